@@ -14,10 +14,13 @@
 //     local hour and weekday and adds it up (goal: at most 2×);
 // (e) the longest the window's event loop waits while the screen opens on those caches,
 //     its day-of-week and time-of-day sections open and their chips change (goal: no
-//     gap over 50 ms).
+//     gap over 50 ms). In the application the shell is on screen, with its icons, before
+//     any screen opens, so the process's first window and its first use of the icon font
+//     (the font system's start-up) are paid before this screen is opened, not in it.
 // Medians of the rounds. Figures are reported, never enforced.
 #include "bench_device.h"
 #include "bench_figures.h"
+#include "design/widgets/material_icon.h"
 #include "models/stored_fields.h"
 #include "platform/box_store.h"
 #include "platform/local_time_zone.h"
@@ -42,6 +45,7 @@
 #include "utils/sales/sales_comparison.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -234,6 +238,14 @@ int main(int argc, char** argv)
             gaps.stop();
             steps.emplace_back(name, gaps.longestMs());
         };
+        {
+            // What the shell has done before: a window shown, with an icon in it.
+            QLabel shell;
+            shell.setPixmap(ui::materialIcon(QStringLiteral("home"), shell.palette().color(QPalette::WindowText)).pixmap(24));
+            shell.show();
+            test::processUntil([&] { return shell.isVisible(); }, 10'000);
+            test::processFor(30);
+        }
         std::unique_ptr<sales::FinanceSalesHistoryScreen> screen;
         step(QStringLiteral("opening the screen"), [&] {
             screen = std::make_unique<sales::FinanceSalesHistoryScreen>(container);

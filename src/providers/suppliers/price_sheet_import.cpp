@@ -180,6 +180,8 @@ QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::import(PriceSheetImport
         entry->label = kImportLabel + plan.supplierName;
         entry->startedAt = container_.read(clockProvider)();
         entry->inputs = plan.toJson();
+        // The plan is what its frozen inputs read back as, so it is not read back here.
+        co_return co_await run(*std::move(entry), std::move(plan));
     }
     co_return co_await run(*std::move(entry));
 }
@@ -193,15 +195,22 @@ QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::resume(QString operatio
     co_return co_await run(*entry);
 }
 
-QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::run(OperationEntry entry)
+QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::run(OperationEntry entry, std::optional<PriceSheetImportPlan> given)
 {
     state::ProviderContainer& container = container_;
     const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
     const std::function<QDateTime()> clock = container.read(clockProvider);
-    const PriceSheetImportPlan plan = PriceSheetImportPlan::fromJson(entry.inputs);
+    const PriceSheetImportPlan plan = given ? *std::move(given) : PriceSheetImportPlan::fromJson(entry.inputs);
+    given.reset();
+    // A step about to write is recorded on disk first; a step done is noted, as losing
+    // that mark only means the step, which writes the same again, is sent again.
     const auto record = [&](const QString& step, OperationStep::Outcome outcome, QJsonObject produced = {}) {
         markStep(entry, step, outcome, std::move(produced), clock());
         return journal->write(entry);
+    };
+    const auto noteDone = [&](const QString& step, QJsonObject produced = {}) {
+        markStep(entry, step, OperationStep::Outcome::done, std::move(produced), clock());
+        journal->note(entry);
     };
     PriceSheetImportOutcome outcome;
     outcome.operationId = plan.operationId;
@@ -211,11 +220,11 @@ QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::run(OperationEntry entr
     std::exception_ptr failure;
     try {
         entry.problem.reset();
-        co_await journal->write(entry);
         // The rows are written under their own ids, so a merge sent again after a lost
         // answer or a restart writes the same rows again, never a second copy.
         SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
         if (entry.outcome(kCatalogueStep) != OperationStep::Outcome::done) {
+            // The operation's first write: the entry is on disk before the store is asked.
             co_await record(kCatalogueStep, OperationStep::Outcome::unknown);
             SupplierCatalogueNotifier::PriceListImport merged = co_await catalogue.importForPriceList(plan.priceListId, plan.rows);
             co_await std::move(merged.written);
@@ -224,7 +233,9 @@ QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::run(OperationEntry entr
                 gone.append(row.id);
             QJsonObject produced;
             produced.insert(kGoneKey, gone);
-            co_await record(kCatalogueStep, OperationStep::Outcome::done, std::move(produced));
+            noteDone(kCatalogueStep, std::move(produced));
+        } else {
+            journal->note(entry);
         }
         if (plan.newEntry && entry.outcome(kEntryStep) != OperationStep::Outcome::done) {
             co_await record(kEntryStep, OperationStep::Outcome::unknown);
@@ -242,12 +253,12 @@ QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::run(OperationEntry entr
                 after.priceLists.append(*plan.newEntry);
                 co_await container.notifier(suppliersProvider).update(*held, std::move(after));
             }
-            co_await record(kEntryStep, OperationStep::Outcome::done);
+            noteDone(kEntryStep);
         }
         if (entry.outcome(kTemplateStep) != OperationStep::Outcome::done) {
             // Saved by its document id: saving again replaces it. Its write logs its own failure.
             container.notifier(parsingTemplatesProvider).save(plan.parsingTemplate);
-            co_await record(kTemplateStep, OperationStep::Outcome::done);
+            noteDone(kTemplateStep);
         }
         if (!plan.priceChanges.isEmpty() && entry.outcome(kAuditStep) != OperationStep::Outcome::done) {
             co_await record(kAuditStep, OperationStep::Outcome::unknown);
@@ -259,7 +270,7 @@ QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::run(OperationEntry entr
             } catch (...) {
                 produced.insert(kFailedKey, errorMessage(std::current_exception()));
             }
-            co_await record(kAuditStep, OperationStep::Outcome::done, produced);
+            noteDone(kAuditStep, produced);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -78,8 +78,8 @@ struct PriceSheetImportOutcome {
     qint64 skipped = 0;
 };
 
-// Runs imports on the operation journal, each step recorded before and after its
-// write: the catalogue merge (awaited; its failure fails the import), the new entry on
+// Runs imports on the operation journal, each step recorded on disk before its write
+// and noted after it: the catalogue merge (awaited; its failure fails the import), the new entry on
 // the supplier as the list holds it now (awaited, and looked for first, so it is never
 // added twice), the layout and the price changes (their failures are logged, not the
 // import's). The operation stays open until the archiving is settled.
@@ -101,7 +101,8 @@ public:
     QList<OperationEntry> unfinishedFor(const QString& supplierId) const;
 
 private:
-    QCoro::Task<PriceSheetImportOutcome> run(OperationEntry entry);
+    // Carries on the entry; `given` is its plan when the entry was made from it just now.
+    QCoro::Task<PriceSheetImportOutcome> run(OperationEntry entry, std::optional<PriceSheetImportPlan> given = std::nullopt);
 
     state::ProviderContainer& container_;
 };

@@ -656,15 +656,30 @@ QCoro::Task<SupplierCatalogueNotifier::PriceListImport> SupplierCatalogueNotifie
         if (!unchanged)
             continue;
         commit({{}, merge.merged}, [&](Rows& list) { applyPriceListMerge(list, merge); });
-        if (cache_) {
+        QCoro::Task<> written = batchUpsert(std::move(merge.merged));
+        if (!cache_)
+            co_return PriceListImport{std::move(merge.gone), std::move(written)};
+        // The supplier's own cache entry, all its rows in one text, is rewritten once the
+        // store write has ended, whatever its outcome: encoding it beside that write would
+        // slow the write that the import waits for.
+        QCoro::Task<> thenCached = [](QCoro::Task<> write, std::shared_ptr<SupplierCatalogueCache> cache, QString storeId,
+                                       QString supplierId, Rows rows) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                co_await std::move(write);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             platform::startDetached(
                 [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, QString supplierId, Rows rows) -> QCoro::Task<> {
                     QCoro::Task<> writing = cache->writeSupplier(std::move(storeId), std::move(supplierId), std::move(rows));
                     co_await std::move(writing);
-                }(cache_, storeId_, supplierId, std::move(merge.supplierRows)),
+                }(std::move(cache), std::move(storeId), std::move(supplierId), std::move(rows)),
                 QStringLiteral("supplier-catalogue-cache"));
-        }
-        co_return PriceListImport{std::move(merge.gone), batchUpsert(std::move(merge.merged))};
+            if (failure)
+                std::rethrow_exception(failure);
+        }(std::move(written), cache_, storeId_, supplierId, std::move(merge.supplierRows));
+        co_return PriceListImport{std::move(merge.gone), std::move(thenCached)};
     }
 }
 

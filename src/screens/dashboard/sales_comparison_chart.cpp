@@ -96,14 +96,28 @@ std::optional<qsizetype> ComparisonBars::bucketAt(const QPoint& point) const
 
 void ComparisonBars::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
+    // The bars never change once made, while the window paints them again whenever anything
+    // around them moves: they are drawn once into a picture, and each paint copies it.
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio || drawn_.deviceIndependentSize() != QSizeF(size())) {
+        drawn_ = QPixmap(size() * ratio);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        drawBars(painter);
+    }
+    QPainter(this).drawPixmap(0, 0, drawn_);
+}
+
+void ComparisonBars::drawBars(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const BarMeasures& m = barMeasures(compact_);
     const QColor primary = palette().color(QPalette::Highlight);
     const QColor muted = palette().color(QPalette::WindowText);
-    QFont font = painter.font();
-    font.setPixelSize(m.labelPixels);
-    painter.setFont(font);
+    QFont labels = font();
+    labels.setPixelSize(m.labelPixels);
+    painter.setFont(labels);
     for (qsizetype i = 0; i < buckets_.size(); ++i) {
         const int left = int(i) * columnWidth();
         const auto [prior, current] = barHeights(i);
@@ -121,6 +135,8 @@ void ComparisonBars::paintEvent(QPaintEvent*)
 
 bool ComparisonBars::event(QEvent* event)
 {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        drawn_ = QPixmap();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (const std::optional<qsizetype> bucket = bucketAt(help->pos()))

@@ -3,11 +3,13 @@
 #include "utils/sales/sales_comparison.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace ravelin::sales {
@@ -31,8 +33,11 @@ protected:
 private:
     int columnWidth() const;
     int barHeight(qint64 pence) const;
+    void drawBars(QPainter& painter) const;
 
     QList<ComparisonBucket> buckets_;
+    // The bars as last drawn, at the widget's size and pixel ratio.
+    QPixmap drawn_;
     qint64 scaleMax_ = 0;
     bool compact_ = false;
 };

@@ -139,16 +139,16 @@ void SalesAlertBanner::rebuild()
     int unread = 0;
     int shownCount = 0;
     std::array<qsizetype, kRows> firstAt{};
-    for (qsizetype i = 0; i < alerts.size(); ++i) {
-        const SaleAlert& alert = alerts[i];
-        if (alert.isDismissed)
+    const SaleAlert* const first = alerts.constData();
+    for (const SaleAlert* alert = first; alert != first + alerts.size(); ++alert) {
+        if (alert->isDismissed)
             continue;
         ++unread;
-        if (enabled && alert.isOnline && alert.hasVisibleItem(hide5cl)) {
-            if (shownCount < kRows)
-                firstAt[size_t(shownCount)] = i;
-            ++shownCount;
-        }
+        if (!enabled || !alert->isOnline || !alert->hasVisibleItem(hide5cl))
+            continue;
+        if (shownCount < kRows)
+            firstAt[size_t(shownCount)] = alert - first;
+        ++shownCount;
     }
     if (unread > lastUnread_)
         expanded_ = true;

@@ -4,6 +4,7 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 #include "providers/config_provider.h"
 #include "providers/suppliers/invoice_reader_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -261,7 +262,8 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     sheetLine->setContentsMargins(0, 0, 0, 0);
     sheetLine->addWidget(new QLabel(QStringLiteral("Sheet"), sheetRow_));
     sheet_ = new QComboBox(sheetRow_);
-    connect(sheet_, &QComboBox::activated, this, [this](int index) { chooseSheet(sheet_->itemText(index)); });
+    connect(sheet_, &QComboBox::activated, this,
+        [this](int index) { platform::startDetached(chooseSheet(sheet_->itemText(index)), QStringLiteral("price-sheet-import")); });
     sheetLine->addWidget(sheet_, 1);
     column->addWidget(sheetRow_);
 
@@ -459,13 +461,14 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
     QPointer self(this);
     busy_ = true;
     error_.reset();
-    result_.reset();
+    dropResult();
     redraw();
     const QString extension = priceSheetExtension(fileName);
     fileName_ = fileName;
     bytes_ = bytes;
     isPdf_ = extension == QLatin1String("pdf");
     previewRows_.clear();
+    releaseTable();
     pageTexts_.reset();
     try {
         if (isPdf_) {
@@ -491,24 +494,17 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
                 assignments_ = QStringList(std::min<qsizetype>(read.boundaries->size(), 10), priceSheetField::kSkip);
             }
         } else {
-            struct ReadTable {
-                QStringList sheets;
-                QList<QStringList> rows;
+            // The whole table is read once here; the preview maps its rows.
+            auto reading = [bytes, csv = isCsvPriceSheet(extension)] {
+                return csv ? readCsvTable(bytes) : readWorkbookTable(bytes, std::nullopt);
             };
-            const bool workbook = extension == QLatin1String("xlsx") || extension == QLatin1String("xls");
-            auto reading = [bytes, workbook, csv = isCsvPriceSheet(extension)] {
-                ReadTable read;
-                if (workbook)
-                    read.sheets = excelSheetNames(bytes);
-                read.rows = csv ? csvPreviewRows(bytes) : excelPreviewRows(bytes, read.sheets.isEmpty() ? std::nullopt : std::optional(read.sheets.first()));
-                return read;
-            };
-            ReadTable read = co_await platform::runInBackground(std::move(reading));
+            PriceSheetTable read = co_await platform::runInBackground(std::move(reading));
             if (!self)
                 co_return;
             sheetNames_ = read.sheets;
             chosenSheet_ = sheetNames_.isEmpty() ? std::nullopt : std::optional(sheetNames_.first());
-            previewRows_ = read.rows;
+            previewRows_ = previewRowsOf(read.rows);
+            table_ = std::move(read);
             if (!mode_)
                 mode_ = Mode::structured;
         }
@@ -529,12 +525,12 @@ QCoro::Task<> PriceSheetImportScreen::loadPastedText()
     QPointer self(this);
     busy_ = true;
     error_.reset();
-    result_.reset();
+    dropResult();
     redraw();
     try {
         const QByteArray bytes = csv->toUtf8();
-        auto reading = [bytes] { return csvPreviewRows(bytes); };
-        QList<QStringList> rows = co_await platform::runInBackground(std::move(reading));
+        auto reading = [bytes] { return readCsvTable(bytes); };
+        PriceSheetTable read = co_await platform::runInBackground(std::move(reading));
         if (!self)
             co_return;
         bytes_ = bytes;
@@ -543,7 +539,9 @@ QCoro::Task<> PriceSheetImportScreen::loadPastedText()
         sheetNames_.clear();
         chosenSheet_.reset();
         pageTexts_.reset();
-        previewRows_ = std::move(rows);
+        previewRows_ = previewRowsOf(read.rows);
+        releaseTable();
+        table_ = std::move(read);
     } catch (...) {
         if (!self)
             co_return;
@@ -556,12 +554,13 @@ QCoro::Task<> PriceSheetImportScreen::loadPastedText()
 void PriceSheetImportScreen::chooseMode(Mode mode)
 {
     mode_ = mode;
-    result_.reset();
+    dropResult();
     fileName_.reset();
     bytes_.reset();
     pageTexts_.reset();
     isPdf_ = false;
     previewRows_.clear();
+    releaseTable();
     sheetNames_.clear();
     chosenSheet_.reset();
     redraw();
@@ -570,20 +569,50 @@ void PriceSheetImportScreen::chooseMode(Mode mode)
 void PriceSheetImportScreen::chooseStrategy(PdfStrategy strategy)
 {
     strategy_ = strategy;
-    result_.reset();
+    dropResult();
     redraw();
 }
 
-void PriceSheetImportScreen::chooseSheet(const QString& sheet)
+QCoro::Task<> PriceSheetImportScreen::chooseSheet(QString sheet)
 {
+    if (!bytes_ || busy_)
+        co_return;
+    QPointer self(this);
+    busy_ = true;
     chosenSheet_ = sheet;
-    result_.reset();
+    dropResult();
+    previewRows_.clear();
+    releaseTable();
+    redraw();
     try {
-        previewRows_ = excelPreviewRows(bytes_.value_or(QByteArray()), sheet);
+        auto reading = [bytes = *bytes_, sheet] { return readWorkbookTable(bytes, sheet); };
+        PriceSheetTable read = co_await platform::runInBackground(std::move(reading));
+        if (!self)
+            co_return;
+        previewRows_ = previewRowsOf(read.rows);
+        table_ = std::move(read);
     } catch (...) {
+        if (!self)
+            co_return;
         error_ = QStringLiteral("Failed to read file: ") + errorMessage(std::current_exception());
     }
+    busy_ = false;
     redraw();
+}
+
+// Tens of thousands of rows are let go on the thread pool, not in the window's turn.
+void PriceSheetImportScreen::releaseTable()
+{
+    if (table_)
+        platform::releaseInBackground(std::move(table_->rows));
+    table_.reset();
+}
+
+void PriceSheetImportScreen::dropResult()
+{
+    if (result_)
+        platform::releaseInBackground(std::move(result_->products));
+    result_.reset();
 }
 
 void PriceSheetImportScreen::setField(const QString& key, std::optional<qint64> column)
@@ -668,7 +697,7 @@ QCoro::Task<> PriceSheetImportScreen::preview()
     QPointer self(this);
     busy_ = true;
     error_.reset();
-    result_.reset();
+    dropResult();
     progress_ = {};
     redraw();
     const SupplierParsingTemplate parsingTemplate = buildTemplate();
@@ -687,8 +716,10 @@ QCoro::Task<> PriceSheetImportScreen::preview()
             read = co_await parsePdf(std::move(pages), parsingTemplate);
         } else {
             const bool csv = isCsvPriceSheet(priceSheetExtension(fileName_.value_or(QString())));
-            auto reading = [bytes = *bytes_, csv, tempId = tempPriceListId(), supplierId = supplier_.id, sheet = chosenSheet_,
-                               parsingTemplate] {
+            auto reading = [bytes = *bytes_, table = table_, csv, tempId = tempPriceListId(), supplierId = supplier_.id,
+                               sheet = chosenSheet_, parsingTemplate] {
+                if (table)
+                    return readTableColumns(*table, !csv, tempId, supplierId, parsingTemplate);
                 return csv ? parseCsvBytes(bytes, tempId, supplierId, parsingTemplate)
                            : parseExcelBytes(bytes, tempId, sheet, supplierId, parsingTemplate);
             };

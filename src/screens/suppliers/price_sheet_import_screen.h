@@ -5,6 +5,7 @@
 #include "providers/suppliers/price_sheet_import.h"
 #include "screens/suppliers/price_sheet_mapping_widgets.h"
 #include "services/suppliers/price_list_reader.h"
+#include "utils/suppliers/price_sheet_sources.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -58,7 +59,8 @@ public:
 
     void chooseMode(Mode mode);
     void chooseStrategy(PdfStrategy strategy);
-    void chooseSheet(const QString& sheet);
+    // Reads the sheet of the loaded workbook on the thread pool.
+    QCoro::Task<> chooseSheet(QString sheet);
     void splitSegments();
     void generatePatterns();
     SupplierParsingTemplate buildTemplate() const;
@@ -101,6 +103,9 @@ private:
     QCoro::Task<> finishImport(PriceSheetImportOutcome outcome);
     QCoro::Task<> finishUnfinished();
     void applyTemplate(const SupplierParsingTemplate& t);
+    // Let the loaded table, or the previewed rows, go.
+    void releaseTable();
+    void dropResult();
     void setField(const QString& key, std::optional<qint64> column);
     QString tempPriceListId() const { return QStringLiteral("preview_") + supplier_.id; }
     void redraw();
@@ -123,6 +128,9 @@ private:
     ColumnMapper::Columns columns_;
     QStringList sheetNames_;
     std::optional<QString> chosenSheet_;
+    // Every row of the loaded CSV or sheet, read once when it was loaded: a preview maps
+    // these; none when the read failed, and then a preview reads the file itself.
+    std::optional<PriceSheetTable> table_;
     QList<QStringList> previewRows_;
     // What the column mapper on the page was made from, so that a redraw that changes
     // none of it keeps the mapper rather than laying out its pickers again.

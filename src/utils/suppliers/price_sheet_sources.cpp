@@ -30,24 +30,25 @@ QString priceSheetExtension(const QString& fileName)
 
 bool isCsvPriceSheet(const QString& extension) { return extension.isEmpty() || extension == QLatin1String("csv"); }
 
-QList<QStringList> csvPreviewRows(const QByteArray& bytes)
+PriceSheetTable readCsvTable(const QByteArray& bytes) { return {{}, readCsvFile(bytes, UnclosedQuote::readAsText)}; }
+
+PriceSheetTable readWorkbookTable(const QByteArray& bytes, const std::optional<QString>& sheetName)
 {
-    QList<QStringList> rows = readCsvFile(bytes, UnclosedQuote::readAsText);
-    if (rows.size() > kPriceSheetPreviewRows)
-        rows.resize(kPriceSheetPreviewRows);
-    return rows;
+    PriceSheetTable table{xlsxSheetNames(bytes), {}};
+    const QString name = sheetName.value_or(table.sheets.value(0));
+    if (table.sheets.contains(name))
+        table.rows = readXlsxSheet(bytes, name);
+    return table;
 }
 
-QList<QStringList> excelPreviewRows(const QByteArray& bytes, const std::optional<QString>& sheetName)
+QList<QStringList> previewRowsOf(const QList<QStringList>& rows) { return rows.mid(0, kPriceSheetPreviewRows); }
+
+PriceSheetParseResult readTableColumns(const PriceSheetTable& table, bool workbook, const QString& priceListId,
+    const QString& supplierId, const SupplierParsingTemplate& t)
 {
-    const QStringList names = xlsxSheetNames(bytes);
-    const QString name = sheetName.value_or(names.value(0));
-    if (!names.contains(name))
+    if (workbook && table.sheets.isEmpty())
         return {};
-    QList<QStringList> rows = readXlsxSheet(bytes, name);
-    if (rows.size() > kPriceSheetPreviewRows)
-        rows.resize(kPriceSheetPreviewRows);
-    return rows;
+    return applyColumnTemplate(priceListId, table.rows, supplierId, t);
 }
 
 qsizetype widestRow(const QList<QStringList>& rows)

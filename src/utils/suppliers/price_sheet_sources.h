@@ -23,12 +23,26 @@ inline const QString kPastedPriceListName = QStringLiteral("pasted_text.csv");
 QString priceSheetExtension(const QString& fileName);
 // Whether a file of that extension is read as CSV (else as a workbook).
 bool isCsvPriceSheet(const QString& extension);
-// The first rows of CSV bytes (UTF-8, else Latin-1; CR LF and CR read as LF); throws
+// A price list's table as the page loads it: the sheets of a workbook (none for CSV)
+// and every row of the one read, so that a preview maps these rows by the columns
+// picked without reading the file again.
+struct PriceSheetTable {
+    QStringList sheets;
+    QList<QStringList> rows;
+};
+// The rows of CSV bytes (UTF-8, else Latin-1; CR LF and CR read as LF); throws
 // ravelin::Error for bytes that cannot be read.
-QList<QStringList> csvPreviewRows(const QByteArray& bytes);
-// The first rows of the named sheet (the first when none is named); none when the
-// workbook has no such sheet. Throws ravelin::Error for what is no workbook.
-QList<QStringList> excelPreviewRows(const QByteArray& bytes, const std::optional<QString>& sheetName);
+PriceSheetTable readCsvTable(const QByteArray& bytes);
+// The workbook's sheets and the rows of the named one (the first when none is named);
+// no rows when the workbook has no such sheet. Throws ravelin::Error for what is no
+// workbook.
+PriceSheetTable readWorkbookTable(const QByteArray& bytes, const std::optional<QString>& sheetName);
+// The rows a table shows before any column is picked: its first ones.
+QList<QStringList> previewRowsOf(const QList<QStringList>& rows);
+// The table's rows by the template's columns, as parseCsvBytes (CSV) or parseExcelBytes
+// (a workbook: one without sheets gives the empty result) read them from the file.
+PriceSheetParseResult readTableColumns(const PriceSheetTable& table, bool workbook, const QString& priceListId,
+    const QString& supplierId, const SupplierParsingTemplate& t);
 // The largest number of cells of any row.
 qsizetype widestRow(const QList<QStringList>& rows);
 

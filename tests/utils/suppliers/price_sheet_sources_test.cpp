@@ -1,6 +1,7 @@
 #include "utils/suppliers/price_sheet_sources.h"
 
 #include "platform/error.h"
+#include "utils/export_service/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,62 @@ TEST(PriceSheetSources, ExtensionsDecideTheReader)
     EXPECT_TRUE(isCsvPriceSheet(priceSheetExtension(QStringLiteral("LIST.CSV"))));
     EXPECT_EQ(priceSheetExtension(QStringLiteral("pricelist")), "pricelist") << "no dot: the whole name, read as a workbook";
     EXPECT_FALSE(isCsvPriceSheet(priceSheetExtension(QStringLiteral("pricelist"))));
-    EXPECT_THROW(excelPreviewRows(QByteArrayLiteral("not a workbook"), std::nullopt), Error);
-    const QList<QStringList> rows = csvPreviewRows(QByteArrayLiteral("a,b\r\nc\rd,e,f\n1\n2\n3\n4\n5\n6\n7\n8\n"));
+    EXPECT_THROW(readWorkbookTable(QByteArrayLiteral("not a workbook"), std::nullopt), Error);
+    const PriceSheetTable table = readCsvTable(QByteArrayLiteral("a,b\r\nc\rd,e,f\n1\n2\n3\n4\n5\n6\n7\n8\n"));
+    EXPECT_EQ(table.rows.size(), 11) << "the whole table is kept for the preview";
+    const QList<QStringList> rows = previewRowsOf(table.rows);
     ASSERT_EQ(rows.size(), 10);
     EXPECT_EQ(rows[1], QStringList{"c"});
     EXPECT_EQ(widestRow(rows), 3);
+}
+
+// The page reads a file's table once when it loads and maps those rows at each preview:
+// that gives what reading the file with the columns gives.
+TEST(PriceSheetSources, ATableReadOnceMapsAsTheFileReadWithItsColumns)
+{
+    SupplierParsingTemplate columns;
+    columns.supplierId = QStringLiteral("s1");
+    columns.nameColumn = 0;
+    columns.codeColumn = 1;
+    columns.priceColumn = 2;
+    SupplierParsingTemplate noPrice = columns;
+    noPrice.priceColumn.reset();
+    SupplierParsingTemplate noHeader = columns;
+    noHeader.headerRows = 0;
+    const QByteArray csv = QByteArrayLiteral("Name,Code,Case\nGin,G1,90.50\nRum,,\nVodka,V1,£12\n");
+    const QByteArray workbook = xlsxBytes({
+        {"Spirits", {{XlsxCell::text("Name"), XlsxCell::text("Code"), XlsxCell::text("Case")},
+                        {XlsxCell::text("Gin"), XlsxCell::text("G1"), XlsxCell::number(90.5)}}},
+        {"Wine", {{XlsxCell::text("Name")}, {XlsxCell::text("Claret"), XlsxCell{}, XlsxCell::text("£60.00")}}},
+    });
+    struct Case {
+        const char* what;
+        bool isWorkbook;
+        std::optional<QString> sheet;
+        SupplierParsingTemplate t;
+    };
+    const QList<Case> cases = {
+        {"CSV", false, std::nullopt, columns},
+        {"CSV without a header row", false, std::nullopt, noHeader},
+        {"CSV without a price column", false, std::nullopt, noPrice},
+        {"the first sheet", true, std::nullopt, columns},
+        {"the second sheet", true, QStringLiteral("Wine"), columns},
+    };
+    // The time each row is read at is the only difference allowed.
+    const auto untimed = [](PriceSheetParseResult result) {
+        for (SupplierProduct& row : result.products)
+            row.importedAt = QDateTime();
+        return result;
+    };
+    for (const Case& c : cases) {
+        const PriceSheetTable table = c.isWorkbook ? readWorkbookTable(workbook, c.sheet) : readCsvTable(csv);
+        const PriceSheetParseResult fromFile = c.isWorkbook ? parseExcelBytes(workbook, "pl1", c.sheet, "s1", c.t)
+                                                            : parseCsvBytes(csv, "pl1", "s1", c.t);
+        EXPECT_EQ(untimed(readTableColumns(table, c.isWorkbook, "pl1", "s1", c.t)), untimed(fromFile)) << c.what;
+    }
+    EXPECT_EQ(readWorkbookTable(workbook, std::nullopt).sheets, (QStringList{"Spirits", "Wine"}));
+    EXPECT_TRUE(readWorkbookTable(workbook, QStringLiteral("Beer")).rows.isEmpty());
+    EXPECT_EQ(readTableColumns({}, true, "pl1", "s1", noPrice), PriceSheetParseResult{}) << "a workbook without sheets";
 }
 
 TEST(PriceSheetSources, SampleLinesSplitAtWideGaps)

@@ -54,6 +54,10 @@ IncomeByMonthSummary::IncomeByMonthSummary(QWidget* parent) : QWidget(parent)
 
 void IncomeByMonthSummary::present(const QList<MonthlyIncome>& months, bool loading)
 {
+    // The screen presents again whenever any of the providers behind the months moves;
+    // the table is built again only when what it shows changed.
+    if (body_ && loading == loading_ && months == months_)
+        return;
     months_ = months;
     loading_ = loading;
     rebuild();

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -240,24 +241,42 @@ void TimeOfDayBody::blended(const HourView& view)
 
 void TimeOfDayBody::perWeekday(const HourView& view)
 {
+    // A week of hour charts is hundreds of widgets: the first weekday is drawn now and each
+    // next one in a later turn of the event loop, so that no one turn of the window waits
+    // for the whole week.
+    if (view.byWeekday.isEmpty())
+        return;
+    pending_ = view;
+    addWeekday(view.byWeekday.cbegin().key());
+}
+
+void TimeOfDayBody::addWeekday(int weekday)
+{
+    const auto found = pending_.byWeekday.constFind(weekday);
+    // A body taken out of its section waits only to be deleted.
+    if (found == pending_.byWeekday.cend() || !parentWidget())
+        return;
     auto* column = static_cast<QVBoxLayout*>(layout());
-    for (auto weekday = view.byWeekday.cbegin(); weekday != view.byWeekday.cend(); ++weekday) {
-        QLabel* heading = historyLabel(weekdayName(weekday.key()), this);
-        historySemiBold(heading);
-        column->addWidget(heading);
-        const std::optional<HourStat> peak = peakHour(weekday.value());
-        if (!peak) {
-            column->addWidget(historyMuted(QStringLiteral("Nothing taken on this day in the period."), this));
-            continue;
-        }
-        const int days = view.shape.byWeekday.value(weekday.key());
+    QLabel* heading = historyLabel(weekdayName(weekday), this);
+    historySemiBold(heading);
+    column->addWidget(heading);
+    if (const std::optional<HourStat> peak = peakHour(found.value())) {
+        const int days = pending_.shape.byWeekday.value(weekday);
         column->addWidget(historyMuted(QStringLiteral("Busiest ") + hourRangeLabel(peak->hour)
-                + QStringLiteral("  \u00b7  over %1 ").arg(days) + weekdayName(weekday.key()).toLower() + QStringLiteral("s"),
+                + QStringLiteral("  \u00b7  over %1 ").arg(days) + weekdayName(weekday).toLower() + QStringLiteral("s"),
             this));
-        auto* chart = new SalesByHourChart(weekday.value(), view.weekdays.value(weekday.key()), false, this);
+        auto* chart = new SalesByHourChart(found.value(), pending_.weekdays.value(weekday), false, this);
         charts_.append(chart);
         column->addWidget(chart);
+    } else {
+        column->addWidget(historyMuted(QStringLiteral("Nothing taken on this day in the period."), this));
     }
+    const auto next = std::next(found);
+    if (next == pending_.byWeekday.cend()) {
+        pending_ = {};
+        return;
+    }
+    QTimer::singleShot(0, this, [this, weekday = next.key()] { addWeekday(weekday); });
 }
 
 TimeOfDaySection::TimeOfDaySection(state::ProviderContainer& container, QWidget* parent)

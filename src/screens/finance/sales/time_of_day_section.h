@@ -74,13 +74,19 @@ class TimeOfDayBody : public QWidget {
 public:
     TimeOfDayBody(const HourView& view, std::function<void()> retry, QWidget* parent = nullptr);
 
+    // The charts drawn so far: split by weekday, one more comes in each turn of the event
+    // loop until the week is drawn.
     const QList<SalesByHourChart*>& charts() const { return charts_; }
 
 private:
     void blended(const HourView& view);
     void perWeekday(const HourView& view);
+    // Draws the weekday's heading and chart, then the next weekday's in a later turn.
+    void addWeekday(int weekday);
 
     QList<SalesByHourChart*> charts_;
+    // The figures of the weekdays still to be drawn.
+    HourView pending_;
 };
 
 // "By time of day": the window, channel and weekday chips over the body. Starts closed,

@@ -101,6 +101,13 @@ TEST(ComparisonChartPicture, BarsAreScaledToTheTallestWithAMinimumAndNoBarForAMi
         EXPECT_TRUE(analysisPaints(bars, QRect(2 * column + barWidth + 2, tallest - 2, barWidth, 2)));
     }
     SalesComparisonChart full(comparison, false);
+    // The bars are drawn once and copied after; a new palette draws them afresh.
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        QPalette tint = full.bars()->palette();
+        tint.setColor(QPalette::Highlight, colour);
+        full.bars()->setPalette(tint);
+        EXPECT_EQ(full.bars()->grab().toImage().pixelColor(16, 60), colour) << "this year's bar of the first day";
+    }
     EXPECT_TRUE(full.shownTexts().contains("Last year is only partly recorded, so the comparison covers 2 of 3 days."));
     EXPECT_TRUE(full.shownTexts().contains("peak £1,000"));
 }
@@ -238,6 +245,36 @@ TEST(TimeOfDayBodyView, TheBlendedLinesAndAFailedLoadWithRetry)
     EXPECT_EQ(retry->text(), "Retry");
     retry->click();
     EXPECT_EQ(retried, 1);
+}
+
+TEST(TimeOfDayBodyView, AWeekSplitByWeekdayIsDrawnInTurnsAndStopsOnceTakenOut)
+{
+    HourView view;
+    view.sales = state::AsyncValue<QList<HourlySale>>::data({});
+    view.perWeekday = true;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        // Wednesday took nothing.
+        view.byWeekday.insert(weekday, analysisHours(2, weekday == 3 ? QMap<int, std::pair<qint64, int>>{}
+                                                                     : QMap<int, std::pair<qint64, int>>{{10 + weekday, {800, 2}}}));
+        view.shape.byWeekday.insert(weekday, 2);
+    }
+    view.shape.days = 14;
+    QWidget section;
+    auto* body = new TimeOfDayBody(view, {}, &section);
+    EXPECT_EQ(body->charts().size(), 1) << "Monday now, the rest in later turns";
+    ASSERT_TRUE(processUntil([&] { return analysisShows(body, "Sunday"); }, 10'000));
+    EXPECT_EQ(body->charts().size(), 6);
+    const QStringList texts = analysisTexts(body);
+    EXPECT_LT(texts.indexOf("Monday"), texts.indexOf("Tuesday"));
+    EXPECT_LT(texts.indexOf("Saturday"), texts.indexOf("Sunday"));
+    EXPECT_TRUE(texts.contains("Nothing taken on this day in the period."));
+    EXPECT_TRUE(texts.contains("Busiest 5pm\u20136pm  \u00b7  over 2 sundays"));
+
+    auto* cleared = new TimeOfDayBody(view, {}, &section);
+    cleared->setParent(nullptr);
+    test::processFor(50);
+    EXPECT_EQ(cleared->charts().size(), 1) << "a body taken out of its section draws no more";
+    delete cleared;
 }
 
 namespace {
