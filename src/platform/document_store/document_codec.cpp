@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace ravelin::platform::DocumentCodec {
 
@@ -212,6 +213,29 @@ public:
         return data;
     }
 
+    QVariantMap fields(const QStringList& names)
+    {
+        // Keys are compared as stored, in UTF-8, so that the keys passed over are not
+        // made into text.
+        std::vector<QByteArray> wanted;
+        wanted.reserve(size_t(names.size()));
+        for (const QString& name : names)
+            wanted.push_back(name.toUtf8());
+        QVariantMap data;
+        const quint64 n = expect(5);
+        for (quint64 i = 0; i < n; ++i) {
+            const quint64 length = expect(3);
+            const QByteArrayView key(take(length), qsizetype(length));
+            if (std::find(wanted.begin(), wanted.end(), key) != wanted.end())
+                data.insert(QString::fromUtf8(key), value(1));
+            else
+                skip(1);
+        }
+        if (at_ != end_)
+            fail();
+        return data;
+    }
+
 private:
     [[noreturn]] static void fail() { throw Error(QStringLiteral("the stored data is damaged")); }
 
@@ -270,14 +294,21 @@ private:
         return d;
     }
 
-    QVariant value(int depth)
+    // The head of the next value at that depth: its major type, its first byte and its
+    // argument in `n`.
+    int valueHead(int depth, quint8& first, quint64& n)
     {
         if (depth > kMaxValueDepth + 1)
             fail();
-        const quint8 first = at_ != end_ ? quint8(*at_) : 0;
+        first = at_ != end_ ? quint8(*at_) : 0;
+        return head(n);
+    }
+
+    QVariant value(int depth)
+    {
+        quint8 first = 0;
         quint64 n = 0;
-        const int major = head(n);
-        switch (major) {
+        switch (valueHead(depth, first, n)) {
         case 0:
             if (n > quint64(std::numeric_limits<qint64>::max()))
                 fail();
@@ -318,6 +349,42 @@ private:
             default:
                 fail();
             }
+        }
+    }
+
+    // Passes over a value with the checks value() makes, building nothing.
+    void skip(int depth)
+    {
+        quint8 first = 0;
+        quint64 n = 0;
+        switch (valueHead(depth, first, n)) {
+        case 0:
+        case 1:
+            if (n > quint64(std::numeric_limits<qint64>::max()))
+                fail();
+            return;
+        case 2:
+        case 3:
+            take(n);
+            return;
+        case 4:
+            for (quint64 i = 0; i < n; ++i)
+                skip(depth + 1);
+            return;
+        case 5:
+            for (quint64 i = 0; i < n; ++i) {
+                take(expect(3));
+                skip(depth + 1);
+            }
+            return;
+        case 6:
+            if (n != 1)
+                fail();
+            timestamp();
+            return;
+        default:
+            if (first != 0xf4 && first != 0xf5 && first != 0xf6 && first != 0xfb)
+                fail();
         }
     }
 
@@ -369,5 +436,7 @@ QByteArray encode(const TextLists& lists)
 }
 
 QVariantMap decode(const QByteArray& bytes) { return Reader(bytes).document(); }
+
+QVariantMap decodeFields(const QByteArray& bytes, const QStringList& names) { return Reader(bytes).fields(names); }
 
 } // namespace ravelin::platform::DocumentCodec

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QStringView>
 #include <QVariantMap>
 
@@ -22,6 +23,9 @@ using TextLists = std::vector<std::pair<QStringView, std::vector<QStringView>>>;
 QByteArray encode(const TextLists& lists);
 // Throws ravelin::Error when the bytes are not a document in this form.
 QVariantMap decode(const QByteArray& bytes);
+// The document's fields of those names only, the others checked as decode checks them
+// but not built: how a store tests a query on a document it may leave out.
+QVariantMap decodeFields(const QByteArray& bytes, const QStringList& names);
 
 } // namespace DocumentCodec
 

@@ -276,13 +276,20 @@ std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher,
             }
             snapshot.commit();
         } else {
+            // A filtered query first reads only the fields it matches on, so that the
+            // documents it leaves out (most, for a follow of recent changes) are not
+            // built whole.
+            const QStringList matched = matcher.query().filters().isEmpty() ? QStringList() : matcher.fieldsMatched();
             Use s(statements_->selectCollection);
             s->bindText(1, collection);
             while (s->step()) {
                 const QString id = s->columnText(0);
                 QVariantMap data;
                 try {
-                    data = DocumentCodec::decode(s->columnBlob(1));
+                    const QByteArray stored = s->columnBlob(1);
+                    if (!matched.isEmpty() && !matcher.matches(id, DocumentCodec::decodeFields(stored, matched)))
+                        continue;
+                    data = DocumentCodec::decode(stored);
                 } catch (const Error& e) {
                     throw Error(QStringLiteral("The document %1/%2 in the local document store is unreadable: %3")
                                     .arg(collection, id, e.message()));

@@ -80,6 +80,20 @@ QueryMatcher::QueryMatcher(const Query& query) : query_(query)
         orders_.append({QStringList(), implicitDescending});
 }
 
+QStringList QueryMatcher::fieldsMatched() const
+{
+    QStringList names;
+    const auto add = [&names](const QStringList& path) {
+        if (!path.isEmpty() && !names.contains(path.front()))
+            names.append(path.front());
+    };
+    for (const Filter& f : filters_)
+        add(f.path);
+    for (const Order& o : orders_)
+        add(o.path);
+    return names;
+}
+
 bool QueryMatcher::matches(const QString& id, const QVariantMap& data) const
 {
     const QVariant idValue(id);

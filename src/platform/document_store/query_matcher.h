@@ -27,6 +27,9 @@ public:
     // The ids the query is limited to by an equality or "in" filter on the document
     // id, so that a store can read just those.
     std::optional<QStringList> onlyIds() const;
+    // The top-level fields whose values matches() looks at; a document's other fields
+    // cannot change whether it matches.
+    QStringList fieldsMatched() const;
 
 private:
     struct Filter {

@@ -91,7 +91,8 @@ QCoro::Task<> StockTakeItemWatch::takeWholeList(std::weak_ptr<StockTakeItemWatch
         QDateTime newest;
         QString failure;
     };
-    auto decode = [documents] {
+    // The documents are let go there too, so that freeing them never holds up the window.
+    auto decode = [documents = std::move(documents)] {
         Read read;
         read.records.reserve(documents.size());
         try {
@@ -143,7 +144,7 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
         fail(errorMessage(e));
         return;
     }
-    if (snapshot.documents.size() > kFollowedAtMost) {
+    if (snapshot.documents.size() > kFollowedAtMost && leftOutFromNewest(snapshot) > kFollowedAtMost) {
         const QDateTime from = newest_;
         const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
         QTimer::singleShot(0, [weak, from] {
@@ -166,6 +167,17 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
     }
     held_ = std::move(next);
     onItems_(held_);
+}
+
+qsizetype StockTakeItemWatch::leftOutFromNewest(const platform::QuerySnapshot& snapshot) const
+{
+    qsizetype older = 0;
+    for (const platform::DocumentSnapshot& document : snapshot.documents) {
+        const QVariant stamp = document.data.value(kChangedAt);
+        if (stamp.typeId() == QMetaType::QDateTime && stamp.toDateTime() < newest_)
+            ++older;
+    }
+    return older;
 }
 
 void StockTakeItemWatch::fail(const QString& message)

@@ -25,7 +25,9 @@ namespace ravelin {
 class StockTakeItemWatch : public std::enable_shared_from_this<StockTakeItemWatch> {
 public:
     static inline const QString kChangedAt = QStringLiteral("serverUpdatedAt");
-    // A query following more changed items than this is started again from the newest.
+    // A query following more changed items than this is started again from the newest,
+    // when that leaves more than this many out: the items of one write share its stamp,
+    // so a query started again after a large write follows them all again.
     static constexpr qsizetype kFollowedAtMost = 64;
 
     using OnItems = std::function<void(const StockTakeItems&)>;
@@ -45,6 +47,9 @@ private:
     void onChanged(const platform::QuerySnapshot& snapshot);
     // The later of the newest stamp and the document's.
     static QDateTime newerStamp(const QDateTime& newest, const QVariantMap& data);
+    // How many of the followed items a query started again from the newest stamp would
+    // leave out.
+    qsizetype leftOutFromNewest(const platform::QuerySnapshot& snapshot) const;
     void fail(const QString& message);
     void stop();
 

@@ -320,9 +320,7 @@ void CountItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect card = option.rect.adjusted(8, 3, -8, -3);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(palette.color(QPalette::Mid));
-    painter->setBrush(palette.color(QPalette::Base));
-    painter->drawRoundedRect(card, 8, 8);
+    paintCard(painter, card, palette.color(QPalette::Mid), palette.color(QPalette::Base));
 
     const QColor muted = palette.color(QPalette::PlaceholderText);
     const QColor primary = palette.color(QPalette::Highlight);
@@ -335,7 +333,7 @@ void CountItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         icon = QStringLiteral("skip_next");
         iconColour = muted;
     }
-    ui::materialIcon(icon, iconColour, 20).paint(painter, QRect(card.left() + 10, card.center().y() - 10, 20, 20));
+    paintIcon(painter, icon, iconColour, QRect(card.left() + 10, card.center().y() - 10, 20, 20));
 
     const Button first = item.status == StockTakeItemStatus::skipped ? Button::putBack : Button::minus;
     const int textRight = buttonRect(option.rect, item, first).left() - 8;
@@ -381,7 +379,7 @@ void CountItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     for (const auto& [button, name] : buttons) {
         const QRect rect = buttonRect(option.rect, item, button);
         if (!rect.isEmpty())
-            ui::materialIcon(name, enabled(item, button) ? ink : disabled, 22).paint(painter, rect.adjusted(5, 5, -5, -5));
+            paintIcon(painter, name, enabled(item, button) ? ink : disabled, rect.adjusted(5, 5, -5, -5));
     }
     if (item.status != StockTakeItemStatus::skipped) {
         const QRect minus = buttonRect(option.rect, item, Button::minus);
@@ -391,6 +389,45 @@ void CountItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             QString::number(item.countedQty.value_or(0)));
     }
     painter->restore();
+}
+
+void CountItemDelegate::paintIcon(QPainter* painter, const QString& name, const QColor& colour, const QRect& rect) const
+{
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key = name + u' ' + QString::number(colour.rgba()) + u' ' + QString::number(rect.width()) + u' '
+        + QString::number(ratio);
+    auto found = icons_.constFind(key);
+    if (found == icons_.cend())
+        found = icons_.insert(key, ui::materialPixmap(name, rect.width(), colour, ratio));
+    painter->drawPixmap(rect, *found);
+}
+
+void CountItemDelegate::paintCard(QPainter* painter, const QRect& card, const QColor& edge, const QColor& fill) const
+{
+    // Drawn a pixel in from the pixmap's edges, as the outline's antialiasing reaches
+    // half a pixel beyond the card.
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key = QString::number(card.width()) + u' ' + QString::number(card.height()) + u' '
+        + QString::number(edge.rgba()) + u' ' + QString::number(fill.rgba()) + u' ' + QString::number(ratio);
+    auto found = cards_.constFind(key);
+    if (found == cards_.cend()) {
+        QPixmap pixmap(QSize(card.width() + 2, card.height() + 2) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter shape(&pixmap);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.setPen(edge);
+        shape.setBrush(fill);
+        shape.drawRoundedRect(QRect(1, 1, card.width(), card.height()), 8, 8);
+        shape.end();
+        found = cards_.insert(key, pixmap);
+    }
+    painter->drawPixmap(card.topLeft() - QPoint(1, 1), *found);
+}
+
+void CountItemView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 bool CountItemDelegate::editorEvent(

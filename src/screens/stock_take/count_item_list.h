@@ -3,6 +3,9 @@
 #include "models/stock/stock_take_items.h"
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QListView>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace ravelin::stock_take {
@@ -79,6 +82,28 @@ public:
 
 signals:
     void pressed(const StockTakeItem& item, Button button);
+
+private:
+    // The icon drawn at that size and colour for the painter's pixel ratio, made once:
+    // a row is painted again at every change of it.
+    void paintIcon(QPainter* painter, const QString& name, const QColor& colour, const QRect& rect) const;
+    // The row's card, its antialiased outline drawn once for its size and colours.
+    void paintCard(QPainter* painter, const QRect& card, const QColor& edge, const QColor& fill) const;
+
+    mutable QHash<QString, QPixmap> icons_;
+    mutable QHash<QString, QPixmap> cards_;
+};
+
+// The counting list's view. Its rows all have one height, so a row whose item changed
+// is only repainted: QListView would lay every row of the list out again after any
+// change of a row's data, which for a long session is most of the time of a count.
+class CountItemView : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
 };
 
 } // namespace ravelin::stock_take

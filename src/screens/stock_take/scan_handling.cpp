@@ -114,14 +114,17 @@ QCoro::Task<> ScanHandling::acknowledge(StockTakeItem item)
 {
     QPointer self(this);
     auto* sheet = new ScanAcknowledgementSheet(item, page_);
-    qint64 adding = 0;
-    connect(sheet, &QDialog::accepted, this, [sheet, &adding] { adding = sheet->adding(); });
+    // Counted as the sheet is confirmed, so that the row shows the count in the repaint
+    // the sheet's going brings, not turns of the event loop later.
+    connect(sheet, &QDialog::accepted, this, [this, sheet, variantId = item.variantId] {
+        const qint64 adding = sheet->adding();
+        if (adding > 0 && stillHeld())
+            platform::startDetached(
+                container_.notifier(stockTakeActiveProvider).addToCount(variantId, adding), QStringLiteral("stock-take-count"));
+    });
     co_await runDialog(sheet);
     if (!self || !page_)
         co_return;
-    if (adding > 0 && stillHeld())
-        platform::startDetached(
-            container_.notifier(stockTakeActiveProvider).addToCount(item.variantId, adding), QStringLiteral("stock-take-count"));
     refocus_();
 }
 

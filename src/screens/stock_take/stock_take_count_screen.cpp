@@ -193,7 +193,7 @@ QWidget* StockTakeCountScreen::buildCounting()
 
     listArea_ = new QStackedWidget(page);
     model_ = new CountItemModel(this);
-    list_ = new QListView(listArea_);
+    list_ = new CountItemView(listArea_);
     list_->setObjectName(QStringLiteral("countList"));
     list_->setModel(model_);
     list_->setUniformItemSizes(true);
