@@ -88,6 +88,18 @@ qsizetype findText(QStringView text, QStringView query, qsizetype from)
 
 void markRowsHolding(QStringView text, const std::vector<qsizetype>& starts, QStringView query, std::vector<char>& marks)
 {
+    if (query.contains(u'\n')) {
+        for (size_t row = 0; row + 1 < starts.size(); ++row) {
+            const QStringView fields = text.sliced(starts[row], starts[row + 1] - starts[row]);
+            for (qsizetype from = 0, end = fields.indexOf(u'\n'); end >= 0; from = end + 1, end = fields.indexOf(u'\n', from)) {
+                if (fields.sliced(from, end - from).contains(query)) {
+                    marks[row] = 1;
+                    break;
+                }
+            }
+        }
+        return;
+    }
     size_t row = 0;
     for (qsizetype at = findText(text, query, 0); at >= 0; at = findText(text, query, at)) {
         while (starts[row + 1] <= at)

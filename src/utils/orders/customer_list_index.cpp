@@ -102,22 +102,10 @@ std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
 {
     const QString search = filter.search.toLower();
     const QString digits = phoneSearchDigits(filter.search);
-    // Each row's name and e-mail are apart by a line break, which a search field's text
-    // never holds, so the whole text is searched at once; a search that does hold one is
-    // looked for in each field of each row.
-    const bool joined = !search.contains(u'\n');
     std::vector<char> holds;
     if (!search.isEmpty()) {
         holds.assign(rows_.size(), 0);
-        if (joined) {
-            markRowsHolding(text_, textStarts_, search, holds);
-        } else {
-            for (size_t at = 0; at < rows_.size(); ++at) {
-                const QStringView row = QStringView(text_).sliced(textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
-                const qsizetype cut = row.indexOf(u'\n');
-                holds[at] = row.left(cut).contains(search) || row.mid(cut + 1).contains(search);
-            }
-        }
+        markRowsHolding(text_, textStarts_, search, holds);
         if (!digits.isEmpty())
             markRowsHolding(phones_, phoneStarts_, digits, holds);
     }

@@ -61,17 +61,7 @@ QList<int> InventoryRowIndex::rows(InventorySort sort, const QString& search) co
         return ordered;
     const QString needle = search.toLower();
     std::vector<char> holds(size_t(products_.size()), 0);
-    if (!needle.contains(u'\n')) {
-        markRowsHolding(text_, textStarts_, needle, holds);
-    } else {
-        // A search holding a line break could match across the two fields: each is
-        // looked in alone.
-        for (size_t at = 0; at < holds.size(); ++at) {
-            const QStringView row = QStringView(text_).sliced(textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
-            const qsizetype cut = row.indexOf(u'\n');
-            holds[at] = row.left(cut).contains(needle) || row.mid(cut + 1).contains(needle);
-        }
-    }
+    markRowsHolding(text_, textStarts_, needle, holds);
     QList<int> passing;
     for (const int index : ordered) {
         if (holds[size_t(index)])
