@@ -192,8 +192,15 @@ public:
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
         QList<SalesGroup> ranked;
         ranked.reserve(texts_.size());
-        for (const auto& [revenue, i] : order)
-            ranked.append(groupAt(i));
+        for (size_t k = 0; k < order.size(); ++k) {
+            // The groups are read in revenue order, scattered: each loaded a few ahead.
+            if (k + kPrefetchFar < order.size()) {
+                const int ahead = order[k + kPrefetchFar].second;
+                prefetch(&texts_[ahead]);
+                prefetch(&sums_[size_t(ahead)]);
+            }
+            ranked.append(groupAt(order[k].second));
+        }
         return ranked;
     }
 
