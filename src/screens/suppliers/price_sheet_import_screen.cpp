@@ -85,6 +85,27 @@ void replaceInSlot(QWidget* slot, QWidget* widget)
         layout->addWidget(widget);
 }
 
+// The widget hidden keeps its place, so that showing it while a step runs and hiding it
+// after never moves what lies beneath (and has all of it painted again).
+void keepPlaceWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+// Whether the choice offers these items, in this order.
+bool holdsItems(const QComboBox* choice, const QStringList& items)
+{
+    if (choice->count() != items.size())
+        return false;
+    for (int i = 0; i < choice->count(); ++i) {
+        if (choice->itemText(i) != items.at(i))
+            return false;
+    }
+    return true;
+}
+
 // A section of the page under its header: the section and the column its contents go in.
 std::pair<QWidget*, QVBoxLayout*> importSection(const QString& header, QWidget* parent)
 {
@@ -167,7 +188,13 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     outer->addLayout(titleRow);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Always shown, so that a section coming or going never narrows or widens the page
+    // and has it laid out and painted whole again.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget(scroll);
+    // The page grows and shrinks as a preview comes and goes: only what that uncovers is
+    // painted, not the whole page again.
+    page->setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(page);
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
@@ -241,6 +268,7 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     column->addWidget(dropZone_);
 
     busyLine_ = new QLabel(page);
+    keepPlaceWhenHidden(busyLine_);
     column->addWidget(busyLine_);
     progressBar_ = new QProgressBar(page);
     progressBar_->setFixedHeight(8);
@@ -313,6 +341,7 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     column->addWidget(hintSection_);
 
     actions_ = new QWidget(page);
+    keepPlaceWhenHidden(actions_);
     auto* actionLine = new QHBoxLayout(actions_);
     actionLine->setContentsMargins(0, 0, 0, 0);
     preview_ = new QPushButton(QStringLiteral("Preview"), actions_);
@@ -459,52 +488,56 @@ QCoro::Task<> PriceSheetImportScreen::pickFile()
 QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray bytes)
 {
     QPointer self(this);
+    const QString extension = priceSheetExtension(fileName);
+    const bool pdf = extension == QLatin1String("pdf");
+    // A PDF's text and, for fixed columns not yet set, their boundaries; else the whole
+    // table, read once here: the preview maps its rows.
+    struct LoadedFile {
+        QStringList pages;
+        std::optional<QList<qint64>> boundaries;
+        PriceSheetTable table;
+    };
+    auto reading = [bytes, pdf, csv = isCsvPriceSheet(extension), detect = strategy_ == PdfStrategy::columns && !boundaries_] {
+        LoadedFile read;
+        if (pdf) {
+            read.pages = extractPdfText(bytes);
+            if (detect)
+                read.boundaries = detectColumnBoundaries(pdfLines(read.pages));
+        } else {
+            read.table = csv ? readCsvTable(bytes) : readWorkbookTable(bytes, std::nullopt);
+        }
+        return read;
+    };
+    // Started before the last file's rows are let go and the page shows itself busy, so
+    // that the pool reads while those go on.
+    QCoro::Task<LoadedFile> loading = platform::runInBackground(std::move(reading));
     busy_ = true;
     error_.reset();
     dropResult();
-    redraw();
-    const QString extension = priceSheetExtension(fileName);
     fileName_ = fileName;
     bytes_ = bytes;
-    isPdf_ = extension == QLatin1String("pdf");
+    isPdf_ = pdf;
     previewRows_.clear();
     releaseTable();
     pageTexts_.reset();
+    sheetNames_.clear();
+    chosenSheet_.reset();
+    redraw();
     try {
-        if (isPdf_) {
-            sheetNames_.clear();
-            chosenSheet_.reset();
-            const bool detect = strategy_ == PdfStrategy::columns && !boundaries_;
-            struct ReadPdf {
-                QStringList pages;
-                std::optional<QList<qint64>> boundaries;
-            };
-            auto reading = [bytes, detect] {
-                ReadPdf read{extractPdfText(bytes), std::nullopt};
-                if (detect)
-                    read.boundaries = detectColumnBoundaries(pdfLines(read.pages));
-                return read;
-            };
-            ReadPdf read = co_await platform::runInBackground(std::move(reading));
-            if (!self)
-                co_return;
+        LoadedFile read = co_await std::move(loading);
+        if (!self)
+            co_return;
+        if (pdf) {
             pageTexts_ = read.pages;
             if (read.boundaries) {
                 boundaries_ = read.boundaries;
                 assignments_ = QStringList(std::min<qsizetype>(read.boundaries->size(), 10), priceSheetField::kSkip);
             }
         } else {
-            // The whole table is read once here; the preview maps its rows.
-            auto reading = [bytes, csv = isCsvPriceSheet(extension)] {
-                return csv ? readCsvTable(bytes) : readWorkbookTable(bytes, std::nullopt);
-            };
-            PriceSheetTable read = co_await platform::runInBackground(std::move(reading));
-            if (!self)
-                co_return;
-            sheetNames_ = read.sheets;
+            sheetNames_ = read.table.sheets;
             chosenSheet_ = sheetNames_.isEmpty() ? std::nullopt : std::optional(sheetNames_.first());
-            previewRows_ = previewRowsOf(read.rows);
-            table_ = std::move(read);
+            previewRows_ = previewRowsOf(read.table.rows);
+            table_ = std::move(read.table);
             if (!mode_)
                 mode_ = Mode::structured;
         }
@@ -610,9 +643,11 @@ void PriceSheetImportScreen::releaseTable()
 
 void PriceSheetImportScreen::dropResult()
 {
-    if (result_)
-        platform::releaseInBackground(std::move(result_->products));
+    if (!result_)
+        return;
+    platform::releaseInBackground(std::move(result_->products));
     result_.reset();
+    ++resultVersion_;
 }
 
 void PriceSheetImportScreen::setField(const QString& key, std::optional<qint64> column)
@@ -695,15 +730,31 @@ QCoro::Task<> PriceSheetImportScreen::preview()
     if (!bytes_ || busy_)
         co_return;
     QPointer self(this);
+    const SupplierParsingTemplate parsingTemplate = buildTemplate();
+    // A table's rows are mapped on the pool from here on, while the last result is let
+    // go and the page shows itself busy.
+    std::optional<QCoro::Task<PriceSheetParseResult>> mapping;
+    if (!isPdf_) {
+        const bool csv = isCsvPriceSheet(priceSheetExtension(fileName_.value_or(QString())));
+        auto reading = [bytes = *bytes_, table = table_, csv, tempId = tempPriceListId(), supplierId = supplier_.id,
+                           sheet = chosenSheet_, parsingTemplate] {
+            if (table)
+                return readTableColumns(*table, !csv, tempId, supplierId, parsingTemplate);
+            return csv ? parseCsvBytes(bytes, tempId, supplierId, parsingTemplate)
+                       : parseExcelBytes(bytes, tempId, sheet, supplierId, parsingTemplate);
+        };
+        mapping.emplace(platform::runInBackground(std::move(reading)));
+    }
     busy_ = true;
     error_.reset();
     dropResult();
     progress_ = {};
     redraw();
-    const SupplierParsingTemplate parsingTemplate = buildTemplate();
     try {
         PriceSheetParseResult read;
-        if (isPdf_) {
+        if (mapping) {
+            read = co_await std::move(*mapping);
+        } else {
             QStringList pages;
             if (pageTexts_) {
                 pages = *pageTexts_;
@@ -714,21 +765,12 @@ QCoro::Task<> PriceSheetImportScreen::preview()
             if (!self)
                 co_return;
             read = co_await parsePdf(std::move(pages), parsingTemplate);
-        } else {
-            const bool csv = isCsvPriceSheet(priceSheetExtension(fileName_.value_or(QString())));
-            auto reading = [bytes = *bytes_, table = table_, csv, tempId = tempPriceListId(), supplierId = supplier_.id,
-                               sheet = chosenSheet_, parsingTemplate] {
-                if (table)
-                    return readTableColumns(*table, !csv, tempId, supplierId, parsingTemplate);
-                return csv ? parseCsvBytes(bytes, tempId, supplierId, parsingTemplate)
-                           : parseExcelBytes(bytes, tempId, sheet, supplierId, parsingTemplate);
-            };
-            read = co_await platform::runInBackground(std::move(reading));
         }
         if (!self)
             co_return;
         error_ = read.error;
         result_ = std::move(read);
+        ++resultVersion_;
         plan_.reset();
     } catch (...) {
         if (!self)
@@ -861,26 +903,35 @@ void PriceSheetImportScreen::redraw()
     errorBanner_->setText(QStringLiteral("\u26a0 ") + error_.value_or(QString()));
 
     sheetRow_->setVisible(sheetNames_.size() > 1);
-    sheet_->clear();
-    sheet_->addItems(sheetNames_);
+    if (!holdsItems(sheet_, sheetNames_)) {
+        sheet_->clear();
+        sheet_->addItems(sheetNames_);
+    }
     if (chosenSheet_)
         sheet_->setCurrentText(*chosenSheet_);
 
+    // While a step runs the mapper stays as it stands: the rows of a file read again come
+    // back the same, and it is then kept.
     const bool table = (mode_ == Mode::structured || mode_ == Mode::pasteText) && bytes_ && !isPdf_;
-    mappingSection_->setVisible(table);
-    if (!table) {
-        replaceInSlot(mapperSlot_, nullptr);
-        mapperInputs_.reset();
-    } else if (!mapperInputs_ || !mapperInputs_->sameAs(previewRows_, headerRows_, columns_)) {
-        replaceInSlot(mapperSlot_, new ColumnMapper(previewRows_, headerRows_, columns_,
-                                       [this](qint64 rows) { headerRows_ = rows; redraw(); },
-                                       [this](QString key, std::optional<qint64> column) { setField(key, column); redraw(); }));
-        mapperInputs_ = MapperInputs{previewRows_, headerRows_, columns_};
+    if (!busy_) {
+        mappingSection_->setVisible(table);
+        if (!table) {
+            replaceInSlot(mapperSlot_, nullptr);
+            mapperInputs_.reset();
+        } else if (!mapperInputs_ || !mapperInputs_->sameAs(previewRows_, headerRows_, columns_)) {
+            replaceInSlot(mapperSlot_, new ColumnMapper(previewRows_, headerRows_, columns_,
+                                           [this](qint64 rows) { headerRows_ = rows; redraw(); },
+                                           [this](QString key, std::optional<qint64> column) { setField(key, column); redraw(); }));
+            mapperInputs_ = MapperInputs{previewRows_, headerRows_, columns_};
+        }
     }
     const bool pdf = isPdf_ && pageTexts_;
     extractedSection_->setVisible(pdf);
-    if (pdf)
-        extracted_->setPlainText(pageTexts_->isEmpty() ? QStringLiteral("(empty)") : pageTexts_->first());
+    if (pdf) {
+        const QString firstPage = pageTexts_->isEmpty() ? QStringLiteral("(empty)") : pageTexts_->first();
+        if (extracted_->toPlainText() != firstPage)
+            extracted_->setPlainText(firstPage);
+    }
     const bool assigning = isPdf_ && strategy_ == PdfStrategy::columns && boundaries_;
     assignmentSection_->setVisible(assigning);
     replaceInSlot(assignmentSlot_, assigning ? new ColumnFieldAssignmentEditor(*boundaries_, assignments_.value_or(QStringList()),
@@ -899,7 +950,10 @@ void PriceSheetImportScreen::redraw()
     const qsizetype products = result_ ? result_->products.size() : 0;
     import_->setVisible(products >= 1);
     import_->setText(QStringLiteral("Import %1 products").arg(products));
-    replaceInSlot(resultSlot_, result_ ? new ParseResultPreview(*result_) : nullptr);
+    if (shownResult_ != resultVersion_) {
+        replaceInSlot(resultSlot_, result_ ? new ParseResultPreview(*result_) : nullptr);
+        shownResult_ = resultVersion_;
+    }
 }
 
 void PriceSheetImportScreen::dragEnterEvent(QDragEnterEvent* event)

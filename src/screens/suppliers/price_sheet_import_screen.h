@@ -133,15 +133,16 @@ private:
     std::optional<PriceSheetTable> table_;
     QList<QStringList> previewRows_;
     // What the column mapper on the page was made from, so that a redraw that changes
-    // none of it keeps the mapper rather than laying out its pickers again.
+    // none of it (the same file loaded again among them) keeps the mapper rather than
+    // laying out its pickers again.
     struct MapperInputs {
-        QList<QStringList> rows; // held, so that the same buffer means the same rows
+        QList<QStringList> rows;
         qint64 headerRows = 0;
         ColumnMapper::Columns columns;
 
         bool sameAs(const QList<QStringList>& r, qint64 h, const ColumnMapper::Columns& c) const
         {
-            return rows.constData() == r.constData() && rows.size() == r.size() && headerRows == h && columns == c;
+            return headerRows == h && columns == c && rows == r;
         }
     };
     std::optional<MapperInputs> mapperInputs_;
@@ -152,6 +153,10 @@ private:
     std::optional<QMap<QString, QString>> fieldPatterns_;
     std::optional<QString> rowPattern_;
     std::optional<PriceSheetParseResult> result_;
+    // Counts each change of the result, and the count the preview on the page shows, so
+    // that a redraw keeps a preview still true.
+    int resultVersion_ = 0;
+    int shownResult_ = 0;
     // The import asked for and not yet done: asked again, it is carried on, not redone.
     std::optional<PriceSheetImportPlan> plan_;
     bool imported_ = false;

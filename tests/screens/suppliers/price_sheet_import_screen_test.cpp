@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -299,6 +300,29 @@ TEST_F(PriceSheetImportWalk, TheAiStrategyWithoutAKeySaysSoAndOffersNoImport)
     page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::llm);
     page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::columns);
     EXPECT_FALSE(page->fileName()) << "another file type clears the file";
+}
+
+// The column mapper is kept only while it shows the same rows: a file read again keeps
+// it, another file's cells replace it.
+TEST_F(PriceSheetImportWalk, AFileReadAgainKeepsItsColumnMapperAndAnotherFileShowsItsOwnCells)
+{
+    Supplier supplier;
+    supplier.id = QStringLiteral("sup4");
+    supplier.name = QStringLiteral("Islay Cellars");
+    state::ProviderContainer& onA = device(a, QStringLiteral("a"), fileStore());
+    open(onA, supplier, std::nullopt);
+    const QByteArray list = QByteArrayLiteral("Code,Name,Case\nGT1,Glen One,120.50\n");
+    await(page->loadFile(QStringLiteral("list.csv"), list));
+    const QPointer<ColumnMapper> first = page->columnMapper();
+    ASSERT_TRUE(first && first->table());
+    EXPECT_EQ(first->table()->item(1, 1)->text(), "Glen One");
+
+    await(page->loadFile(QStringLiteral("list.csv"), list));
+    EXPECT_EQ(page->columnMapper(), first.data()) << "the same rows keep the mapper";
+
+    await(page->loadFile(QStringLiteral("other.csv"), QByteArrayLiteral("Code,Name,Case\nGT2,Glen Two,99.00\n")));
+    ASSERT_TRUE(page->columnMapper() && page->columnMapper()->table());
+    EXPECT_EQ(page->columnMapper()->table()->item(1, 1)->text(), "Glen Two");
 }
 
 // A refused write of the new entry leaves the import open; this device's list shows the
