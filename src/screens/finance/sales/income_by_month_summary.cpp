@@ -49,6 +49,9 @@ IncomeByMonthSummary::IncomeByMonthSummary(QWidget* parent) : QWidget(parent)
     setPalette(p);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
+    build_.setSingleShot(true);
+    build_.setInterval(0);
+    connect(&build_, &QTimer::timeout, this, &IncomeByMonthSummary::rebuild);
     rebuild();
 }
 
@@ -60,7 +63,9 @@ void IncomeByMonthSummary::present(const QList<MonthlyIncome>& months, bool load
         return;
     months_ = months;
     loading_ = loading;
-    rebuild();
+    // The table is built in a turn of its own, so that the turn showing the screen does
+    // not wait for it too; a later presenting before then is built in the same turn.
+    build_.start();
 }
 
 void IncomeByMonthSummary::rebuild()

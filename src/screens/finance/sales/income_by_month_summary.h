@@ -3,6 +3,7 @@
 #include "models/sales/monthly_income.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 namespace ravelin::sales {
@@ -17,8 +18,12 @@ public:
 
     explicit IncomeByMonthSummary(QWidget* parent = nullptr);
 
-    // The months, newest first, and whether they are still being worked out.
+    // The months, newest first, and whether they are still being worked out. What they
+    // show is built on a later turn of the event loop; until then the panel shows what it
+    // showed before.
     void present(const QList<MonthlyIncome>& months, bool loading);
+    // Whether the panel shows the months last presented.
+    bool isBuilt() const { return !build_.isActive(); }
 
 private:
     void rebuild();
@@ -26,6 +31,9 @@ private:
 
     QList<MonthlyIncome> months_;
     bool loading_ = true;
+    // A zero timer, not a posted call: the build then waits for a turn of its own rather
+    // than running in the same pass as what the showing posted.
+    QTimer build_;
     QWidget* body_ = nullptr;
 };
 

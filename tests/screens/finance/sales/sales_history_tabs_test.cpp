@@ -212,6 +212,12 @@ struct IncomeView : ::testing::Test {
 
     IncomeByMonthSummary summary;
 
+    // Presents the months and waits for the panel to show them.
+    void present(const QList<MonthlyIncome>& months, bool loading)
+    {
+        summary.present(months, loading);
+        ASSERT_TRUE(test::processUntil([&] { return summary.isBuilt(); }));
+    }
     QString cell(const QString& month, const QString& column) const
     {
         for (const QLabel* label : summary.findChildren<QLabel*>("incomeCell")) {
@@ -240,7 +246,7 @@ MonthlyIncome incomeMonth(const QString& key, qint64 online = 0)
 
 TEST_F(IncomeView, TheChannelColumnsOfAMonth)
 {
-    summary.present({MonthlyIncome{.monthKey = "2025-03", .onlinePence = 100000, .shopifyPosPence = 50000, .terminalPence = 50000,
+    present({MonthlyIncome{.monthKey = "2025-03", .onlinePence = 100000, .shopifyPosPence = 50000, .terminalPence = 50000,
                          .otherPence = 1000},
                         incomeMonth("2025-02")},
         false);
@@ -265,7 +271,7 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
         months.append(incomeMonth(QStringLiteral("2025-%1").arg(m, 2, 10, QLatin1Char('0')), 1000));
     months[0] = MonthlyIncome{.monthKey = "2025-12", .onlinePence = 200000, .cogsPence = 124000, .costedUnits = 10,
         .cardFeesPence = 3000, .capitalRepaymentsPence = 7000};
-    summary.present(months, false);
+    present(months, false);
     EXPECT_EQ(headers(), (QStringList{"Month", "Online", "Shopify till", "Terminal", "Total", "On reader", "Cost of goods",
                              "Gross", "Net"}));
     EXPECT_EQ(cell("2025-12", "Gross"), "£760.00  38%");
@@ -278,7 +284,7 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
     EXPECT_EQ(cell("2025-07", "Month"), "Jul 25");
 
     months[3].otherPence = -300;
-    summary.present(months, false);
+    present(months, false);
     EXPECT_TRUE(headers().contains("Other"));
     EXPECT_EQ(cell("2025-09", "Other"), "-£3.00");
     for (const QLabel* label : summary.findChildren<QLabel*>("incomeCell")) {
@@ -290,10 +296,10 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
 
 TEST_F(IncomeView, WhileWorkingItOutNoFiguresAreShown)
 {
-    summary.present({incomeMonth("2025-03", 0)}, true);
+    present({incomeMonth("2025-03", 0)}, true);
     EXPECT_TRUE(shownTexts(&summary).contains("Working out income by month…"));
     EXPECT_TRUE(summary.findChildren<QLabel*>("incomeCell").isEmpty());
-    summary.present({}, false);
+    present({}, false);
     EXPECT_TRUE(summary.isHidden());
 }
 
