@@ -21,6 +21,7 @@
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -142,9 +143,12 @@ struct CostWorld {
         if (*outcome) {
             RC_LOG() << "device " << on << ": " << (*outcome)->message().toStdString() << "\n";
             // What the run settled has left the device's list of missing costs.
-            const QHash<QString, std::optional<double>> costs = catalogueCosts(on);
-            for (auto it = (*outcome)->landed.constBegin(); it != (*outcome)->landed.constEnd(); ++it)
-                RC_ASSERT(costs.value(it.key()) == std::optional(it.value()));
+            const QMap<QString, double> landed = (*outcome)->landed;
+            RC_ASSERT(processUntil([&] {
+                const QHash<QString, std::optional<double>> costs = catalogueCosts(on);
+                return std::all_of(landed.keyValueBegin(), landed.keyValueEnd(),
+                    [&](const auto& cost) { return costs.value(cost.first) == std::optional(cost.second); });
+            }));
         }
         return *outcome;
     }

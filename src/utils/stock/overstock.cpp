@@ -197,20 +197,21 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
     };
     std::vector<Keys> keys;
     keys.reserve(size_t(items.size()));
-    std::vector<FoldedTitle> titles;
+    FoldedTitles titles;
+    titles.reserve(items.size(), items.size() * 24);
     const ShopifyProduct* last = nullptr;
+    int title = -1;
     for (const OverstockItem& item : items) {
         if (item.product.get() != last) {
             last = item.product.get();
-            titles.push_back(foldedTitle(last->title));
+            title = titles.add(last->title);
         }
-        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(),
-            int(titles.size()) - 1});
+        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(), title});
     }
     std::vector<int> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), 0);
     const auto titleBefore = [&titles](const Keys& a, const Keys& b) {
-        return a.title != b.title && titles[size_t(a.title)].compare(titles[size_t(b.title)]) < 0;
+        return a.title != b.title && titles.compare(a.title, b.title) < 0;
     };
     const auto before = [&keys, &titleBefore, sort](int l, int r) {
         const Keys& a = keys[size_t(l)];
