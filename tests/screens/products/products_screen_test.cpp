@@ -209,6 +209,12 @@ TEST_F(TilePictures, OnlyTilesOnScreenAskAndEachFetchRepaintsItsOwnTile)
     const QImage before = screen->list()->viewport()->grab().toImage();
     EXPECT_EQ(inside(before.copy(pictureBox(0))), inside(placeholder({}, 0))) << "an empty box while it loads";
 
+    // The first tiles can ask before the screen's own layout requests have been handled; those
+    // would repaint the whole list, so they are let through before counting what is painted.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     test::PaintedRegion painted(screen->list()->viewport());
     screen->thumbnails()->setPaused(false);
     ASSERT_TRUE(processUntil([&] {
