@@ -85,7 +85,12 @@ struct CostWorld {
     {
         state::ProviderContainer& device = devices->device(i);
         await(device.notifier(productsProvider).downloadAll());
-        RC_ASSERT(processUntil([&] { return device.read(allProductsUnfilteredProvider).valueOr({}).size() == kCostProducts; }));
+        // The catalogue shown once it is the download's: every cost as the store holds it.
+        RC_ASSERT(processUntil([&] {
+            const QHash<QString, std::optional<double>> costs = catalogueCosts(i);
+            return std::all_of(variants.cbegin(), variants.cend(),
+                [&](const QString& variant) { return costs.contains(variant) && costs.value(variant) == storeCost(variant); });
+        }));
     }
     std::optional<double> storeCost(const QString& variant)
     {

@@ -48,7 +48,16 @@ int FoldedTitles::add(const QString& title)
     Span span;
     span.from = qsizetype(units_.size());
     const qsizetype size = title.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    // A plain-letter title is written in place; from the first other character on, each
+    // is appended.
+    units_.resize(size_t(span.from + size));
+    const char16_t* in = QStringView(title).utf16();
+    char16_t* out = units_.data() + span.from;
+    qsizetype plain = 0;
+    for (; plain < size && in[plain] < 0x80; ++plain)
+        out[plain] = in[plain] >= u'A' && in[plain] <= u'Z' ? char16_t(in[plain] + 32) : in[plain];
+    units_.resize(size_t(span.from + plain));
+    for (qsizetype i = plain; i < size; ++i) {
         const char16_t u = title.at(i).unicode();
         if (u < 0x80) {
             units_.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);

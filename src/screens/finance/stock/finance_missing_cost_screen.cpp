@@ -12,6 +12,7 @@
 #include "providers/stock/supplier_cost_writes.h"
 #include "screens/finance/stock/help/finance_overstock_help.h"
 #include "screens/finance/stock/missing_cost_rows.h"
+#include "screens/finance/stock/unfinished_banner.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
@@ -30,7 +31,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -87,26 +87,15 @@ FinanceMissingCostScreen::FinanceMissingCostScreen(state::ProviderContainer& con
     header->addBarWidget(refresh);
     layout->addWidget(header);
 
-    unfinished_ = new QWidget(this);
+    unfinished_ = new UnfinishedBanner(QStringLiteral("Give up these cost prices?"),
+        QStringLiteral("The costs Shopify already holds stay as they are; the rest is not sent and stays listed."), this);
     unfinished_->setObjectName(QStringLiteral("missingCostUnfinished"));
-    auto* banner = new QHBoxLayout(unfinished_);
-    unfinishedText_ = ui::plainLabel(QString(), unfinished_);
-    unfinishedText_->setWordWrap(true);
-    banner->addWidget(unfinishedText_, 1);
-    auto* finish = new QPushButton(QStringLiteral("Finish"), unfinished_);
-    connect(finish, &QPushButton::clicked, this,
+    connect(unfinished_, &UnfinishedBanner::finishPressed, this,
         [this] { platform::startDetached(finishUnfinished(), QStringLiteral("missing cost finish")); });
-    banner->addWidget(finish);
-    auto* giveUp = new QPushButton(QStringLiteral("Give up…"), unfinished_);
-    connect(giveUp, &QPushButton::clicked, this, [this] {
-        ui::confirmAction(this, QStringLiteral("Give up these cost prices?"),
-            QStringLiteral("The costs Shopify already holds stay as they are; the rest is not sent and stays listed."),
-            QStringLiteral("Give up"), [this] {
-                platform::startDetached(giveUpUnfinished(QStringLiteral("Given up on the missing-cost screen")),
-                    QStringLiteral("missing cost give up"));
-            });
+    connect(unfinished_, &UnfinishedBanner::giveUpConfirmed, this, [this] {
+        platform::startDetached(giveUpUnfinished(QStringLiteral("Given up on the missing-cost screen")),
+            QStringLiteral("missing cost give up"));
     });
-    banner->addWidget(giveUp);
     layout->addWidget(unfinished_);
 
     body_ = new QStackedWidget(this);
@@ -505,12 +494,7 @@ void FinanceMissingCostScreen::endApplying(const QString& message)
 
 void FinanceMissingCostScreen::showUnfinished()
 {
-    const QList<OperationEntry> open = SupplierCostWrites(container_).unfinished();
-    unfinished_->setVisible(!open.isEmpty());
-    if (!open.isEmpty()) {
-        unfinishedText_->setText(QStringLiteral("%1 did not finish: %2")
-                                     .arg(open.front().label, open.front().problem.value_or(QStringLiteral("it was stopped"))));
-    }
+    unfinished_->showOpen(SupplierCostWrites(container_).unfinished());
 }
 
 QCoro::Task<> FinanceMissingCostScreen::exportCsv()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/finance/stock/unfinished_banner.h"
 #include "utils/stock/missing_cost.h"
 
 #include <QWidget>
@@ -67,7 +68,7 @@ public:
     QLabel* caveat() const { return caveat_; }
     QLabel* emptyText() const { return emptyText_; }
     QWidget* unfinishedBanner() const { return unfinished_; }
-    QLabel* unfinishedText() const { return unfinishedText_; }
+    QLabel* unfinishedText() const { return unfinished_->text(); }
     QList<QPushButton*> reasonChips() const { return reasonChips_; }
     QPushButton* fixableChip() const { return fixableChip_; }
     QPushButton* barChip() const { return barChip_; }
@@ -90,8 +91,7 @@ private:
     state::ProviderContainer& container_;
     bool applying_ = false;
     std::unique_ptr<platform::OneShotTimer> slowTimer_;
-    QWidget* unfinished_ = nullptr;
-    QLabel* unfinishedText_ = nullptr;
+    UnfinishedBanner* unfinished_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* slowLines_ = nullptr;
     QLabel* error_ = nullptr;
