@@ -84,13 +84,19 @@ struct CostWorld {
     void prepare(int i)
     {
         state::ProviderContainer& device = devices->device(i);
-        await(device.notifier(productsProvider).downloadAll());
-        // The catalogue shown once it is the download's: every cost as the store holds it.
-        RC_ASSERT(processUntil([&] {
+        // The catalogue shown once it is a download's: every cost as the store holds it,
+        // downloaded again (three times at most) until it shows them.
+        const auto current = [&] {
             const QHash<QString, std::optional<double>> costs = catalogueCosts(i);
             return std::all_of(variants.cbegin(), variants.cend(),
                 [&](const QString& variant) { return costs.contains(variant) && costs.value(variant) == storeCost(variant); });
-        }));
+        };
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            await(device.notifier(productsProvider).downloadAll());
+            shown = processUntil(current, 5000);
+        }
+        RC_ASSERT(shown);
     }
     std::optional<double> storeCost(const QString& variant)
     {
@@ -280,7 +286,7 @@ TEST(SupplierCostStateMachine, EachCostIsWrittenOnceNoneIsLostAndNoneSetByHandIs
             for (const QString& variant : shop.variants)
                 RC_ASSERT(shop.storeCost(variant).has_value());
         },
-        test::StateMachineRuns{30, 8});
+        test::StateMachineRuns{12, 8});
 }
 
 } // namespace

@@ -172,6 +172,19 @@ QCoro::Task<SupplierCostsOutcome> SupplierCostWrites::drive(OperationEntry entry
     QStringList problems;
     std::exception_ptr unwritten;
     try {
+        if (!resumed) {
+            // Every request is on disk as may-have-been-sent before the first leaves, in
+            // one write, so that a start again reads each back before sending it; each
+            // request's outcome is then marked after it.
+            const QDateTime now = clock();
+            for (qsizetype request = 0; request * perRequest < asks.size(); ++request) {
+                OperationStep step;
+                step.name = costStepName(request);
+                markCostOutcome(step, Outcome::unknown, now);
+                entry.setStep(std::move(step));
+            }
+            co_await journal->write(entry);
+        }
         for (qsizetype request = 0; request * perRequest < asks.size(); ++request) {
             const QString name = costStepName(request);
             OperationStep step = entry.step(name);
@@ -230,10 +243,12 @@ QCoro::Task<SupplierCostsOutcome> SupplierCostWrites::drive(OperationEntry entry
                 pending = std::move(unsettled);
             }
             if (!pending.isEmpty()) {
-                // On disk before the request leaves: a start again reads these back.
-                markCostOutcome(step, Outcome::unknown, clock());
-                entry.setStep(step);
-                co_await journal->write(entry);
+                if (resumed) {
+                    // On disk before the request leaves: a start again reads these back.
+                    markCostOutcome(step, Outcome::unknown, clock());
+                    entry.setStep(step);
+                    co_await journal->write(entry);
+                }
                 QList<UnitCostChange> costs;
                 for (const SupplierCostAsk* ask : pending)
                     costs.append({ask->inventoryItemId, ask->cost});

@@ -50,8 +50,8 @@ struct SupplierCostsOutcome {
 };
 
 // Supplier costs written to the online store as one journaled operation: the costs frozen
-// when asked, sent many a request (one entry write before each request and a mark after
-// it), a refused request sent again an item at a time to name each refusal, and one
+// when asked, sent many a request (every request recorded as may-have-been-sent in one
+// entry write before the first leaves, and each one's outcome marked after it), a refused request sent again an item at a time to name each refusal, and one
 // catalogue patch at the end. A request whose answer was lost leaves its step unknown and
 // the operation open; finishing it reads the variants' costs back from the store before
 // anything is sent again, and a variant found with another cost is left as it is (set by

@@ -135,10 +135,8 @@ TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsReadBackBe
     EXPECT_EQ(calls("UpdateItemCosts"), 1);
     EXPECT_EQ(screen->lastMessage(), "Set 4 cost prices. 1 already had another cost in Shopify, left as it is");
     EXPECT_EQ(storedCost(items[27].variantId), 9.99);
-    for (int i = 25; i < 30; ++i) {
-        if (i != 27)
-            EXPECT_EQ(storedCost(items[i].variantId), 7.5);
-    }
+    for (int i : {25, 26, 28, 29})
+        EXPECT_EQ(storedCost(items[i].variantId), 7.5);
     ASSERT_TRUE(processUntil([&] { return screen->rowModel()->rowCount() == 0; }));
     EXPECT_FALSE(screen->unfinishedBanner()->isVisible());
 }
