@@ -68,31 +68,34 @@ const std::shared_ptr<platform::DocumentStore>& FirestoreRepository::storeForWri
 QCoro::Task<> FirestoreRepository::commitBatches(QList<platform::WriteBuilder> builders) const
 {
     requireStoreForWrite();
+    // Held by the call: the repository may be gone before the last chunk is committed.
+    const std::shared_ptr<platform::DocumentStore> store = store_;
     for (qsizetype position = 0; position < builders.size(); position += kBatchSize) {
         platform::WriteBatch batch;
         const qsizetype end = std::min(position + kBatchSize, builders.size());
         for (qsizetype i = position; i < end; ++i)
             builders[i](batch);
-        co_await store_->commit(std::move(batch));
+        co_await store->commit(std::move(batch));
     }
 }
 
 QCoro::Task<> FirestoreRepository::commitGroups(QList<QList<platform::WriteBuilder>> groups) const
 {
     requireStoreForWrite();
+    const std::shared_ptr<platform::DocumentStore> store = store_;
     platform::WriteBatch batch;
     for (const QList<platform::WriteBuilder>& group : groups) {
         if (!batch.isEmpty() && batch.size() + group.size() > kBatchSize) {
-            co_await store_->commit(std::exchange(batch, platform::WriteBatch()));
+            co_await store->commit(std::exchange(batch, platform::WriteBatch()));
         }
         for (const platform::WriteBuilder& build : group) {
             build(batch);
             if (batch.size() >= kBatchSize)
-                co_await store_->commit(std::exchange(batch, platform::WriteBatch()));
+                co_await store->commit(std::exchange(batch, platform::WriteBatch()));
         }
     }
     if (!batch.isEmpty())
-        co_await store_->commit(std::move(batch));
+        co_await store->commit(std::move(batch));
 }
 
 } // namespace ravelin

@@ -27,5 +27,7 @@ inline void prefetch(const void* address)
 // kPrefetchNear steps on, once the record itself is in the cache.
 inline constexpr qsizetype kPrefetchNear = 4;
 inline constexpr qsizetype kPrefetchFar = 8;
+// The unit a prefetch loads, on the processors the program runs on.
+inline constexpr qsizetype kCacheLineBytes = 64;
 
 } // namespace ravelin

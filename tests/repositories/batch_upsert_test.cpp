@@ -85,6 +85,30 @@ TEST_F(BatchUpsertTest, ThresholdsLandUnderTheirVariantsInChunks)
     EXPECT_EQ(await(repository.getAll()).size(), 1001);
 }
 
+TEST_F(BatchUpsertTest, ASupplierDeleteFinishesAfterItsRepositoryIsGone)
+{
+    // The delete reads the supplier's stored rules and then commits in two chunks; the
+    // repository that started it is let go at once, as a list rebuilt for another
+    // store lets go of its repository.
+    const FirestoreReorderThresholdRepository thresholds(store, "kestrel");
+    QList<ReorderThreshold> rules;
+    for (int i = 0; i < 520; ++i)
+        rules.append({QStringLiteral("v%1").arg(i), "Gin", "70cl", std::nullopt, "", 2, 6, QStringLiteral("sup-0001")});
+    rules.append({"v-other", "Rum", "70cl", std::nullopt, "", 1, 3, QStringLiteral("sup-0002")});
+    await(thresholds.batchUpsert(rules));
+    await(store->set("stores/kestrel/suppliers/sup-0001", supplier(1).toMap()));
+
+    auto repository = std::make_shared<FirestoreSupplierRepository>(store, "kestrel");
+    QCoro::Task<> removing = repository->removeWithRules("sup-0001", {"v-unstored"});
+    repository.reset();
+    await(std::move(removing));
+
+    EXPECT_FALSE(await(store->get(QStringLiteral("stores/kestrel/suppliers/sup-0001"))).exists);
+    const auto left = await(thresholds.getAll());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].variantId, "v-other");
+}
+
 TEST_F(BatchUpsertTest, EveryWriteWithoutAStoreIdIsRefused)
 {
     const FirestoreSupplierRepository suppliers(store, "");

@@ -55,6 +55,8 @@ struct Shop {
     // The orders of tabs paid on the store's own terminal: none of their takings are the tills'.
     QSet<QString> paidElsewhere;
     QStringList failures;
+    // The sales whose journal was damaged: a card issued before has a code no till knows.
+    QSet<QString> journalLost;
     QObject screen;
     // Each till's cart as rung up ("gin", "card" for each unit), as it must stay until a
     // sale of it is finished.
@@ -185,7 +187,14 @@ void checkShop(Shop& shop)
         if (receipt.giftCardsSoldPence > 0) {
             const QString note = QStringLiteral("Sold via POS — ") + receipt.orderName;
             for (const auto& card : data.giftCards) {
-                if (card.note == note)
+                if (card.note != note)
+                    continue;
+                RC_ASSERT(receipt.giftCardIssuedPence == receipt.giftCardsSoldPence);
+                // Its code was only in the lost journal: the receipt names the card by the
+                // last characters the store gives, and never by a code the card lacks.
+                if (shop.journalLost.contains(receipt.saleKey) && receipt.giftCardCode.isEmpty())
+                    RC_ASSERT(receipt.giftCardLastCharacters == card.code.right(4));
+                else
                     RC_ASSERT(card.code == receipt.giftCardCode);
             }
         }
@@ -364,8 +373,10 @@ struct DamageJournal : Command {
     {
         const std::shared_ptr<OperationJournal> journal = shop.till(till).read(operationJournalProvider);
         for (const OperationEntry& entry : journal->entries()) {
-            if (entry.isOpen())
-                shop.till(till).read(boxStoreProvider)->box(OperationJournal::kBox).put(entry.key(), QByteArray("{\"kind\":7"));
+            if (!entry.isOpen())
+                continue;
+            shop.till(till).read(boxStoreProvider)->box(OperationJournal::kBox).put(entry.key(), QByteArray("{\"kind\":7"));
+            shop.journalLost.insert(entry.id);
         }
         shop.devices->restart(till);
         checkCarts(shop);

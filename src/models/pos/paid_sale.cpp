@@ -70,7 +70,9 @@ PaidSale PaidSale::fromJournal(const SaleJournal& journal)
 
     sale.giftCardsSoldPence = args.giftCardSalePence;
     sale.giftCardCode = journal.giftCardCode;
-    sale.giftCardIssuedPence = journal.giftCardCode.isEmpty() ? 0 : args.giftCardSalePence;
+    sale.giftCardLastCharacters = journal.giftCardLastCharacters;
+    const bool issued = journal.issue == SaleJournal::Step::done && !journal.giftCardReported;
+    sale.giftCardIssuedPence = issued ? args.giftCardSalePence : 0;
 
     sale.vat = VatBreakdown::ofGross(
         pence::clamp(pence::add(sale.saleValuePence, -sale.giftCardsSoldPence), 0, sale.saleValuePence));

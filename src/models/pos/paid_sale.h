@@ -72,7 +72,10 @@ struct PaidSale {
     std::optional<LoyaltyAccount> loyaltyAccount; // after this sale's award
 
     qint64 giftCardsSoldPence = 0; // issued as one card after payment
-    QString giftCardCode; // of the card issued; empty when none was
+    QString giftCardCode; // of the card issued; empty when none was, or when it is not known here
+    // The issued card's last characters as the store gives them, when its code is not
+    // known here (it was found again after the sale's journal was lost).
+    QString giftCardLastCharacters;
     qint64 giftCardIssuedPence = 0; // its value; 0 when none was issued
 
     // The VAT within the goods sold at their value: a gift card used as tender does not

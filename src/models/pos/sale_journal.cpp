@@ -179,6 +179,8 @@ OperationEntry SaleJournal::toEntry(OperationEntry shell) const
     QJsonObject card;
     if (!giftCardCode.isEmpty())
         card.insert("code", giftCardCode);
+    if (!giftCardLastCharacters.isEmpty())
+        card.insert("last", giftCardLastCharacters);
     if (giftCardReported)
         card.insert("reported", true);
     entry.setStep(step(kIssue, issue, card, issueUnknownSince));
@@ -237,6 +239,7 @@ SaleJournal SaleJournal::fromEntry(const OperationEntry& entry)
     journal.issueUnknownSince = issue.unknownSince;
     const StrictJsonFields issued(issue.produced, kPrefix, QStringLiteral("the card's"));
     journal.giftCardCode = issued.text("code");
+    journal.giftCardLastCharacters = issued.text("last");
     journal.giftCardReported = issued.flag("reported");
     return journal;
 }

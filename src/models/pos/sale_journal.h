@@ -50,6 +50,10 @@ struct SaleJournal {
     // a card found again by its note has its code; empty when none was sold or it was
     // not issued.
     QString giftCardCode;
+    // The card's last characters as the store gives them, when the card was found again
+    // without its code (the journal that held the code was lost): the receipt names the
+    // card by them.
+    QString giftCardLastCharacters;
     // The card was looked for and not found, or its issue refused: not issued.
     bool giftCardReported = false;
 

@@ -69,16 +69,24 @@ QCoro::Task<DocumentSnapshot> LocalDocumentStore::get(QString documentPath)
 QCoro::Task<QuerySnapshot> LocalDocumentStore::get(Query query)
 {
     std::shared_ptr<LocalStoreEngine> engine = engine_;
-    WorkerCall<std::vector<StoredDocument>> reading(
-        pool_, [engine, query] { return engine->query(QueryMatcher(query), query.limitCount()); });
-    const std::vector<StoredDocument> found = co_await reading;
-    QuerySnapshot snapshot;
-    for (const StoredDocument& d : found) {
-        snapshot.documents.append(
-            DocumentSnapshot{d.path, DocumentPath::idOf(d.path), true, *d.data, {}, QString::number(d.updatedBy)});
-        snapshot.changes.append(
-            DocumentChange{DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
-    }
+    // The snapshot is built on the worker as well: a whole collection's would hold up
+    // this thread, and its many small blocks, made here, would later be freed (often on
+    // the thread pool) under this thread's allocator lock.
+    WorkerCall<QuerySnapshot> reading(pool_, [engine, query] {
+        QuerySnapshot snapshot;
+        std::vector<StoredDocument> found = engine->query(QueryMatcher(query), query.limitCount());
+        snapshot.documents.reserve(qsizetype(found.size()));
+        snapshot.changes.reserve(qsizetype(found.size()));
+        for (StoredDocument& d : found) {
+            QString id = DocumentPath::idOf(d.path);
+            snapshot.documents.append(DocumentSnapshot{
+                std::move(d.path), std::move(id), true, std::move(*d.data), {}, QString::number(d.updatedBy)});
+            snapshot.changes.append(DocumentChange{
+                DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
+        }
+        return snapshot;
+    });
+    QuerySnapshot snapshot = co_await reading;
     co_return snapshot;
 }
 

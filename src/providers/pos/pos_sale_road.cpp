@@ -81,11 +81,12 @@ QString maybeDebitedMessage(std::exception_ptr failure, qint64 pence)
         + money::pounds(pence) + QStringLiteral(" on the card. ") + friendlyTerminalError(failure);
 }
 
-// Whether the store holds a card with the note.
-QCoro::Task<bool> foundByNote(std::shared_ptr<ShopifyGiftCardsApi> giftCards, QString note)
+// Whether the store holds a card with the note; the card found is kept in `found`.
+QCoro::Task<bool> foundByNote(
+    std::shared_ptr<ShopifyGiftCardsApi> giftCards, QString note, std::shared_ptr<std::optional<IssuedGiftCard>> found)
 {
-    const std::optional<IssuedGiftCard> card = co_await giftCards->findIssuedByNote(note);
-    co_return card.has_value();
+    *found = co_await giftCards->findIssuedByNote(note);
+    co_return found->has_value();
 }
 
 QString staffName(state::ProviderContainer& container)
@@ -814,15 +815,27 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     }
     bool found = false;
     if (resumed || lost) {
+        const auto card = std::make_shared<std::optional<IssuedGiftCard>>();
         try {
             const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
-            const std::function<QCoro::Task<bool>()> read = [giftCards, note] { return foundByNote(giftCards, note); };
+            const std::function<QCoro::Task<bool>()> read = [giftCards, note, card] { return foundByNote(giftCards, note, card); };
             found = co_await lookedUp(sale->journal.issueUnknownSince, read);
         } catch (...) {
             failure = std::current_exception();
             maybeIssued = true;
         }
         stillOpen(self);
+        if (found) {
+            // The store gives a card found again only its last characters. The code this
+            // till chose is the card's only when it ends with them; a code not known here
+            // (the journal that held it was lost) is never printed: the receipt names the
+            // card by its last characters.
+            const QString& last = (*card)->lastCharacters;
+            if (!last.isEmpty() && !sale->journal.giftCardCode.endsWith(last, Qt::CaseInsensitive))
+                sale->journal.giftCardCode.clear();
+            if (sale->journal.giftCardCode.isEmpty())
+                sale->journal.giftCardLastCharacters = last;
+        }
     }
     if (resumed && !found && !maybeIssued) {
         // Never created: issued now, with the code already chosen.

@@ -3,6 +3,7 @@
 #include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 #include "providers/box_reads.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
@@ -65,7 +66,14 @@ StockTakeActiveNotifier::Repository StockTakeActiveNotifier::repository() const 
 
 void StockTakeActiveNotifier::publish(StockTakeActiveState next)
 {
+    // The items replaced may be the last of a whole list (a session opened, its stored
+    // list come in): they are let go on the thread pool, not while the window waits.
+    std::optional<StockTakeItems> before;
+    if (const StockTakeActiveState* current = held())
+        before = current->items;
     setState(state::AsyncValue<Data>::data(std::move(next)));
+    if (before)
+        platform::releaseInBackground(std::move(*before));
 }
 
 std::optional<StockTakeDraft> StockTakeActiveNotifier::readDraft(state::ProviderContainer& container)
@@ -142,8 +150,9 @@ void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& 
 {
     if (generation != generation_)
         return;
-    const StockTakeItems before = std::exchange(delivered_, items);
+    StockTakeItems before = std::exchange(delivered_, items);
     if (awaiting_) {
+        platform::releaseInBackground(std::move(before));
         // The first delivery of a session being opened is its items as stored.
         StockTakeSession session = std::move(*awaiting_);
         awaiting_.reset();
@@ -157,6 +166,7 @@ void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& 
     if (!current)
         return;
     StockTakeItems shown = withUnconfirmed(before, items, current->items);
+    platform::releaseInBackground(std::move(before));
     if (shown == current->items)
         return;
     StockTakeActiveState next = *current;

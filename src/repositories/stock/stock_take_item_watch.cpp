@@ -74,11 +74,10 @@ QCoro::Task<> StockTakeItemWatch::takeWholeList(std::weak_ptr<StockTakeItemWatch
     } else {
         co_return;
     }
-    QList<platform::DocumentSnapshot> documents;
+    platform::QuerySnapshot snapshot;
     try {
         platform::Query all(collection);
-        const platform::QuerySnapshot snapshot = co_await store->get(std::move(all));
-        documents = snapshot.documents;
+        snapshot = co_await store->get(std::move(all));
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         if (const auto self = weak.lock())
@@ -91,12 +90,12 @@ QCoro::Task<> StockTakeItemWatch::takeWholeList(std::weak_ptr<StockTakeItemWatch
         QDateTime newest;
         QString failure;
     };
-    // The documents are let go there too, so that freeing them never holds up the window.
-    auto decode = [documents = std::move(documents)] {
+    // The snapshot is let go there too, so that freeing it never holds up the window.
+    auto decode = [snapshot = std::move(snapshot)] {
         Read read;
-        read.records.reserve(documents.size());
+        read.records.reserve(snapshot.documents.size());
         try {
-            for (const platform::DocumentSnapshot& document : documents) {
+            for (const platform::DocumentSnapshot& document : snapshot.documents) {
                 read.records.append(std::make_shared<const StockTakeItem>(StockTakeItem::fromMap(document.data)));
                 read.newest = newerStamp(read.newest, document.data);
             }

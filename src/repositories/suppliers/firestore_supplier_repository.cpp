@@ -22,20 +22,28 @@ QList<RepositoryQuery> FirestoreSupplierRepository::queries() const
 
 QCoro::Task<> FirestoreSupplierRepository::removeWithRules(QString id, QStringList ruleVariantIds) const
 {
+    return removeOnCopy(*this, std::move(id), std::move(ruleVariantIds));
+}
+
+QCoro::Task<> FirestoreSupplierRepository::removeOnCopy(
+    FirestoreSupplierRepository repository, QString id, QStringList ruleVariantIds)
+{
     QSet<QString> ruleIds;
     for (const QString& variantId : ruleVariantIds)
         ruleIds.insert(FirestoreReorderThresholdRepository::documentId(variantId));
-    const platform::QuerySnapshot stored = co_await storeHandle()->get(rulesQuery(id));
+    const std::shared_ptr<platform::DocumentStore> store = repository.storeHandle();
+    platform::Query rules = repository.rulesQuery(id);
+    const platform::QuerySnapshot stored = co_await store->get(std::move(rules));
     for (const platform::DocumentSnapshot& rule : stored.documents)
         ruleIds.insert(rule.id);
     QList<platform::WriteBuilder> builders;
     builders.reserve(ruleIds.size() + 1);
     for (const QString& ruleId : ruleIds) {
-        builders.append([path = document(FirestoreReorderThresholdRepository::kThresholds, ruleId)](
+        builders.append([path = repository.document(FirestoreReorderThresholdRepository::kThresholds, ruleId)](
                             platform::WriteBatch& batch) { batch.remove(path); });
     }
-    builders.append([path = document(kCollection, id)](platform::WriteBatch& batch) { batch.remove(path); });
-    co_await commitBatches(std::move(builders));
+    builders.append([path = repository.document(kCollection, id)](platform::WriteBatch& batch) { batch.remove(path); });
+    co_await repository.commitBatches(std::move(builders));
 }
 
 } // namespace ravelin

@@ -47,6 +47,10 @@ public:
 
 private:
     platform::Query rulesQuery(const QString& supplierId) const;
+    // The delete runs on its own copy of the repository (a store handle and a store
+    // id): it reads the stored rules first, and the caller's repository may be gone by
+    // the time that read answers.
+    static QCoro::Task<> removeOnCopy(FirestoreSupplierRepository repository, QString id, QStringList ruleVariantIds);
     static QStringList alwaysWritten() { return {Supplier::kId, Supplier::kName}; }
 };
 

@@ -223,7 +223,11 @@ void PosReceiptScreen::addGiftCardCard(QVBoxLayout* column, QWidget* host)
     giftColumn->addLayout(titleRow);
     column->addWidget(gift);
     if (!sale_.canPrintGiftCard()) {
-        giftColumn->addWidget(wrappedTextLabel(QStringLiteral("Issued and emailed to the customer."), gift, "giftCardHint"));
+        QString hint = QStringLiteral("Issued and emailed to the customer.");
+        if (!sale_.giftCardLastCharacters.isEmpty())
+            hint += QStringLiteral(" This till does not have its code: it is card \u2022\u2022\u2022\u2022 ")
+                + sale_.giftCardLastCharacters + QStringLiteral(" in Shopify Admin (Products \u2192 Gift cards).");
+        giftColumn->addWidget(wrappedTextLabel(hint, gift, "giftCardHint"));
         return;
     }
     giftColumn->addWidget(wrappedTextLabel(

@@ -1,6 +1,7 @@
 #include "screens/stock_take/count_item_list.h"
 
 #include "design/widgets/material_icon.h"
+#include "platform/release_in_background.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace ravelin::stock_take {
@@ -70,10 +72,8 @@ void CountItemModel::show(const StockTakeItems& items, ItemFilter filter, const 
     // changed items repainted.
     if (deviceId != deviceId_ || rows_.isEmpty() || std::abs(rows.size() - rows_.size()) > kMostMoved
         || !followed(items, filter, rows)) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        deviceId_ = deviceId;
-        endResetModel();
+        reset(std::move(rows), std::move(positions), items, filter, deviceId);
+        return;
     }
     positions_ = std::move(positions);
     shown_ = items;
@@ -100,13 +100,20 @@ void CountItemModel::showAfresh(const StockTakeItems& items, ItemFilter filter, 
     QList<StockTakeItemRecord> rows;
     QList<qsizetype> positions;
     shownRows(items, filter, rows, positions);
+    reset(std::move(rows), std::move(positions), items, filter, deviceId);
+}
+
+void CountItemModel::reset(QList<StockTakeItemRecord> rows, QList<qsizetype> positions, const StockTakeItems& items,
+    ItemFilter filter, const QString& deviceId)
+{
     beginResetModel();
-    rows_ = std::move(rows);
+    std::pair<QList<StockTakeItemRecord>, StockTakeItems> replaced{
+        std::exchange(rows_, std::move(rows)), std::exchange(shown_, items)};
     positions_ = std::move(positions);
-    shown_ = items;
     filter_ = filter;
     deviceId_ = deviceId;
     endResetModel();
+    platform::releaseInBackground(std::move(replaced));
 }
 
 bool CountItemModel::followedInPlace(const StockTakeItems& items, ItemFilter filter, const QString& deviceId)

@@ -45,6 +45,10 @@ private:
     // one with items changed where they stand.
     bool followedInPlace(const StockTakeItems& items, ItemFilter filter, const QString& deviceId);
     void showAfresh(const StockTakeItems& items, ItemFilter filter, const QString& deviceId);
+    // Shows the rows given in place of all those shown; the rows and list replaced are
+    // let go on the thread pool, since they may hold the last of a long session's items.
+    void reset(QList<StockTakeItemRecord> rows, QList<qsizetype> positions, const StockTakeItems& items,
+        ItemFilter filter, const QString& deviceId);
     static void shownRows(
         const StockTakeItems& items, ItemFilter filter, QList<StockTakeItemRecord>& rows, QList<qsizetype>& positions);
 

@@ -54,6 +54,13 @@ public:
         int place = -1;
     };
 
+    // Starts loading where find would first look for the key; only a hint.
+    void prefetchSlotOf(QStringView key) const
+    {
+        if (!slots_.empty())
+            prefetch(&slots_[qHash(key, size_t(QHashSeed::globalSeed())) & (slots_.size() - 1)]);
+    }
+
     Probe find(QStringView key) const
     {
         Probe probe{qHash(key, size_t(QHashSeed::globalSeed()))};
@@ -131,8 +138,17 @@ public:
         sums_.reserve(size_t(groups));
     }
 
-    // Where the key's group is, if it has one (place -1 while it has none).
-    ReportKeyIndex::Probe find(const QString& key) const { return index_.find(QStringView(key)); }
+    // Where the key's group is, if it has one (place -1 while it has none); with the
+    // group's sums asked for at once, as a line found there adds to them.
+    ReportKeyIndex::Probe find(const QString& key) const
+    {
+        const ReportKeyIndex::Probe probe = index_.find(QStringView(key));
+        if (probe.place >= 0)
+            prefetch(&sums_[size_t(probe.place)]);
+        return probe;
+    }
+    // Starts loading where find would look for the key; only a hint.
+    void prefetchPlaceOf(const QString& key) const { index_.prefetchSlotOf(QStringView(key)); }
 
     // The place of a new group of the key, where `find` found none.
     int make(const ReportKeyIndex::Probe& probe, const QString& key, QString label, const std::optional<QString>& subLabel)
@@ -176,8 +192,15 @@ public:
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
         QList<SalesGroup> ranked;
         ranked.reserve(texts_.size());
-        for (const auto& [revenue, i] : order)
-            ranked.append(groupAt(i));
+        for (size_t k = 0; k < order.size(); ++k) {
+            // The groups are read in revenue order, scattered: each loaded a few ahead.
+            if (k + kPrefetchFar < order.size()) {
+                const int ahead = order[k + kPrefetchFar].second;
+                prefetch(&texts_[ahead]);
+                prefetch(&sums_[size_t(ahead)]);
+            }
+            ranked.append(groupAt(order[k].second));
+        }
         return ranked;
     }
 
@@ -237,12 +260,11 @@ const QString& vendorOf(const SalesLineMeta& meta)
     return meta.vendor && !meta.vendor->isEmpty() ? *meta.vendor : kUnknownVendor;
 }
 
-QString productLabel(const OrderLineItem& line)
+QString productLabel(const QString& title, const QString& variant)
 {
-    const QString& variant = orEmpty(line.variantTitle);
     if (variant.isEmpty() || variant == kReportDefaultTitle)
-        return line.title;
-    return line.title + QStringLiteral(" \u00b7 ") + variant;
+        return title;
+    return title + QStringLiteral(" \u00b7 ") + variant;
 }
 
 const QString& productKey(const OrderLineItem& line)
@@ -261,18 +283,76 @@ bool isFulfilled(const ShopifyOrder& order)
 
 } // namespace
 
+size_t SalesLineMetaLookup::hashOf(QStringView id) { return qHash(id, size_t(QHashSeed::globalSeed())); }
+
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::find(QStringView variantId) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const size_t hash = hashOf(variantId);
+    const auto tag = quint32(hash >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.place < 0)
+            return nullptr;
+        if (slot.tag == tag && variants_[slot.place].id == variantId)
+            return &variants_[slot.place];
+    }
+}
+
 SalesLineMetaLookup salesLineMetaLookup(
     const Catalogue& catalogue, const BarIdentity& barIdentity, const BarPricingConfig& barPricing)
 {
     const BarMatcher bar(barIdentity);
     SalesLineMetaLookup lookup;
+    lookup.barIdentity_ = barIdentity;
+    qsizetype count = 0;
+    for (const ProductRecord& product : catalogue)
+        count += product->variants.size();
+    lookup.variants_.reserve(count);
+    // At most half full, so a search soon meets an empty slot.
+    size_t capacity = 16;
+    while (capacity < size_t(count) * 2)
+        capacity *= 2;
+    lookup.slots_.assign(capacity, {});
+    const size_t mask = capacity - 1;
+    QHash<QString, int> categories, vendors;
+    auto placeIn = [](QHash<QString, int>& places, QStringList& texts, const QString& text) {
+        auto found = places.constFind(text);
+        if (found == places.constEnd()) {
+            found = places.insert(text, int(texts.size()));
+            texts.append(text);
+        }
+        return *found;
+    };
     for (const ProductRecord& product : catalogue) {
-        const bool isBar = bar.isBarTitle(product->title) || bar.hasBarTag(product->tags);
+        const bool barTagged = bar.hasBarTag(product->tags);
+        const bool titleIsBar = bar.isBarTitle(product->title);
+        const int category = product->productType && !product->productType->isEmpty()
+            ? placeIn(categories, lookup.categories_, *product->productType)
+            : -1;
         for (const ProductVariant& variant : product->variants) {
             const double price = poundsOf(variant.price);
-            const double unitCost =
-                variant.unitCost ? *variant.unitCost : estimateCostFromPrice(price, isBar, barPricing).value_or(0);
-            lookup.insert(variant.id, SalesLineMeta{product->productType, product->tags, unitCost, product->vendor});
+            const double unitCost = variant.unitCost ? *variant.unitCost
+                                                     : estimateCostFromPrice(price, titleIsBar || barTagged, barPricing).value_or(0);
+            SalesLineMetaLookup::Variant entry{variant.id, productLabel(product->title, variant.title), product->title, barTagged,
+                titleIsBar, category, -1, SalesLineMeta{product->productType, product->tags, unitCost, product->vendor}, variant.title};
+            entry.vendor = placeIn(vendors, lookup.vendors_, vendorOf(entry.meta));
+            const size_t hash = SalesLineMetaLookup::hashOf(variant.id);
+            const auto tag = quint32(hash >> 32);
+            for (size_t at = hash & mask;; at = (at + 1) & mask) {
+                SalesLineMetaLookup::Slot& slot = lookup.slots_[at];
+                if (slot.place < 0) {
+                    slot = {tag, int(lookup.variants_.size())};
+                    lookup.variants_.append(std::move(entry));
+                    break;
+                }
+                if (slot.tag == tag && lookup.variants_[slot.place].id == variant.id) {
+                    lookup.variants_[slot.place] = std::move(entry);
+                    break;
+                }
+            }
         }
     }
     return lookup;
@@ -292,9 +372,8 @@ SalesLineMeta salesLineMetaFor(const OrderLineItem& line, const SalesLineMetaLoo
     const BarMatcher& bar, const BarPricingConfig& barPricing)
 {
     if (line.variantId) {
-        const auto found = lookup.constFind(*line.variantId);
-        if (found != lookup.constEnd())
-            return *found;
+        if (const SalesLineMetaLookup::Variant* variant = lookup.find(*line.variantId))
+            return variant->meta;
     }
     const double price = double(soldUnitPence(line)) / 100;
     return SalesLineMeta{line.productType, {},
@@ -310,17 +389,15 @@ bool sameReportText(QStringView a, QStringView b)
 
 // What one build remembers of a product group's variant, taken from the catalogue's
 // lookup at the group's first line and again whenever a line of another variant comes:
-// its meta (read in place), whether it is tagged for the bar, the bar check of the title
-// last seen, and the category and vendor groups the meta names.
+// its entry (read in place), whether it is tagged for the bar and the bar check of the
+// title last seen.
 struct ReportVariantFacts {
     QStringView variantId;
-    const SalesLineMeta* meta = nullptr; // none: the line's meta is worked out each time
+    const SalesLineMetaLookup::Variant* variant = nullptr; // none: the line's meta is worked out each time
     bool barTagged = false;
     QStringView checkedTitle;
     bool titleChecked = false;
     bool titleIsBar = false;
-    int categoryPlace = -1;
-    int vendorPlace = -1;
 };
 
 // The lines' meta, each a call of the function given; nothing is remembered, since what
@@ -331,7 +408,8 @@ public:
 
     explicit ReportMetaByCall(const std::function<SalesLineMeta(const OrderLineItem&)>& metaFor) : metaFor_(metaFor) {}
 
-    const SalesLineMeta* catalogueMeta(const OrderLineItem&) const { return nullptr; }
+    const SalesLineMetaLookup* lookup() const { return nullptr; }
+    const SalesLineMetaLookup::Variant* catalogueVariant(const OrderLineItem&) const { return nullptr; }
 
     const SalesLineMeta& metaOf(const OrderLineItem& line, const BarMatcher&)
     {
@@ -351,13 +429,11 @@ public:
 
     ReportMetaByLookup(const SalesLineMetaLookup& lookup, const BarPricingConfig& pricing) : lookup_(lookup), pricing_(pricing) {}
 
+    const SalesLineMetaLookup* lookup() const { return &lookup_; }
     // The lookup's entry for the line's variant, if it has one.
-    const SalesLineMeta* catalogueMeta(const OrderLineItem& line) const
+    const SalesLineMetaLookup::Variant* catalogueVariant(const OrderLineItem& line) const
     {
-        if (!line.variantId)
-            return nullptr;
-        const auto found = lookup_.constFind(*line.variantId);
-        return found == lookup_.constEnd() ? nullptr : &*found;
+        return line.variantId ? lookup_.find(*line.variantId) : nullptr;
     }
 
     const SalesLineMeta& metaOf(const OrderLineItem& line, const BarMatcher& bar)
@@ -370,6 +446,24 @@ private:
     const SalesLineMetaLookup& lookup_;
     const BarPricingConfig& pricing_;
     SalesLineMeta held_;
+};
+
+// The place of a group found once per build for each of a lookup's interned texts.
+class InternedPlaces {
+public:
+    explicit InternedPlaces(qsizetype count) : places_(size_t(count), -1) {}
+
+    template <typename Find>
+    int placeOf(int interned, Find find)
+    {
+        int& place = places_[size_t(interned)];
+        if (place < 0)
+            place = find();
+        return place;
+    }
+
+private:
+    std::vector<int> places_;
 };
 
 // The local day of a moment, with the span of time that day covers, so orders of one
@@ -404,20 +498,35 @@ private:
 };
 
 // Starts loading what the build reads of the orders ahead of it: an order's lines
-// kPrefetchFar orders on, and the texts each line is grouped and priced by kPrefetchNear
-// orders on, once the lines are in the cache. A year's orders, their lines and those
-// texts lie apart in memory, and unaided the build waits on each in turn.
-void prefetchOrdersAhead(const QList<ShopifyOrder>& orders, qsizetype at)
+// kPrefetchFar orders on (the order itself twice as far), the texts each line is grouped
+// and priced by kPrefetchNear orders on, once the lines are in the cache, and on the
+// next order where each line's product group lies in the index. A year's orders, their
+// lines and those texts lie apart in memory, and unaided the build waits on each in turn.
+void prefetchOrdersAhead(const QList<ShopifyOrder>& orders, qsizetype at, const GroupsBuilder& products)
 {
     const qsizetype size = orders.size();
-    if (at + kPrefetchFar < size)
-        prefetch(orders[at + kPrefetchFar].lineItems.constData());
+    if (at + 2 * kPrefetchFar < size)
+        prefetch(&orders[at + 2 * kPrefetchFar].lineItems);
+    if (at + kPrefetchFar < size) {
+        // Every cache line of the lines: a line spans several.
+        const QList<OrderLineItem>& lines = orders[at + kPrefetchFar].lineItems;
+        const char* const first = reinterpret_cast<const char*>(lines.constData());
+        const char* const end = reinterpret_cast<const char*>(lines.constData() + lines.size());
+        for (const char* byte = first; byte < end; byte += kCacheLineBytes)
+            prefetch(byte);
+    }
     if (at + kPrefetchNear < size) {
         for (const OrderLineItem& line : orders[at + kPrefetchNear].lineItems) {
             prefetch(productKey(line).constData());
             prefetch(orEmpty(line.soldUnitPrice ? line.soldUnitPrice : line.price).constData());
             if (line.variantId)
                 prefetch(line.variantId->constData());
+        }
+    }
+    if (at + 1 < size) {
+        for (const OrderLineItem& line : orders[at + 1].lineItems) {
+            if (!line.isGiftCard)
+                products.prefetchPlaceOf(productKey(line));
         }
     }
 }
@@ -449,9 +558,15 @@ SalesReport buildReportWith(
     QHash<qint64, int> bucketPlaces;
     ReportDaySpan lastDay;
     int lastTotalsOrder = -1;
+    // Whether the lookup's bar flags hold for this identity, and the lookup's
+    // categories and vendors, each found among the groups once.
+    const SalesLineMetaLookup* const lookup = metaSource.lookup();
+    const bool flagsHold = lookup && lookup->barIdentity() == barIdentity;
+    InternedPlaces categoryPlaces(lookup ? lookup->categories().size() : 0);
+    InternedPlaces vendorPlaces(lookup ? lookup->vendors().size() : 0);
 
     for (int orderIndex = 0; orderIndex < orders.size(); ++orderIndex) {
-        prefetchOrdersAhead(orders, orderIndex);
+        prefetchOrdersAhead(orders, orderIndex, products);
         const ShopifyOrder& order = orders[orderIndex];
         if (filter.fulfilledOnly && isFulfilled(order) != *filter.fulfilledOnly)
             continue;
@@ -485,15 +600,21 @@ SalesReport buildReportWith(
             if constexpr (Meta::kRemembers) {
                 facts = productPlace >= 0 ? &productFacts[size_t(productPlace)] : &fresh;
                 const QStringView variantId = line.variantId ? QStringView(*line.variantId) : QStringView();
-                if (facts == &fresh || !facts->meta || !sameReportText(facts->variantId, variantId)) {
-                    *facts = ReportVariantFacts{variantId, metaSource.catalogueMeta(line)};
-                    if (facts->meta)
-                        facts->barTagged = bar.hasBarTag(facts->meta->tags);
+                if (facts == &fresh || !facts->variant || !sameReportText(facts->variantId, variantId)) {
+                    *facts = ReportVariantFacts{variantId, metaSource.catalogueVariant(line)};
+                    if (facts->variant) {
+                        facts->barTagged = flagsHold ? facts->variant->barTagged : bar.hasBarTag(facts->variant->meta.tags);
+                        // The label a new group takes, ahead of its copy: its shared
+                        // count lies just before its text.
+                        if (productPlace < 0)
+                            prefetch(reinterpret_cast<const char*>(facts->variant->label.constData()) - sizeof(QArrayData));
+                    }
                 }
-                if (!facts->meta)
+                if (!facts->variant)
                     facts = nullptr;
             }
-            const SalesLineMeta& meta = facts ? *facts->meta : metaSource.metaOf(line, bar);
+            const SalesLineMetaLookup::Variant* variant = facts ? facts->variant : nullptr;
+            const SalesLineMeta& meta = variant ? variant->meta : metaSource.metaOf(line, bar);
             RevenueStream stream = RevenueStream::shop;
             if (online) {
                 stream = RevenueStream::online;
@@ -502,7 +623,9 @@ SalesReport buildReportWith(
             } else if (facts) {
                 if (!facts->titleChecked || !sameReportText(facts->checkedTitle, line.title)) {
                     facts->checkedTitle = line.title;
-                    facts->titleIsBar = bar.isBarTitle(line.title);
+                    // The catalogue's check holds for a line under its product's title.
+                    facts->titleIsBar = flagsHold && sameReportText(variant->title, line.title) ? variant->titleIsBar
+                                                                                                : bar.isBarTitle(line.title);
                     facts->titleChecked = true;
                 }
                 if (facts->titleIsBar)
@@ -512,8 +635,9 @@ SalesReport buildReportWith(
             }
             if (!streams.isEmpty() && !streams.contains(stream))
                 continue;
-            const QString& category = categoryOf(meta, line);
-            const QString& vendor = vendorOf(meta);
+            const QString& category =
+                variant && variant->category >= 0 ? lookup->categories()[variant->category] : categoryOf(meta, line);
+            const QString& vendor = variant ? lookup->vendors()[variant->vendor] : vendorOf(meta);
             if (!productTypes.isEmpty() && !productTypes.contains(category))
                 continue;
             if (!vendors.isEmpty() && !vendors.contains(vendor))
@@ -548,25 +672,25 @@ SalesReport buildReportWith(
                 streamPlaces[s] = channels.placeOf(streamKey, [&] { return QString::fromLatin1(kStreamLabels[s]); }, std::nullopt);
             }
             if (productPlace < 0) {
-                productPlace = products.make(productProbe, key, productLabel(line), line.sku);
+                // A line under its variant's own titles takes the label the catalogue made of them.
+                const QString& variantTitle = orEmpty(line.variantTitle);
+                productPlace = products.make(productProbe, key,
+                    variant && sameReportText(variant->title, line.title) && sameReportText(variant->variantTitle, variantTitle)
+                        ? variant->label
+                        : productLabel(line.title, variantTitle),
+                    line.sku);
                 if constexpr (Meta::kRemembers)
                     productFacts.push_back(fresh);
                 if (facts == &fresh)
                     facts = &productFacts.back();
             }
-            // A category named by the line's own type (its meta names none) is found
-            // each time; the others are remembered with the variant.
-            const bool metaCategory = meta.productType && !meta.productType->isEmpty();
-            int categoryPlace = facts && metaCategory ? facts->categoryPlace : -1;
-            if (categoryPlace < 0)
-                categoryPlace = categories.placeOf(category, [&] { return category; }, std::nullopt);
-            int vendorPlace = facts ? facts->vendorPlace : -1;
-            if (vendorPlace < 0)
-                vendorPlace = vendorGroups.placeOf(vendor, [&] { return vendor; }, std::nullopt);
-            if (facts) {
-                facts->categoryPlace = metaCategory ? categoryPlace : -1;
-                facts->vendorPlace = vendorPlace;
-            }
+            // A category named by the line's own type (the meta names none) is found
+            // each time; the catalogue's are found once.
+            const auto findCategory = [&] { return categories.placeOf(category, [&] { return category; }, std::nullopt); };
+            const auto findVendor = [&] { return vendorGroups.placeOf(vendor, [&] { return vendor; }, std::nullopt); };
+            const int categoryPlace =
+                variant && variant->category >= 0 ? categoryPlaces.placeOf(variant->category, findCategory) : findCategory();
+            const int vendorPlace = variant ? vendorPlaces.placeOf(variant->vendor, findVendor) : findVendor();
             products.add(productPlace, amounts, orderIndex);
             people.add(personPlace, amounts, orderIndex);
             channels.add(streamPlaces[s], amounts, orderIndex);
@@ -613,8 +737,9 @@ SalesFilterOptions salesFilterOptions(const QList<ShopifyOrder>& orders, const S
         for (const OrderLineItem& line : order.lineItems) {
             if (line.isGiftCard)
                 continue;
-            const auto found = line.variantId ? lookup.constFind(*line.variantId) : lookup.constEnd();
-            const SalesLineMeta meta = found == lookup.constEnd() ? SalesLineMeta() : *found;
+            static const SalesLineMeta none;
+            const SalesLineMetaLookup::Variant* variant = line.variantId ? lookup.find(*line.variantId) : nullptr;
+            const SalesLineMeta& meta = variant ? variant->meta : none;
             categories.insert(categoryOf(meta, line));
             vendors.insert(vendorOf(meta));
         }

@@ -12,13 +12,63 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace ravelin {
 
 // The line meta of every variant of the catalogue, by variant id: its product's type,
 // tags and vendor, and its cost, or where it has none the estimate from its price (with
 // its product's bar flag), else 0. A later variant of one id replaces an earlier one.
-using SalesLineMetaLookup = QHash<QString, SalesLineMeta>;
+//
+// Each variant also keeps what a report works out of it once rather than for every
+// line it sells on: its product's title and its own, the product group's label they
+// make, whether it is the bar's by tag and by title under the bar identity the lookup
+// was made with, and its category and vendor as places in the lookup's lists of them.
+class SalesLineMetaLookup {
+public:
+    // What a report reads of every line comes first, next to the id it finds the
+    // variant by, so that a line's look-up loads as little memory as it can.
+    struct Variant {
+        QString id;
+        QString label; // what the two titles make as a product group's label
+        QString title; // its product's
+        bool barTagged = false;
+        bool titleIsBar = false;
+        int category = -1; // in categories(); -1 where the meta names none (the line's own type decides)
+        int vendor = -1;   // in vendors()
+        SalesLineMeta meta;
+        QString variantTitle; // its own
+    };
+
+    SalesLineMetaLookup() = default;
+
+    // The variant of the id, if the catalogue has it.
+    const Variant* find(QStringView variantId) const;
+    qsizetype size() const { return variants_.size(); }
+    // The identity the variants' bar flags were worked out under.
+    const BarIdentity& barIdentity() const { return barIdentity_; }
+    // The distinct categories and vendors the variants name.
+    const QStringList& categories() const { return categories_; }
+    const QStringList& vendors() const { return vendors_; }
+
+    friend SalesLineMetaLookup salesLineMetaLookup(
+        const Catalogue& catalogue, const BarIdentity& barIdentity, const BarPricingConfig& barPricing);
+
+private:
+    // A place in the open-addressed index of the ids: the top half of the id's hash and
+    // the variant's place (-1 for an empty slot).
+    struct Slot {
+        quint32 tag = 0;
+        int place = -1;
+    };
+    static size_t hashOf(QStringView id);
+
+    BarIdentity barIdentity_;
+    QList<Variant> variants_;
+    std::vector<Slot> slots_;
+    QStringList categories_;
+    QStringList vendors_;
+};
 SalesLineMetaLookup salesLineMetaLookup(
     const Catalogue& catalogue, const BarIdentity& barIdentity, const BarPricingConfig& barPricing);
 

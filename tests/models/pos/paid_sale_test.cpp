@@ -121,11 +121,26 @@ TEST(PaidSale, TheAwardedAccountAndTheCardIssuedOnlyOnceTheirStepsAreDone)
 
     journal.award = SaleJournal::Step::done;
     journal.giftCardCode = QStringLiteral("ABCD1234EFGH5678");
+    EXPECT_EQ(PaidSale::fromJournal(journal).giftCardIssuedPence, 0) << "a code chosen, the card not yet asked for";
+    journal.issue = SaleJournal::Step::done;
     sale = PaidSale::fromJournal(journal);
     EXPECT_EQ(sale.loyaltyAccount->pointsBalance, 120);
     EXPECT_EQ(sale.receiptEmail(), "ann@example.com");
     EXPECT_EQ(sale.giftCardIssuedPence, 2500);
     EXPECT_TRUE(sale.canPrintGiftCard());
+
+    // Found again in the store after the journal holding its code was lost: issued, and
+    // named by its last characters, never printable.
+    journal.giftCardCode.clear();
+    journal.giftCardLastCharacters = QStringLiteral("wxyz");
+    sale = PaidSale::fromJournal(journal);
+    EXPECT_EQ(sale.giftCardIssuedPence, 2500);
+    EXPECT_EQ(sale.giftCardLastCharacters, "wxyz");
+    EXPECT_FALSE(sale.canPrintGiftCard());
+
+    journal.giftCardLastCharacters.clear();
+    journal.giftCardReported = true;
+    EXPECT_EQ(PaidSale::fromJournal(journal).giftCardIssuedPence, 0) << "looked for, not found, and said so";
 }
 
 TEST(PaidSale, ChangeIsCashOnlyAndCapped)

@@ -93,6 +93,7 @@ TEST(SaleJournal, ATillSaleAndATabReadBackAsWrittenWithTheirRate)
     tab.args = PosPaymentArgs::forBarTab(draft).withTip(100);
     tab.method = PosPaymentMethod::externalCard;
     tab.giftCardReported = true;
+    tab.giftCardLastCharacters = QStringLiteral("wxyz");
     const SaleJournal read = roundTrip(tab);
     EXPECT_EQ(read, tab);
     EXPECT_TRUE(read.isTab());

@@ -941,6 +941,56 @@ TEST_F(SaleRoadFault, AJournalThatCannotBeReadIsSaidAndTheCartsSaleIsLookedUpNot
     EXPECT_EQ(transactions(), 1);
 }
 
+// The journal lost after the order: a card the store already holds for the sale is
+// found by its note and named by its last characters (its code was only in the lost
+// journal), never issued again; with none there, one is issued and its code printed.
+TEST_F(SaleRoadFault, AGiftCardOfASaleWhoseJournalWasLostIsIssuedOnceAndNeverGivenACodeItDoesNotHave)
+{
+    for (const bool alreadyIssued : {false, true}) {
+        SCOPED_TRACE(alreadyIssued ? "the card already in the store" : "no card yet");
+        shop.data().giftCards.erase(std::remove_if(shop.data().giftCards.begin(), shop.data().giftCards.end(),
+                                        [&](const auto& card) { return card.id != tenderCard; }),
+            shop.data().giftCards.end());
+        seen = {};
+        const PosPaymentArgs args = fullTillSale();
+        documents->refuse("/posSettlements/");
+        pay(args, PosPaymentMethod::cash, 6000);
+        ASSERT_EQ(seen.failures.size(), 1);
+        const QString orderName = road().sales().value(0).orderName;
+        const QString key = *cart().state().saleKey;
+        restart();
+        boxes.box(OperationJournal::kBox).put(OperationEntry::keyOf(SaleJournal::kTillSaleKind, key), QByteArray("{\"kind\":"));
+        restart();
+        if (alreadyIssued) {
+            fakes::FakeShopifyData::GiftCard card;
+            card.code = QStringLiteral("kestrelsold0wxyz");
+            card.initialPence = 3500;
+            card.balancePence = 3500;
+            card.note = QStringLiteral("Sold via POS — ") + orderName;
+            shop.data().addGiftCard(card);
+        }
+
+        seen = {};
+        pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 6000);
+        ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+        const PaidSale& receipt = seen.receipts[0];
+        ASSERT_EQ(cardsIssued(), 1) << "one card for the sale";
+        EXPECT_TRUE(seen.dialogs.isEmpty());
+        EXPECT_EQ(receipt.giftCardIssuedPence, 3500);
+        if (alreadyIssued) {
+            EXPECT_TRUE(receipt.giftCardCode.isEmpty()) << receipt.giftCardCode.toStdString();
+            EXPECT_EQ(receipt.giftCardLastCharacters, "wxyz");
+            EXPECT_FALSE(receipt.canPrintGiftCard());
+        } else {
+            EXPECT_EQ(receipt.giftCardCode, shop.data().giftCards.last().code);
+            EXPECT_TRUE(receipt.giftCardLastCharacters.isEmpty());
+        }
+        const QList<JournaledSale> sales = road().sales();
+        ASSERT_FALSE(sales.isEmpty());
+        EXPECT_EQ(sales.first().receipt, receipt) << "the finished sale's receipt in the list is the one shown";
+    }
+}
+
 TEST_F(SaleRoadFault, ALostAnswerIsReadAgainWhileTheStoreIsStillAtWork)
 {
     storeTimeoutMs = kLostAfterMs;

@@ -291,6 +291,14 @@ TEST_F(ReceiptScreenTest, AGiftCardSoldIsShownAsACodeAndPrintedForTheCustomer)
     EXPECT_EQ(shown("giftCardHint"), "Issued and emailed to the customer.");
     EXPECT_EQ(screen->printGiftCardButton(), nullptr);
     EXPECT_EQ(screen->findChild<ui::ScannableQrCard*>(), nullptr);
+
+    // Found again in the store after the till lost its code: named by its last characters.
+    args.giftCardLastCharacters = QStringLiteral("wxyz");
+    open(args);
+    EXPECT_EQ(shown("giftCardHint"),
+        "Issued and emailed to the customer. This till does not have its code: it is card •••• wxyz in Shopify Admin "
+        "(Products → Gift cards).");
+    EXPECT_EQ(screen->printGiftCardButton(), nullptr);
 }
 
 TEST_F(ReceiptScreenTest, TheReceiptGoesToTheOutboxOnceAndASecondAddressHasItsOwnRecord)

@@ -279,11 +279,11 @@ TEST(SalesReport, CatalogueMetaAndTheEstimateOfAMissingCost)
     shop.variants[0].id = QStringLiteral("v4");
     const BarPricingConfig pricing;
     const SalesLineMetaLookup lookup = salesLineMetaLookup({makeProductRecord(bar), makeProductRecord(shop)}, BarIdentity::builtIn(), pricing);
-    EXPECT_DOUBLE_EQ(lookup.value("v1").unitCost, estimateCostFromPrice(5.0, true, pricing).value());
-    EXPECT_DOUBLE_EQ(lookup.value("v4").unitCost, 5.0 / 1.44);
-    EXPECT_EQ(lookup.value("v2").unitCost, 0);
-    EXPECT_EQ(lookup.value("v3").unitCost, 1.25);
-    EXPECT_EQ(lookup.value("v1").vendor, QStringLiteral("House"));
+    EXPECT_DOUBLE_EQ(lookup.find(u"v1")->meta.unitCost, estimateCostFromPrice(5.0, true, pricing).value());
+    EXPECT_DOUBLE_EQ(lookup.find(u"v4")->meta.unitCost, 5.0 / 1.44);
+    EXPECT_EQ(lookup.find(u"v2")->meta.unitCost, 0);
+    EXPECT_EQ(lookup.find(u"v3")->meta.unitCost, 1.25);
+    EXPECT_EQ(lookup.find(u"v1")->meta.vendor, QStringLiteral("House"));
 
     OrderLineItem unknown = soldLine("Bottle", "", 1, "14.40", "gone");
     const SalesLineMeta estimated = salesLineMetaFor(unknown, lookup, BarMatcher::builtIn(), pricing);
@@ -356,12 +356,20 @@ TEST(SalesReport, TheCatalogueFormAgreesLineByLine)
         SalesReportFilter().copyWith({.search = std::optional<QString>("kestrel")}),
         SalesReportFilter().copyWith({.grouping = SalesGrouping::week}),
         SalesReportFilter().copyWith({.grouping = SalesGrouping::month})};
-    auto metaFor = [&](const OrderLineItem& line) { return salesLineMetaFor(line, lookup, BarMatcher::builtIn(), pricing); };
-    for (const SalesReportFilter& filter : filters) {
-        SCOPED_TRACE(summariseFilter(filter).toStdString());
-        EXPECT_EQ(buildSalesReport(orders, BarIdentity::builtIn(), filter, lookup, pricing),
-            buildSalesReport(orders, BarIdentity::builtIn(), filter, metaFor));
+    // The lookup's own bar flags hold only for the identity it was made with: a build
+    // under another (the bar renamed "Kestrel") checks the lines afresh.
+    const BarIdentity renamed = BarIdentity::builtIn().copyWith(QStringLiteral("Kestrel"), QStringLiteral("Bar"));
+    for (const BarIdentity& identity : {BarIdentity::builtIn(), renamed}) {
+        const BarMatcher bar(identity);
+        auto metaFor = [&](const OrderLineItem& line) { return salesLineMetaFor(line, lookup, bar, pricing); };
+        for (const SalesReportFilter& filter : filters) {
+            SCOPED_TRACE((identity.barName + u' ' + summariseFilter(filter)).toStdString());
+            EXPECT_EQ(buildSalesReport(orders, identity, filter, lookup, pricing), buildSalesReport(orders, identity, filter, metaFor));
+        }
     }
+    const SalesReport underRenamed = buildSalesReport(orders, renamed, SalesReportFilter(), lookup, pricing);
+    EXPECT_EQ(groupOf(underRenamed.byStream, "bar")->units, (2 + 2) + 2 + (1 + 2) + 1 + (2 + 2))
+        << "every Kestrel line but the online order's, and the tagged shots";
 
     const SalesReport report = buildSalesReport(orders, BarIdentity::builtIn(), SalesReportFilter(), lookup, pricing);
     QStringList days;
@@ -369,7 +377,7 @@ TEST(SalesReport, TheCatalogueFormAgreesLineByLine)
         days.append(bucket.key);
     EXPECT_EQ(days, QStringList({"2025-03-29", "2025-03-30", "2025-03-31", "2025-06-30", "2025-07-01"}));
     EXPECT_EQ(groupOf(report.byBucket, "2025-03-30")->orders, 2);
-    EXPECT_EQ(groupOf(report.byProduct, "KG70")->costPence, 6 * 2400 + 2 * pence::fromPounds(lookup.value("g35").unitCost));
+    EXPECT_EQ(groupOf(report.byProduct, "KG70")->costPence, 6 * 2400 + 2 * pence::fromPounds(lookup.find(u"g35")->meta.unitCost));
     EXPECT_EQ(groupOf(report.byStream, "bar")->units, 2 + 2 + 2);
     EXPECT_EQ(groupOf(report.byCategory, "Mixer")->units, 6);
 }
@@ -381,8 +389,13 @@ TEST(SalesReport, FilterOptionsOfTheWholeRange)
     ShopifyOrder anon = reportOrder("2", {soldLine("Tot", "SHOT", 1, "4.50")});
     ShopifyOrder bea = reportOrder("3", {soldLine("Tot", "SHOT", 1, "4.50")});
     bea.tags = {QStringLiteral("staff:Bea")};
-    SalesLineMetaLookup lookup;
-    lookup.insert("gid://shopify/ProductVariant/GIN", {QStringLiteral("Gin"), {}, 10, QStringLiteral("Kestrel")});
+    ShopifyProduct gin;
+    gin.title = QStringLiteral("Kestrel Gin");
+    gin.productType = QStringLiteral("Gin");
+    gin.vendor = QStringLiteral("Kestrel");
+    gin.variants = {ProductVariant()};
+    gin.variants[0].id = QStringLiteral("gid://shopify/ProductVariant/GIN");
+    const SalesLineMetaLookup lookup = salesLineMetaLookup({makeProductRecord(gin)}, BarIdentity::builtIn(), BarPricingConfig());
     const SalesFilterOptions options = salesFilterOptions({ada, anon, bea}, lookup);
     EXPECT_EQ(options.salespeople, (QStringList{"Bea", "Zed", "Unattributed"}));
     EXPECT_EQ(options.productTypes, (QStringList{"Gin", "Uncategorised"}));
