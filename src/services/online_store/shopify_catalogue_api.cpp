@@ -134,6 +134,8 @@ QCoro::Task<Catalogue> ShopifyCatalogueApi::getProducts(std::function<void(const
 namespace {
 const char* const kGetVariantPrices =
     "query GetVariantPrices($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id price compareAtPrice } } }";
+const char* const kGetVariantCosts = "query GetVariantCosts($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id"
+                                     " inventoryItem { unitCost { amount } } } } }";
 } // namespace
 
 QCoro::Task<QMap<QString, VariantPrices>> ShopifyCatalogueApi::getVariantPrices(QStringList variantIds)
@@ -156,6 +158,26 @@ QCoro::Task<QMap<QString, VariantPrices>> ShopifyCatalogueApi::getVariantPrices(
         }
     }
     co_return prices;
+}
+
+QCoro::Task<QMap<QString, std::optional<double>>> ShopifyCatalogueApi::getVariantCosts(QStringList variantIds)
+{
+    QMap<QString, std::optional<double>> costs;
+    for (qsizetype from = 0; from < variantIds.size(); from += kVariantPricesPerRequest) {
+        const QJsonObject data = co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kGetVariantCosts),
+            jsonObject("ids", QJsonArray::fromStringList(variantIds.mid(from, kVariantPricesPerRequest))));
+        for (const QJsonValue& node : data.value(QLatin1String("nodes")).toArray()) {
+            const QJsonObject variant = node.toObject();
+            const QString id = variant.value(QLatin1String("id")).toString();
+            if (id.isEmpty())
+                continue;
+            const QJsonObject unitCost = variant.value(QLatin1String("inventoryItem")).toObject().value(QLatin1String("unitCost")).toObject();
+            bool read = false;
+            const double cost = unitCost.value(QLatin1String("amount")).toString().toDouble(&read);
+            costs.insert(id, read ? std::optional(cost) : std::nullopt);
+        }
+    }
+    co_return costs;
 }
 
 } // namespace ravelin

@@ -59,6 +59,9 @@ public:
     // asked 30 ids at a time.
     static constexpr int kVariantPricesPerRequest = 30;
     QCoro::Task<QMap<QString, VariantPrices>> getVariantPrices(QStringList variantIds);
+    // The unit cost (pounds) the store holds now for each variant it still has, by
+    // variant id, none for a variant without one; asked as getVariantPrices asks.
+    QCoro::Task<QMap<QString, std::optional<double>>> getVariantCosts(QStringList variantIds);
 
     // --- Product, price, cost and metafield writes (shopify_product_writes.cpp) ---
     // One request a product, in the order of their first updates; the first refusal

@@ -27,13 +27,16 @@ int missingDescNullsLast(const std::optional<T>& a, const std::optional<T>& b)
 // their folded keys, made once per item.
 void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& order, MissingCostSort sort)
 {
-    std::vector<FoldedTitle> titles;
+    // By item, the index of its title's key.
+    FoldedTitles titles;
+    std::vector<int> titleOf;
     if (sort == MissingCostSort::titleAsc) {
-        titles.resize(size_t(items.size()));
+        titleOf.resize(size_t(items.size()));
+        titles.reserve(qsizetype(order.size()), qsizetype(order.size()) * 32);
         for (int i : order)
-            titles[size_t(i)] = foldedTitle(items.at(i).displayTitle);
+            titleOf[size_t(i)] = titles.add(items.at(i).displayTitle);
     }
-    const auto before = [&items, &titles, sort](int l, int r) {
+    const auto before = [&items, &titles, &titleOf, sort](int l, int r) {
         const MissingCostItem& a = items.at(l);
         const MissingCostItem& b = items.at(r);
         int c = 0;
@@ -48,7 +51,7 @@ void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& ord
             c = missingDescNullsLast(a.sellPrice, b.sellPrice);
             break;
         case MissingCostSort::titleAsc:
-            c = titles[size_t(l)].compare(titles[size_t(r)]);
+            c = titles.compare(titleOf[size_t(l)], titleOf[size_t(r)]);
             break;
         }
         return c != 0 ? c < 0 : a.variantId < b.variantId;
@@ -166,8 +169,13 @@ QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing,
                     item.supplierName = suggestion->from;
             }
             item.barPricing = barPricing;
-            item.displayTitle = item.variantTitle ? item.productTitle + QStringLiteral(" — ") + *item.variantTitle
-                                                  : item.productTitle;
+            if (item.variantTitle) {
+                // Made in one allocation.
+                item.displayTitle.reserve(item.productTitle.size() + 3 + item.variantTitle->size());
+                item.displayTitle.append(item.productTitle).append(u" — ").append(*item.variantTitle);
+            } else {
+                item.displayTitle = item.productTitle;
+            }
             items.append(std::move(item));
         }
     }

@@ -197,44 +197,49 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
     };
     std::vector<Keys> keys;
     keys.reserve(size_t(items.size()));
-    std::vector<FoldedTitle> titles;
+    FoldedTitles titles;
+    titles.reserve(items.size(), items.size() * 24);
     const ShopifyProduct* last = nullptr;
+    int title = -1;
     for (const OverstockItem& item : items) {
         if (item.product.get() != last) {
             last = item.product.get();
-            titles.push_back(foldedTitle(last->title));
+            title = titles.add(last->title);
         }
-        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(),
-            int(titles.size()) - 1});
+        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(), title});
     }
-    std::vector<int> order(size_t(items.size()));
-    std::iota(order.begin(), order.end(), 0);
-    const auto titleBefore = [&titles](const Keys& a, const Keys& b) {
-        return a.title != b.title && titles[size_t(a.title)].compare(titles[size_t(b.title)]) < 0;
-    };
-    const auto before = [&keys, &titleBefore, sort](int l, int r) {
+    const auto byTitle = [&titles](const Keys& a, const Keys& b) { return a.title == b.title ? 0 : titles.compare(a.title, b.title); };
+    const auto compare = [&keys, &byTitle, sort](int l, int r) {
         const Keys& a = keys[size_t(l)];
         const Keys& b = keys[size_t(r)];
         switch (sort) {
         case OverstockSort::worstFirst: {
             if (a.band != b.band)
-                return a.band < b.band;
+                return a.band < b.band ? -1 : 1;
             if (const int c = overstockDescAbsentLast(a.cash, b.cash))
-                return c < 0;
+                return c;
             if (const int c = overstockDescAbsentLast(a.cover, b.cover))
-                return c < 0;
-            return titleBefore(a, b);
+                return c;
+            return byTitle(a, b);
         }
         case OverstockSort::cashTiedUp:
-            return overstockDescAbsentLast(a.cash, b.cash) < 0;
+            return overstockDescAbsentLast(a.cash, b.cash);
         case OverstockSort::unitsAboveTarget:
-            return a.above > b.above;
+            return a.above > b.above ? -1 : (a.above < b.above ? 1 : 0);
         case OverstockSort::nameAsc:
             break;
         }
-        return titleBefore(a, b);
+        return byTitle(a, b);
     };
-    std::stable_sort(order.begin(), order.end(), before);
+    // Ties keep the lines' order, so the order is the stable one, sorted in place. The
+    // cash and the cover are never NaN (a cost counts only above 0, a cover only over
+    // sales above 0), so the keys order strictly.
+    std::vector<int> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&compare](int l, int r) {
+        const int c = compare(l, r);
+        return c != 0 ? c < 0 : l < r;
+    });
     QList<OverstockItem> sorted;
     sorted.reserve(items.size());
     for (int i : order)

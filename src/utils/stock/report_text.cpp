@@ -5,29 +5,6 @@
 
 namespace ravelin {
 
-namespace {
-
-QString caseFoldedByAppending(const QString& text)
-{
-    QString key;
-    key.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            code = QChar::surrogateToUcs4(text.at(i), text.at(++i));
-        const char32_t folded = QChar::toCaseFolded(code);
-        if (QChar::requiresSurrogates(folded)) {
-            key.append(QChar(QChar::highSurrogate(folded)));
-            key.append(QChar(QChar::lowSurrogate(folded)));
-        } else {
-            key.append(QChar(char16_t(folded)));
-        }
-    }
-    return key;
-}
-
-} // namespace
-
 double reportDecimal(const QString& text, bool* ok)
 {
     // Below 10^15 the digits are an exact double and so is a power of ten up to 10^15: one
@@ -58,63 +35,52 @@ double reportDecimal(const QString& text, bool* ok)
     return double(digits) / kPowers[size_t(decimals < 0 ? 0 : decimals)];
 }
 
-QString caseFoldedKey(const QString& text)
+void FoldedTitles::reserve(qsizetype titles, qsizetype units)
 {
-    // Folding keeps a character in its plane, so the key has the title's length and is
-    // written in place; a fold that would not is written by appending.
-    const qsizetype size = text.size();
-    QString key(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(key.data());
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u < 0x80) {
-            out[i] = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
-            continue;
-        }
-        const bool pair = QChar::isHighSurrogate(u) && i + 1 < size && text.at(i + 1).isLowSurrogate();
-        const char32_t folded = QChar::toCaseFolded(pair ? QChar::surrogateToUcs4(u, text.at(i + 1).unicode()) : char32_t(u));
-        if (QChar::requiresSurrogates(folded) != pair)
-            return caseFoldedByAppending(text);
-        if (pair) {
-            out[i] = QChar::highSurrogate(folded);
-            out[++i] = QChar::lowSurrogate(folded);
-        } else {
-            out[i] = char16_t(folded);
-        }
-    }
-    return key;
+    spans_.reserve(size_t(titles));
+    units_.reserve(size_t(units));
 }
 
-FoldedTitle foldedTitle(const QString& text)
+int FoldedTitles::add(const QString& title)
 {
-    // The case-insensitive comparison folds each character and compares the folded code
-    // units in turn; a unit past the end counts as 0, below any other, so a tie of the
-    // numbers is settled by the whole comparison.
-    std::array<char16_t, 4> units{};
-    size_t n = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size && n < units.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
+    // Each character folded as the case-insensitive comparison folds it, a character of
+    // the basic plane one unit at a time and any other as its pair.
+    Span span;
+    span.from = qsizetype(units_.size());
+    const qsizetype size = title.size();
+    // A plain-letter title is written in place; from the first other character on, each
+    // is appended.
+    units_.resize(size_t(span.from + size));
+    const char16_t* in = QStringView(title).utf16();
+    char16_t* out = units_.data() + span.from;
+    qsizetype plain = 0;
+    for (; plain < size && in[plain] < 0x80; ++plain)
+        out[plain] = in[plain] >= u'A' && in[plain] <= u'Z' ? char16_t(in[plain] + 32) : in[plain];
+    units_.resize(size_t(span.from + plain));
+    for (qsizetype i = plain; i < size; ++i) {
+        const char16_t u = title.at(i).unicode();
         if (u < 0x80) {
-            units[n++] = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+            units_.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
             continue;
         }
         char32_t code = u;
-        if (QChar::isHighSurrogate(u) && i + 1 < size && text.at(i + 1).isLowSurrogate())
-            code = QChar::surrogateToUcs4(u, text.at(++i).unicode());
+        if (QChar::isHighSurrogate(u) && i + 1 < size && title.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(u, title.at(++i).unicode());
         const char32_t folded = QChar::toCaseFolded(code);
         if (QChar::requiresSurrogates(folded)) {
-            units[n++] = QChar::highSurrogate(folded);
-            if (n < units.size())
-                units[n++] = QChar::lowSurrogate(folded);
+            units_.push_back(QChar::highSurrogate(folded));
+            units_.push_back(QChar::lowSurrogate(folded));
         } else {
-            units[n++] = char16_t(folded);
+            units_.push_back(char16_t(folded));
         }
     }
-    quint64 prefix = 0;
-    for (const char16_t u : units)
-        prefix = (prefix << 16) | u;
-    return {prefix, &text, std::nullopt};
+    span.size = qsizetype(units_.size()) - span.from;
+    // A unit past the end counts as 0, below any other, so a tie of the numbers is settled
+    // by the whole comparison.
+    for (qsizetype n = 0; n < 4; ++n)
+        span.prefix = (span.prefix << 16) | (n < span.size ? units_[size_t(span.from + n)] : 0);
+    spans_.push_back(span);
+    return int(spans_.size()) - 1;
 }
 
 } // namespace ravelin

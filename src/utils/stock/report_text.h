@@ -2,7 +2,9 @@
 
 #include <QString>
 
-#include <optional>
+#include <QStringView>
+
+#include <vector>
 
 namespace ravelin {
 
@@ -10,31 +12,32 @@ namespace ravelin {
 // usual price text ("24.99": digits and at most one point, 15 digits or fewer).
 double reportDecimal(const QString& text, bool* ok);
 
-// The title with each character case-folded as QString::compare(…, Qt::CaseInsensitive)
-// folds it: the plain order of two such keys is that comparison's order.
-QString caseFoldedKey(const QString& text);
-
-// A title to sort by, in the order of QString::compare(…, Qt::CaseInsensitive): its
-// first four case-folded code units are held in one number, so that most comparisons
-// in a sort are of two numbers; titles that begin alike are compared by their folded
-// keys, each made once, when first needed.
-struct FoldedTitle {
-    quint64 prefix = 0;
-    const QString* text = nullptr;
-    mutable std::optional<QString> key;
-
-    int compare(const FoldedTitle& other) const
+// Titles to sort by, in the order of QString::compare(…, Qt::CaseInsensitive): each
+// title's case-folded code units are written once into one buffer shared by all, its
+// first four also held in one number, so that most comparisons in a sort are of two
+// numbers and the rest of two runs of folded units, with no key made for each title.
+class FoldedTitles {
+public:
+    void reserve(qsizetype titles, qsizetype units);
+    // Folds the title in; gives its index, the count of titles added before it.
+    int add(const QString& title);
+    int compare(int a, int b) const
     {
-        if (prefix != other.prefix)
-            return prefix < other.prefix ? -1 : 1;
-        if (!key)
-            key = caseFoldedKey(*text);
-        if (!other.key)
-            other.key = caseFoldedKey(*other.text);
-        return key->compare(*other.key);
+        const Span& x = spans_[size_t(a)];
+        const Span& y = spans_[size_t(b)];
+        if (x.prefix != y.prefix)
+            return x.prefix < y.prefix ? -1 : 1;
+        return QStringView(units_.data() + x.from, x.size).compare(QStringView(units_.data() + y.from, y.size));
     }
+
+private:
+    struct Span {
+        quint64 prefix = 0;
+        qsizetype from = 0;
+        qsizetype size = 0;
+    };
+    std::vector<char16_t> units_;
+    std::vector<Span> spans_;
 };
-// The title must outlive the key.
-FoldedTitle foldedTitle(const QString& text);
 
 } // namespace ravelin

@@ -31,11 +31,14 @@ TEST(ReportText, FoldedTitlesOrderAsTheCaseInsensitiveComparison)
         "Ωmega", "ωmega", "Straße", "STRASSE", "strasse", QString::fromUtf8("\xF0\x9F\x8D\xB8 Bar"),
         QString::fromUtf8("\xEF\xBC\xA1bc"), QString::fromUtf8("\xF0\x90\x90\x80x"), QString::fromUtf8("\xF0\x90\x90\xA8x"),
         "İstanbul", "ı", "I", "Zubrowka", "ZUBROWKA 70cl", "abcd", "abcde", "ABCD"};
-    for (const QString& a : titles) {
-        for (const QString& b : titles) {
-            const int expected = a.compare(b, Qt::CaseInsensitive);
-            const int got = foldedTitle(a).compare(foldedTitle(b));
-            EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0)) << qPrintable(a) << " / " << qPrintable(b);
+    FoldedTitles keys;
+    for (const QString& title : titles)
+        keys.add(title);
+    for (int a = 0; a < titles.size(); ++a) {
+        for (int b = 0; b < titles.size(); ++b) {
+            const int expected = titles[a].compare(titles[b], Qt::CaseInsensitive);
+            const int got = keys.compare(a, b);
+            EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0)) << qPrintable(titles[a]) << " / " << qPrintable(titles[b]);
         }
     }
 }

@@ -9,10 +9,11 @@
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/overstock_providers.h"
+#include "providers/stock/supplier_cost_writes.h"
 #include "screens/finance/stock/help/finance_overstock_help.h"
 #include "screens/finance/stock/missing_cost_rows.h"
+#include "screens/finance/stock/unfinished_banner.h"
 #include "services/online_store/shopify_catalogue_api.h"
-#include "services/online_store/store_outcome_unknown.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
 #include "utils/money_text.h"
@@ -85,6 +86,17 @@ FinanceMissingCostScreen::FinanceMissingCostScreen(state::ProviderContainer& con
     });
     header->addBarWidget(refresh);
     layout->addWidget(header);
+
+    unfinished_ = new UnfinishedBanner(QStringLiteral("Give up these cost prices?"),
+        QStringLiteral("The costs Shopify already holds stay as they are; the rest is not sent and stays listed."), this);
+    unfinished_->setObjectName(QStringLiteral("missingCostUnfinished"));
+    connect(unfinished_, &UnfinishedBanner::finishPressed, this,
+        [this] { platform::startDetached(finishUnfinished(), QStringLiteral("missing cost finish")); });
+    connect(unfinished_, &UnfinishedBanner::giveUpConfirmed, this, [this] {
+        platform::startDetached(giveUpUnfinished(QStringLiteral("Given up on the missing-cost screen")),
+            QStringLiteral("missing cost give up"));
+    });
+    layout->addWidget(unfinished_);
 
     body_ = new QStackedWidget(this);
     auto* loading = new QWidget(body_);
@@ -239,6 +251,7 @@ FinanceMissingCostScreen::FinanceMissingCostScreen(state::ProviderContainer& con
     layout->addWidget(body_, 1);
 
     ui::follow(this, container_, missingCostFilteredProvider, [this](const auto&) { redraw(); });
+    showUnfinished();
 }
 
 FinanceMissingCostScreen::~FinanceMissingCostScreen()
@@ -369,7 +382,7 @@ QCoro::Task<bool> FinanceMissingCostScreen::setCost(MissingCostItem item, double
         co_return false;
     const std::shared_ptr<ShopifyCatalogueApi> api = container_.read(shopifyCatalogueApiProvider);
     if (!api) {
-        say(kNotConnected);
+        say(SupplierCostWrites::kNotConnected);
         co_return false;
     }
     QPointer self(this);
@@ -414,67 +427,74 @@ QCoro::Task<> FinanceMissingCostScreen::writeSuggestions(QList<MissingCostItem> 
     QPointer self(this);
     applying_ = true;
     useSuggestions_->setEnabled(false);
-    const std::shared_ptr<ShopifyCatalogueApi> api = container_.read(shopifyCatalogueApiProvider);
-    if (!api) {
-        applying_ = false;
-        useSuggestions_->setEnabled(true);
-        say(kNotConnected);
-        co_return;
-    }
-    state::ProviderContainer& container = container_;
-    QList<const MissingCostItem*> fixable;
+    QList<SupplierCostAsk> asks;
     for (const MissingCostItem& item : items) {
         if (item.fixable())
-            fixable.append(&item);
+            asks.append({item.variantId, item.inventoryItemId, item.displayTitle, *item.supplierCost});
     }
-    QMap<QString, double> written;
-    QStringList failed;
-    // Many costs a request. A request refused (for any of its items) is sent again an item
-    // at a time, so that each refusal is named and the rest are set; setting a cost twice
-    // is harmless. A request whose answer was lost counts its items as failed, unsent
-    // again: they stay listed, to be applied again.
-    for (qsizetype start = 0; start < fixable.size(); start += ShopifyCatalogueApi::kCostsPerRequest) {
-        const QList<const MissingCostItem*> chunk = fixable.mid(start, ShopifyCatalogueApi::kCostsPerRequest);
-        QList<UnitCostChange> costs;
-        for (const MissingCostItem* item : chunk)
-            costs.append({item->inventoryItemId, *item->supplierCost});
-        std::exception_ptr failure;
-        try {
-            co_await api->updateInventoryItemCosts(costs);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure) {
-            for (const MissingCostItem* item : chunk)
-                written.insert(item->variantId, *item->supplierCost);
-            continue;
-        }
-        if (outcomeUnknown(failure)) {
-            for (const MissingCostItem* item : chunk)
-                failed.append(item->displayTitle);
-            continue;
-        }
-        for (const MissingCostItem* item : chunk) {
-            std::exception_ptr refused;
-            try {
-                co_await api->updateInventoryItemCost(item->inventoryItemId, *item->supplierCost);
-            } catch (...) {
-                refused = std::current_exception();
-            }
-            if (refused)
-                failed.append(item->displayTitle);
-            else
-                written.insert(item->variantId, *item->supplierCost);
-        }
+    SupplierCostWrites writes(container_);
+    SupplierCostsOutcome outcome;
+    try {
+        outcome = co_await writes.run(std::move(asks));
+    } catch (...) {
+        // The journal could not be read: nothing was sent.
+        outcome.failure = errorMessage(std::current_exception());
     }
-    // The store holds the costs whatever became of the screen: the catalogue follows once.
-    if (!written.isEmpty())
-        container.notifier(productsProvider).patchVariantCosts(written);
+    if (self)
+        endApplying(outcome.message());
+}
+
+QCoro::Task<> FinanceMissingCostScreen::finishUnfinished()
+{
+    const QList<OperationEntry> open = SupplierCostWrites(container_).unfinished();
+    if (applying_ || open.isEmpty())
+        co_return;
+    QPointer self(this);
+    applying_ = true;
+    useSuggestions_->setEnabled(false);
+    SupplierCostWrites writes(container_);
+    QString message;
+    try {
+        const SupplierCostsOutcome outcome = co_await writes.resume(open.front().id);
+        message = outcome.message();
+    } catch (...) {
+        message = errorMessage(std::current_exception());
+    }
+    if (self)
+        endApplying(message);
+}
+
+QCoro::Task<> FinanceMissingCostScreen::giveUpUnfinished(QString why)
+{
+    const QList<OperationEntry> open = SupplierCostWrites(container_).unfinished();
+    if (applying_ || open.isEmpty())
+        co_return;
+    QPointer self(this);
+    SupplierCostWrites writes(container_);
+    std::optional<QString> failure;
+    try {
+        co_await writes.giveUp(open.front().id, std::move(why));
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
     if (!self)
         co_return;
+    if (failure)
+        say(QStringLiteral("Could not give up: ") + *failure);
+    showUnfinished();
+}
+
+void FinanceMissingCostScreen::endApplying(const QString& message)
+{
     applying_ = false;
     useSuggestions_->setEnabled(true);
-    say(suggestionsOutcomeMessage(written.size(), failed));
+    say(message);
+    showUnfinished();
+}
+
+void FinanceMissingCostScreen::showUnfinished()
+{
+    unfinished_->showOpen(SupplierCostWrites(container_).unfinished());
 }
 
 QCoro::Task<> FinanceMissingCostScreen::exportCsv()

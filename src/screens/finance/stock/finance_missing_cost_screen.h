@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/finance/stock/unfinished_banner.h"
 #include "utils/stock/missing_cost.h"
 
 #include <QWidget>
@@ -35,8 +36,6 @@ class MissingCostRowModel;
 class FinanceMissingCostScreen : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kNotConnected = QStringLiteral("Not connected to Shopify.");
-
     explicit FinanceMissingCostScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
     ~FinanceMissingCostScreen() override;
 
@@ -45,9 +44,13 @@ public:
     QCoro::Task<bool> setCost(MissingCostItem item, double cost);
     // Asks once, then writes the supplier cost of each item.
     QCoro::Task<> applySuggestions(QList<MissingCostItem> items);
-    // The writes of applySuggestions, after its question was answered: many costs a
-    // request, then one catalogue patch.
+    // The writes of applySuggestions, after its question was answered, as one journaled
+    // batch: many costs a request, then one catalogue patch. While a batch is open, it is
+    // finished instead.
     QCoro::Task<> writeSuggestions(QList<MissingCostItem> items);
+    // Finishes, or gives up, the oldest unfinished batch of this device.
+    QCoro::Task<> finishUnfinished();
+    QCoro::Task<> giveUpUnfinished(QString why);
     QCoro::Task<> exportCsv();
     // What Enter in a row's cost field does with the text typed.
     void enterCost(int row, const QString& text);
@@ -64,6 +67,8 @@ public:
     QLabel* shelfText() const { return shelf_; }
     QLabel* caveat() const { return caveat_; }
     QLabel* emptyText() const { return emptyText_; }
+    QWidget* unfinishedBanner() const { return unfinished_; }
+    QLabel* unfinishedText() const { return unfinished_->text(); }
     QList<QPushButton*> reasonChips() const { return reasonChips_; }
     QPushButton* fixableChip() const { return fixableChip_; }
     QPushButton* barChip() const { return barChip_; }
@@ -76,6 +81,8 @@ public:
 
 private:
     void redraw();
+    void showUnfinished();
+    void endApplying(const QString& message);
     void showLoading(bool loading);
     void say(const QString& text, int durationMs = 4000);
     void startSave(int row, std::optional<double> cost);
@@ -84,6 +91,7 @@ private:
     state::ProviderContainer& container_;
     bool applying_ = false;
     std::unique_ptr<platform::OneShotTimer> slowTimer_;
+    UnfinishedBanner* unfinished_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* slowLines_ = nullptr;
     QLabel* error_ = nullptr;

@@ -9,6 +9,7 @@
 #include "providers/stock/overstock_sales_provider.h"
 #include "screens/finance/stock/help/finance_overstock_help.h"
 #include "screens/finance/stock/overstock_card_list.h"
+#include "screens/finance/stock/unfinished_banner.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
 #include "utils/money_text.h"
@@ -110,26 +111,14 @@ FinanceOverstockScreen::FinanceOverstockScreen(state::ProviderContainer& contain
     header->addBarWidget(refresh);
     layout->addWidget(header);
 
-    unfinished_ = new QWidget(this);
+    unfinished_ = new UnfinishedBanner(QStringLiteral("Give up this price change?"),
+        QStringLiteral("What Shopify and the records already hold stays as it is; the rest is not sent."), this);
     unfinished_->setObjectName(QStringLiteral("overstockUnfinished"));
-    auto* banner = new QHBoxLayout(unfinished_);
-    unfinishedText_ = ui::plainLabel(QString(), unfinished_);
-    unfinishedText_->setWordWrap(true);
-    banner->addWidget(unfinishedText_, 1);
-    auto* finish = new QPushButton(QStringLiteral("Finish"), unfinished_);
-    connect(finish, &QPushButton::clicked, this,
+    connect(unfinished_, &UnfinishedBanner::finishPressed, this,
         [this] { platform::startDetached(finishUnfinished(), QStringLiteral("overstock finish")); });
-    banner->addWidget(finish);
-    auto* giveUp = new QPushButton(QStringLiteral("Give up…"), unfinished_);
-    connect(giveUp, &QPushButton::clicked, this, [this] {
-        ui::confirmAction(this, QStringLiteral("Give up this price change?"),
-            QStringLiteral("What Shopify and the records already hold stays as it is; the rest is not sent."),
-            QStringLiteral("Give up"), [this] {
-                platform::startDetached(giveUpUnfinished(QStringLiteral("Given up on the overstock screen")),
-                    QStringLiteral("overstock give up"));
-            });
+    connect(unfinished_, &UnfinishedBanner::giveUpConfirmed, this, [this] {
+        platform::startDetached(giveUpUnfinished(QStringLiteral("Given up on the overstock screen")), QStringLiteral("overstock give up"));
     });
-    banner->addWidget(giveUp);
     layout->addWidget(unfinished_);
 
     body_ = new QStackedWidget(this);
@@ -304,12 +293,7 @@ void FinanceOverstockScreen::showLines()
 
 void FinanceOverstockScreen::showUnfinished()
 {
-    const QList<OperationEntry> open = OverstockPromotions(container_).unfinished();
-    unfinished_->setVisible(!open.isEmpty());
-    if (!open.isEmpty()) {
-        unfinishedText_->setText(QStringLiteral("%1 did not finish: %2")
-                                     .arg(open.front().label, open.front().problem.value_or(QStringLiteral("it was stopped"))));
-    }
+    unfinished_->showOpen(OverstockPromotions(container_).unfinished());
 }
 
 void FinanceOverstockScreen::say(const QString& text, bool failed)

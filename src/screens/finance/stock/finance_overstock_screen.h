@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/stock/overstock_promotion.h"
+#include "screens/finance/stock/unfinished_banner.h"
 #include "utils/stock/overstock.h"
 
 #include <QHash>
@@ -92,8 +93,7 @@ private:
     QListView* list_ = nullptr;
     OverstockCardModel* model_ = nullptr;
     QLabel* emptyText_ = nullptr;
-    QWidget* unfinished_ = nullptr;
-    QLabel* unfinishedText_ = nullptr;
+    UnfinishedBanner* unfinished_ = nullptr;
     QString lastMessage_;
 };
 

@@ -99,7 +99,7 @@ TEST_F(MissingCostScreen, SupplierPricesForFiveWithFourRefusedSetOneAndNameThree
     EXPECT_FALSE(screen->applying());
 }
 
-TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsNotSentAgain)
+TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsReadBackBeforeItIsFinished)
 {
     QStringList variants;
     for (int i = 0; i < 30; ++i)
@@ -111,16 +111,34 @@ TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsNotSentAga
     QList<MissingCostItem> items = screen->rowModel()->items();
     for (MissingCostItem& item : items)
         item.supplierCost = 7.5;
-    // The second request's answer is lost: its five items may or may not be set.
+    // The second request's answer is lost: its five items may or may not be set, so they
+    // stay listed and the batch open.
     devices->shop().inject({.kind = Fault::Kind::Drop, .match = "UpdateItemCosts", .skip = 1});
 
     await(screen->writeSuggestions(items));
     EXPECT_EQ(calls("UpdateItemCosts"), 2);
     EXPECT_EQ(calls("UpdateItemCost"), 0);
-    EXPECT_EQ(screen->lastMessage(), "Set 25 cost prices — 5 failed: Bottle 25, Bottle 26, Bottle 27…");
+    EXPECT_EQ(screen->lastMessage(), "Set 25 cost prices. 5 not confirmed — Shopify's answer was lost; Finish checks them "
+                                     "before anything is sent again");
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(storedCost(items[i].variantId), 7.5);
     ASSERT_TRUE(processUntil([&] { return screen->rowModel()->rowCount() == 5; }));
+    EXPECT_TRUE(screen->unfinishedBanner()->isVisible());
+    EXPECT_TRUE(screen->unfinishedText()->text().startsWith("Supplier cost prices for 30 items did not finish: "));
+
+    // Meanwhile one of the five is costed by hand elsewhere: finishing reads the five back,
+    // leaves that one as it is and sends the other four once.
+    devices->shop().item(devices->shop().variant(items[27].variantId).itemId).cost = QStringLiteral("9.99");
+    devices->shop().clearLog();
+    await(screen->finishUnfinished());
+    EXPECT_GE(calls("GetVariantCosts"), 1);
+    EXPECT_EQ(calls("UpdateItemCosts"), 1);
+    EXPECT_EQ(screen->lastMessage(), "Set 4 cost prices. 1 already had another cost in Shopify, left as it is");
+    EXPECT_EQ(storedCost(items[27].variantId), 9.99);
+    for (int i : {25, 26, 28, 29})
+        EXPECT_EQ(storedCost(items[i].variantId), 7.5);
+    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->rowCount() == 0; }));
+    EXPECT_FALSE(screen->unfinishedBanner()->isVisible());
 }
 
 TEST_F(MissingCostScreen, ATypedCostMustBeANumberAboveZero)
