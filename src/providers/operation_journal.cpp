@@ -85,6 +85,13 @@ QList<OperationEntry> OperationJournal::entriesOf(const QString& kind)
     return of;
 }
 
+QList<OperationEntry> OperationJournal::openEntriesOf(const QString& kind)
+{
+    QList<OperationEntry> open = entriesOf(kind);
+    open.removeIf([](const OperationEntry& entry) { return !entry.isOpen(); });
+    return open;
+}
+
 std::optional<OperationEntry> OperationJournal::find(const QString& kind, const QString& id)
 {
     load();

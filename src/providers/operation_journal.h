@@ -44,6 +44,8 @@ public:
     // setAside(); an ended one older than kRecentDays is removed.
     QList<OperationEntry> entries();
     QList<OperationEntry> entriesOf(const QString& kind);
+    // Those of the kind not yet finished or given up, oldest first.
+    QList<OperationEntry> openEntriesOf(const QString& kind);
     std::optional<OperationEntry> find(const QString& kind, const QString& id);
     // What could not be read: one line per entry kept aside, for staff to be told.
     QStringList setAside();

@@ -133,12 +133,7 @@ PromotionAsk OverstockPromotions::askOf(const OperationEntry& entry)
 
 QList<OperationEntry> OverstockPromotions::unfinished() const
 {
-    QList<OperationEntry> open;
-    for (const OperationEntry& entry : container_.read(operationJournalProvider)->entriesOf(kJournalKind)) {
-        if (entry.isOpen())
-            open.append(entry);
-    }
-    return open;
+    return container_.read(operationJournalProvider)->openEntriesOf(kJournalKind);
 }
 
 QCoro::Task<PromotionOutcome> OverstockPromotions::run(PromotionAsk ask)

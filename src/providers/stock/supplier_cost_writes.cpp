@@ -101,12 +101,7 @@ QList<SupplierCostAsk> SupplierCostWrites::asksOf(const OperationEntry& entry)
 
 QList<OperationEntry> SupplierCostWrites::unfinished() const
 {
-    QList<OperationEntry> open;
-    for (const OperationEntry& entry : container_.read(operationJournalProvider)->entriesOf(kJournalKind)) {
-        if (entry.isOpen())
-            open.append(entry);
-    }
-    return open;
+    return container_.read(operationJournalProvider)->openEntriesOf(kJournalKind);
 }
 
 QCoro::Task<SupplierCostsOutcome> SupplierCostWrites::run(QList<SupplierCostAsk> costs)
