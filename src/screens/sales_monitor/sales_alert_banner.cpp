@@ -61,6 +61,8 @@ AlertRow::AlertRow(state::ProviderContainer& container, QWidget* parent) : QWidg
     row->addWidget(dismiss_);
 }
 
+void AlertRow::takeAlert(const SaleAlert& alert) { alert_ = alert; }
+
 void AlertRow::present(const SaleAlert& alert, const Shown& shown)
 {
     alert_ = alert;
@@ -115,7 +117,8 @@ SalesAlertBanner::SalesAlertBanner(state::ProviderContainer& container, QWidget*
     column->addWidget(list_);
 
     const auto redraw = [this](const auto&, const auto&) { rebuild(); };
-    watches_.push_back(container_.listen(salesMonitorProvider, redraw, false, this));
+    watches_.push_back(container_.listen(
+        salesMonitorProvider, [this](const auto&, const SalesMonitorState& state) { rebuild(state); }, false, this));
     watches_.push_back(container_.listen(salesMonitorEnabledProvider, redraw, false, this));
     watches_.push_back(container_.listen(salesMonitorHide5clProvider, redraw, false, this));
     watches_.push_back(container_.listen(barLocationIdProvider, redraw, false, this));
@@ -125,14 +128,16 @@ SalesAlertBanner::SalesAlertBanner(state::ProviderContainer& container, QWidget*
 
 void SalesAlertBanner::openMonitor() { container_.notifier(tabManagerProvider).openOrFocus(kSalesMonitorPath); }
 
-void SalesAlertBanner::rebuild()
+void SalesAlertBanner::rebuild() { rebuild(container_.read(salesMonitorProvider)); }
+
+void SalesAlertBanner::rebuild(const SalesMonitorState& state)
 {
     constexpr qsizetype kRows = 5;
     const bool enabled = container_.read(salesMonitorEnabledProvider);
     const bool hide5cl = container_.read(salesMonitorHide5clProvider);
     const std::optional<QString> bar = container_.read(barLocationIdProvider);
     const bool barSet = bar && !bar->isEmpty();
-    const QList<SaleAlert> alerts = container_.read(salesMonitorProvider).alerts;
+    const QList<SaleAlert> alerts = state.alerts;
     // One pass counts the unread alerts (the monitor's count, whose rise opens the
     // banner), how many unread online sales have a visible line, and where the first
     // few of those lie.
@@ -154,34 +159,44 @@ void SalesAlertBanner::rebuild()
         expanded_ = true;
     lastUnread_ = unread;
     const qsizetype drawnCount = expanded_ ? std::min<qsizetype>(shownCount, kRows) : 0;
-    // A row whose alert and settings are as last drawn keeps what it showed, and its
-    // alert; one whose alert changed only where the row does not look keeps what it
-    // showed and takes the alert.
+    const auto alertAt = [&](qsizetype i) -> const SaleAlert& { return alerts[firstAt[size_t(i)]]; };
     const bool sameSettings = drawnSettings_ == std::pair{hide5cl, barSet};
     drawnSettings_ = {hide5cl, barSet};
     const std::pair<int, bool> summary{shownCount, expanded_};
+    // The count, the settings and every row's alert as drawn, but where a row does not
+    // look: nothing is drawn again, and the rows only take their alerts as they are now,
+    // for their actions.
+    bool alike = sameSettings && drawn_ == summary && drawnCount == drawnAlerts_.size();
+    for (qsizetype i = 0; alike && i < drawnCount; ++i)
+        alike = sales::AlertRow::showsAlike(drawnAlerts_[i], alertAt(i));
+    if (alike) {
+        for (qsizetype i = 0; i < drawnCount; ++i) {
+            if (drawnAlerts_[i] == alertAt(i))
+                continue;
+            drawnAlerts_[i] = alertAt(i);
+            rows_[size_t(i)]->takeAlert(drawnAlerts_[i]);
+        }
+        return;
+    }
+    // A row whose alert shows alike keeps what it showed; the others are worked out
+    // again, and when they come out as drawn, nothing is drawn again either.
     bool same = drawn_ == summary && drawnCount == drawnRows_.size();
     QList<sales::AlertRow::Shown> rows;
     rows.reserve(drawnCount);
-    QList<qsizetype> changed;
     for (qsizetype i = 0; i < drawnCount; ++i) {
-        const SaleAlert& alert = alerts[firstAt[size_t(i)]];
+        const SaleAlert& alert = alertAt(i);
         if (sameSettings && i < drawnAlerts_.size() && sales::AlertRow::showsAlike(drawnAlerts_[i], alert)) {
             rows.append(drawnRows_[i]);
-            if (!(drawnAlerts_[i] == alert))
-                changed.append(i);
             continue;
         }
         rows.append(sales::AlertRow::shownOf(alert, hide5cl, barSet));
-        changed.append(i);
         same = same && rows[i] == drawnRows_[i];
     }
     drawnAlerts_.resize(drawnCount);
-    for (const qsizetype i : changed)
-        drawnAlerts_[i] = alerts[firstAt[size_t(i)]];
+    for (qsizetype i = 0; i < drawnCount; ++i)
+        drawnAlerts_[i] = alertAt(i);
     if (same) {
-        // Nothing drawn changes: the rows only take the alerts as they are now, for their actions.
-        for (const qsizetype i : changed)
+        for (qsizetype i = 0; i < drawnCount; ++i)
             rows_[size_t(i)]->present(drawnAlerts_[i], rows[i]);
         return;
     }

@@ -44,6 +44,8 @@ public:
 
     AlertRow(state::ProviderContainer& container, QWidget* parent);
     void present(const SaleAlert& alert, const Shown& shown);
+    // The alert the row's actions act on, when it shows as the one drawn.
+    void takeAlert(const SaleAlert& alert);
 
     QLabel* text() const { return text_; }
     SalesStockChip* chip() const { return chip_; }
@@ -83,6 +85,7 @@ public:
 
 private:
     void rebuild();
+    void rebuild(const SalesMonitorState& state);
     void openMonitor();
 
     state::ProviderContainer& container_;
