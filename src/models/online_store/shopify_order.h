@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/text_index.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -22,6 +24,11 @@ qint64 penceOf(const std::optional<QString>& text);
 struct OrderLineItem {
     QString title;
     qint64 quantity = 0;
+    // The SKU's and the variant id's keys in the OrderLineKeys the line was read with
+    // (beside the quantity, so that counting by them reads one place of the line); -1
+    // when the line was read without keys or has no such text.
+    qint32 skuKey = -1;
+    qint32 variantKey = -1;
     std::optional<QString> sku;
     // The variant's current selling price in pounds (decimal text), not the price on
     // the order.
@@ -42,6 +49,18 @@ struct OrderLineItem {
     // Reads a line node; fails without "title" and "quantity" or on a value of the
     // wrong kind.
     static OrderLineItem fromJson(const QJsonObject& node);
+};
+
+// The keys given to order lines' SKUs and variant ids while the lines are read, so
+// that a count over the lines needs no look-up by text. SKUs and variant ids are keyed
+// apart.
+struct OrderLineKeys {
+    TextIndex skus;
+    TextIndex variantIds;
+
+    // Gives the line the keys of its SKU and its variant id, each when present and not
+    // empty.
+    void give(OrderLineItem& line);
 };
 
 // The variants one fulfilment order of an order ships from its location.
