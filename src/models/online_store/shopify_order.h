@@ -24,11 +24,6 @@ qint64 penceOf(const std::optional<QString>& text);
 struct OrderLineItem {
     QString title;
     qint64 quantity = 0;
-    // The SKU's and the variant id's keys in the OrderLineKeys the line was read with
-    // (beside the quantity, so that counting by them reads one place of the line); -1
-    // when the line was read without keys or has no such text.
-    qint32 skuKey = -1;
-    qint32 variantKey = -1;
     std::optional<QString> sku;
     // The variant's current selling price in pounds (decimal text), not the price on
     // the order.
@@ -40,6 +35,11 @@ struct OrderLineItem {
     double discountAllocated = 0; // pounds, every discount allocation summed
     // The unit price the line was sold at (decimal pounds), when the query asked for it.
     std::optional<QString> soldUnitPrice;
+    // The SKU's and the variant id's keys in the OrderLineKeys the line was read with;
+    // -1 when the line was read without keys or has no such text. Last, so that lines
+    // written out field by field stay as they are.
+    qint32 skuKey = -1;
+    qint32 variantKey = -1;
 
     bool operator==(const OrderLineItem&) const = default;
 

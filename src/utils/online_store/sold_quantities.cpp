@@ -1,5 +1,7 @@
 #include "utils/online_store/sold_quantities.h"
 
+#include "utils/prefetch.h"
+
 namespace ravelin {
 
 namespace {
@@ -67,8 +69,18 @@ SoldTally tallySoldQuantities(const QList<ShopifyOrder>& orders, std::shared_ptr
     std::vector<qint64> byVariantKey(std::size_t(variants), 0);
     bool anySku = false;
     bool anyVariant = false;
-    for (const ShopifyOrder& order : orders) {
-        for (const OrderLineItem& line : order.lineItems) {
+    // Each order's lines are a block of their own: the lines a few orders on are loaded
+    // while these are counted, and the order records that point to them before that.
+    for (qsizetype at = 0; at < orders.size(); ++at) {
+        if (at + kPrefetchFar < orders.size())
+            prefetch(&orders[at + kPrefetchFar].lineItems);
+        if (at + kPrefetchNear < orders.size()) {
+            for (const OrderLineItem& ahead : orders[at + kPrefetchNear].lineItems) {
+                prefetch(&ahead.quantity);
+                prefetch(&ahead.skuKey);
+            }
+        }
+        for (const OrderLineItem& line : orders[at].lineItems) {
             // A key outside the keys is not theirs: the line counts by its texts.
             const bool skuKeyed = std::uint32_t(line.skuKey) < std::uint32_t(skus);
             const bool variantKeyed = std::uint32_t(line.variantKey) < std::uint32_t(variants);
