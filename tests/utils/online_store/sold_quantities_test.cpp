@@ -41,10 +41,12 @@ TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
     // A SKU and a variant id of the same text stay apart; an empty SKU counts nowhere.
     const QList<OrderLineItem> read{line(2, QStringLiteral("GIN"), QStringLiteral("v1")),
         line(1, QStringLiteral("v1"), QStringLiteral("v2")), line(5, QString(), QStringLiteral("v3")),
-        line(4, {}, {}), line(0, QStringLiteral("RUM"), QStringLiteral("v4")), line(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
+        line(4, {}, {}), line(0, QStringLiteral("RUM"), QStringLiteral("v4")),
+        line(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
     auto keys = std::make_shared<OrderLineKeys>();
     ShopifyOrder keyed;
-    for (OrderLineItem item : read) {
+    for (const OrderLineItem& original : read) {
+        OrderLineItem item = original;
         keys->give(item);
         keyed.lineItems.append(item);
     }
@@ -66,7 +68,8 @@ TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
     const QStringList variants{"v1", "v2", "v3", "v4", "v5", "GIN", "v9", ""};
     for (const QString& sku : skus) {
         for (const QString& variant : variants) {
-            EXPECT_EQ(byKey.soldOf(sku, variant), byText.soldOf(sku, variant)) << sku.toStdString() << " " << variant.toStdString();
+            EXPECT_EQ(byKey.soldOf(sku, variant), byText.soldOf(sku, variant))
+                << sku.toStdString() << " " << variant.toStdString();
             EXPECT_EQ(byKey.soldOf(std::nullopt, variant), byText.soldOf(std::nullopt, variant)) << variant.toStdString();
         }
     }
