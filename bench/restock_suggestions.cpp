@@ -2,9 +2,10 @@
 // 40,000 variants at three locations) and 250 and 5,000 orders of three lines each: the
 // walk that makes the lines beside one plain pass that reads each variant's two levels
 // (goal: at most 3×), and the tally of units sold beside a plain sum of the same lines
-// (goal: at most 3×). The screen tallies, walks the catalogue and indexes the lines on
-// the thread pool; the UI thread only keeps the hand-added lines (none here) and extends
-// the index over them, the longest run it is left (goal: at most 16 ms); a whole run
+// (goal: at most 3×), the lines given their keys as the restock's read gives them. The
+// screen tallies, walks the catalogue and indexes the lines on the thread pool; the UI
+// thread only keeps the hand-added lines (none here) and extends the index over them,
+// the longest run it is left (goal: at most 16 ms); a whole run
 // (tally, walk and index) is shown beside it. Last, the walk over a catalogue a
 // quarter the size with the 5,000 orders, for its growth (goal: at most 4.5 for 4× the
 // products). Medians of 15 rounds, each measured in turn with its floor so that a busy
@@ -34,7 +35,8 @@ double median(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
-QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, int count)
+// The orders as the restock reads them: each line given its keys as it is read.
+QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, int count, OrderLineKeys& keys)
 {
     QList<ShopifyOrder> orders;
     for (int o = 0; o < count; ++o) {
@@ -45,6 +47,7 @@ QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, int count)
             line.quantity = 1 + (o + l) % 3;
             line.sku = variant.sku;
             line.variantId = variant.id;
+            keys.give(line);
             order.lineItems.append(line);
         }
         orders.append(order);
@@ -66,13 +69,14 @@ int main(int argc, char** argv)
     std::printf("restock suggestions: %d products, %lld variants\n", kProducts, static_cast<long long>(variants));
 
     for (const int orderCount : {250, 5'000}) {
-        const QList<ShopifyOrder> orders = ordersOver(catalogue, orderCount);
+        auto keys = std::make_shared<OrderLineKeys>();
+        const QList<ShopifyOrder> orders = ordersOver(catalogue, orderCount, *keys);
         std::vector<double> passes, plainPass, tallies, plainSums, runs, published;
         qint64 sink = 0;
         qsizetype lineCount = 0;
         for (int r = 0; r < kRounds; ++r) {
             SoldTally tally;
-            tallies.push_back(bench::timedMs([&] { tally = tallySoldQuantities(orders); }));
+            tallies.push_back(bench::timedMs([&] { tally = tallySoldQuantities(orders, keys); }));
             plainSums.push_back(bench::timedMs([&] {
                 for (const ShopifyOrder& order : orders) {
                     for (const OrderLineItem& line : order.lineItems)
@@ -97,7 +101,7 @@ int main(int argc, char** argv)
                 }
             }));
             runs.push_back(bench::timedMs([&] {
-                const SoldTally again = tallySoldQuantities(orders);
+                const SoldTally again = tallySoldQuantities(orders, keys);
                 const QList<restock::SuggestedItem> made = restock::buildSuggestionLines(catalogue, storage, shop, again, 6);
                 sink += restock::SuggestionIndex(made).size();
             }));
@@ -118,7 +122,8 @@ int main(int argc, char** argv)
     // Growth: the walk and the plain pass over a quarter of the products, in turn with
     // the whole catalogue's, with the tally of the 5,000 orders.
     const Catalogue quarter = bench::syntheticCatalogue(kProducts / 4);
-    const SoldTally sold = tallySoldQuantities(ordersOver(catalogue, 5'000));
+    auto soldKeys = std::make_shared<OrderLineKeys>();
+    const SoldTally sold = tallySoldQuantities(ordersOver(catalogue, 5'000, *soldKeys), soldKeys);
     std::vector<double> small, large, smallPlain, largePlain;
     qint64 sink = 0;
     const auto plainOver = [&](const Catalogue& over) {

@@ -203,6 +203,12 @@ OrderLineItem OrderLineItem::fromJson(const QJsonObject& node)
     return line;
 }
 
+void OrderLineKeys::give(OrderLineItem& line)
+{
+    line.skuKey = line.sku && !line.sku->isEmpty() ? qint32(skus.add(*line.sku)) : -1;
+    line.variantKey = line.variantId && !line.variantId->isEmpty() ? qint32(variantIds.add(*line.variantId)) : -1;
+}
+
 ShopifyOrder ShopifyOrder::fromJson(const QJsonObject& node)
 {
     ShopifyOrder order;

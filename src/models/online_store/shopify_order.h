@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/text_index.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -33,6 +35,11 @@ struct OrderLineItem {
     double discountAllocated = 0; // pounds, every discount allocation summed
     // The unit price the line was sold at (decimal pounds), when the query asked for it.
     std::optional<QString> soldUnitPrice;
+    // The SKU's and the variant id's keys in the OrderLineKeys the line was read with;
+    // -1 when the line was read without keys or has no such text. Last, so that lines
+    // written out field by field stay as they are.
+    qint32 skuKey = -1;
+    qint32 variantKey = -1;
 
     bool operator==(const OrderLineItem&) const = default;
 
@@ -42,6 +49,18 @@ struct OrderLineItem {
     // Reads a line node; fails without "title" and "quantity" or on a value of the
     // wrong kind.
     static OrderLineItem fromJson(const QJsonObject& node);
+};
+
+// The keys given to order lines' SKUs and variant ids while the lines are read, so
+// that a count over the lines needs no look-up by text. SKUs and variant ids are keyed
+// apart.
+struct OrderLineKeys {
+    TextIndex skus;
+    TextIndex variantIds;
+
+    // Gives the line the keys of its SKU and its variant id, each when present and not
+    // empty.
+    void give(OrderLineItem& line);
 };
 
 // The variants one fulfilment order of an order ships from its location.

@@ -151,7 +151,7 @@ const char* const kOrderStatusUrl = "query OrderStatusUrl($id: ID!) { order(id: 
 } // namespace
 
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(QString document, int pageFits, int limit,
-    std::optional<QString> query, std::function<void(qsizetype, const QJsonObject&)> onNode)
+    std::optional<QString> query, std::function<void(ShopifyOrder&, qsizetype, const QJsonObject&)> onNode)
 {
     QList<ShopifyOrder> orders;
     PageCursors pages(QStringLiteral("the orders"), std::numeric_limits<int>::max());
@@ -174,7 +174,7 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(QString docume
                 throw ShopifyException(QStringLiteral("The online store's answer holds an order that is not an object"));
             orders.append(ShopifyOrder::fromJson(node.toObject()));
             if (onNode)
-                onNode(orders.size() - 1, node.toObject());
+                onNode(orders.last(), orders.size() - 1, node.toObject());
         }
         if (orders.size() >= limit)
             break;
@@ -191,9 +191,18 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrders(int limit, std::opt
     return paginateOrders(ordersDocument("GetOrders", kFullOrderFields), kFullOrdersPerPage, limit, std::move(query));
 }
 
-QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrderLines(int limit, std::optional<QString> query)
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrderLines(
+    int limit, std::optional<QString> query, std::shared_ptr<OrderLineKeys> keys)
 {
-    return paginateOrders(ordersDocument("GetOrderLines", kOrderLineFields), kOrderLinesPerPage, limit, std::move(query));
+    std::function<void(ShopifyOrder&, qsizetype, const QJsonObject&)> giveKeys;
+    if (keys) {
+        giveKeys = [keys](ShopifyOrder& order, qsizetype, const QJsonObject&) {
+            for (OrderLineItem& line : order.lineItems)
+                keys->give(line);
+        };
+    }
+    return paginateOrders(ordersDocument("GetOrderLines", kOrderLineFields), kOrderLinesPerPage, limit, std::move(query),
+        std::move(giveKeys));
 }
 
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrdersSince(QDateTime since, int limit)
@@ -340,12 +349,13 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateWithLines(QString doc
 {
     // The orders whose lines go on past the first page, with the cursor after it.
     QList<QPair<qsizetype, QJsonValue>> longer;
-    std::function<void(qsizetype, const QJsonObject&)> noteLonger = [&longer](qsizetype at, const QJsonObject& node) {
-        const QJsonObject lines = node.value(QLatin1String("lineItems")).toObject();
-        const QJsonObject page = lines.value(QLatin1String("pageInfo")).toObject();
-        if (page.value(QLatin1String("hasNextPage")).toBool())
-            longer.append({at, page.value(QLatin1String("endCursor"))});
-    };
+    std::function<void(ShopifyOrder&, qsizetype, const QJsonObject&)> noteLonger
+        = [&longer](ShopifyOrder&, qsizetype at, const QJsonObject& node) {
+            const QJsonObject lines = node.value(QLatin1String("lineItems")).toObject();
+            const QJsonObject page = lines.value(QLatin1String("pageInfo")).toObject();
+            if (page.value(QLatin1String("hasNextPage")).toBool())
+                longer.append({at, page.value(QLatin1String("endCursor"))});
+        };
     QList<ShopifyOrder> orders =
         co_await paginateOrders(std::move(document), pageFits, limit, std::move(query), std::move(noteLonger));
     for (const auto& [at, cursor] : longer) {

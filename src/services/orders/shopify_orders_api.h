@@ -57,8 +57,9 @@ public:
     QCoro::Task<ShopifyOrder> getOrder(QString orderId);
     // As getOrders, with only the id, name, time and, of each of the first 50 lines, its
     // title, quantity, variant id and SKU: what a tally of units sold needs, 9 orders a
-    // page instead of 2.
-    QCoro::Task<QList<ShopifyOrder>> getOrderLines(int limit, std::optional<QString> query = {});
+    // page instead of 2. With keys, each line is given its keys there as it is read.
+    QCoro::Task<QList<ShopifyOrder>> getOrderLines(
+        int limit, std::optional<QString> query = {}, std::shared_ptr<OrderLineKeys> keys = {});
     // The orders created after the moment (UTC, to the whole second), newest first, at
     // most `limit`: each with its status, total, first 30 lines, channel, shipping
     // name, fulfilment location and first 3 fulfilment orders with their location and
@@ -103,10 +104,10 @@ public:
 private:
     // The order pages of the document, each of the limit held to 1..250 and to the
     // orders that fit in one query's cost (pageFits); under a limit of 250 at most, the
-    // last page asks only for the orders still wanted. Each order node read is also
-    // given to onNode, when there is one, with its place in the list.
+    // last page asks only for the orders still wanted. Each order read is also given to
+    // onNode, when there is one, with its place in the list and its node.
     QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query,
-        std::function<void(qsizetype, const QJsonObject&)> onNode = {});
+        std::function<void(ShopifyOrder&, qsizetype, const QJsonObject&)> onNode = {});
     // As paginateOrders over a document whose orders end their first lines with their
     // page information; an order whose lines go on has the rest read after the pages,
     // linesPerPage at a time by linesDocument (order id, first, after).

@@ -10,9 +10,13 @@ QCoro::Task<SoldTally> soldSince(std::shared_ptr<ShopifyOrdersApi> orders, QDate
 {
     // Named first: g++ 12 destroys temporaries of a co_await expression twice.
     const std::optional<QString> query = restockOrdersQuery(since);
-    const QList<ShopifyOrder> read = co_await orders->getOrderLines(kRestockOrderLimit, query);
+    // The lines are given small keys as they are read, so the count looks nothing up.
+    auto keys = std::make_shared<OrderLineKeys>();
+    const QList<ShopifyOrder> read = co_await orders->getOrderLines(kRestockOrderLimit, query, keys);
     // Thousands of order lines take longer to count than a frame.
-    auto count = [read] { return tallySoldQuantities(read); };
+    auto count = [read, keys = std::shared_ptr<const OrderLineKeys>(std::move(keys))] {
+        return tallySoldQuantities(read, keys);
+    };
     co_return co_await platform::runInBackground(std::move(count));
 }
 

@@ -98,7 +98,7 @@ QList<SuggestedItem> buildSuggestionLines(
     QList<SuggestedItem> outOfStock;
     QList<SuggestedItem> recentlySold;
     QList<SuggestedItem> belowMinimum;
-    const bool anySold = !sold.bySku.isEmpty() || !sold.byVariantId.isEmpty();
+    const bool anySold = !sold.isEmpty();
     for (const ProductRecord& product : catalogue) {
         for (const ProductVariant& variant : product->variants) {
             const VariantStock stock = stockOf(variant, fromId, toId);
@@ -106,8 +106,16 @@ QList<SuggestedItem> buildSuggestionLines(
             if (s < 1)
                 continue;
             const qint64 h = stock.to;
-            const qint64 count = h > 0 && anySold ? sold.soldOf(variant.sku, variant.id) : 0;
-            if (h > 0 && count == 0 && !product->minStock)
+            // The units sold are looked up only where they can decide the line: without a
+            // minimum, an unsold variant in the shop is passed over before its maximum is
+            // worked out; a shop at or over its maximum lists it by neither rule.
+            std::optional<qint64> count;
+            const auto soldCount = [&] {
+                if (!count)
+                    count = anySold ? sold.soldOf(variant.sku, variant.id) : 0;
+                return *count;
+            };
+            if (h > 0 && !product->minStock && soldCount() == 0)
                 continue;
             const qint64 defaultMax = product->maxStockShop ? 0 : defaultMaxStock(*product, variant);
             const qint64 max = effectiveMaxStock(*product, month, defaultMax);
@@ -116,14 +124,16 @@ QList<SuggestedItem> buildSuggestionLines(
                     lineOf(product, variant, RestockReason::outOfStock, s, h, std::clamp<qint64>(max, 1, s), defaultMax));
                 continue;
             }
-            if (count != 0 && max - h >= 1) {
+            if (h >= max)
+                continue;
+            if (soldCount() != 0) {
                 SuggestedItem line
                     = lineOf(product, variant, RestockReason::recentlySold, s, h, std::min(s, max - h), defaultMax);
-                line.soldQty = count;
+                line.soldQty = *count;
                 recentlySold.append(std::move(line));
                 continue;
             }
-            if (!product->minStock || stock.total > *product->minStock || h >= max)
+            if (!product->minStock || stock.total > *product->minStock)
                 continue;
             SuggestedItem line = lineOf(
                 product, variant, RestockReason::belowMinStock, s, h, std::clamp<qint64>(max - h, 1, s), defaultMax);

@@ -39,7 +39,10 @@ TEST_F(RestockSalesTest, TheOrdersSinceTheUtcDayAreTalliedFromTheirLines)
     EXPECT_EQ(lastVariables("GetOrderLines").value("query"), "created_at:>2025-06-09");
     EXPECT_EQ(lastVariables("GetOrderLines").value("first"), 9);
     EXPECT_EQ(count("GetOrders"), 0);
-    EXPECT_EQ(tally.bySku.value("KG"), 1);
-    EXPECT_EQ(tally.byVariantId.value(gin), 1);
-    EXPECT_EQ(tally.byVariantId.value(rum), 4);
+    EXPECT_EQ(tally.soldOf(QStringLiteral("KG"), rum), 1);
+    EXPECT_EQ(tally.soldOf(std::nullopt, gin), 1);
+    EXPECT_EQ(tally.soldOf(QStringLiteral("RUM"), rum), 4);
+    // Counted by the keys the lines were read with, none by text.
+    EXPECT_TRUE(tally.keys);
+    EXPECT_TRUE(tally.bySku.isEmpty() && tally.byVariantId.isEmpty());
 }

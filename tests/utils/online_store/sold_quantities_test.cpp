@@ -28,3 +28,57 @@ TEST(SoldQuantitiesTest, LinesCountUnderTheirSkuAndTheirVariant)
     EXPECT_EQ(tally.soldOf({}, QStringLiteral("v9")), 0);
     EXPECT_EQ(tallySoldQuantities({}), SoldTally());
 }
+
+TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
+{
+    const auto line = [](qint64 quantity, std::optional<QString> sku, std::optional<QString> variant) {
+        OrderLineItem item;
+        item.quantity = quantity;
+        item.sku = std::move(sku);
+        item.variantId = std::move(variant);
+        return item;
+    };
+    // A SKU and a variant id of the same text stay apart; an empty SKU counts nowhere.
+    const QList<OrderLineItem> read{line(2, QStringLiteral("GIN"), QStringLiteral("v1")),
+        line(1, QStringLiteral("v1"), QStringLiteral("v2")), line(5, QString(), QStringLiteral("v3")),
+        line(4, {}, {}), line(0, QStringLiteral("RUM"), QStringLiteral("v4")),
+        line(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
+    auto keys = std::make_shared<OrderLineKeys>();
+    ShopifyOrder keyed;
+    for (const OrderLineItem& original : read) {
+        OrderLineItem item = original;
+        keys->give(item);
+        keyed.lineItems.append(item);
+    }
+    // Lines without keys, and a key the keys never gave, count by their texts.
+    ShopifyOrder unkeyed;
+    unkeyed.lineItems = {line(6, QStringLiteral("GIN"), QStringLiteral("v5")), line(1, QStringLiteral("TONIC"), {})};
+    OrderLineItem foreign = line(7, QStringLiteral("RUM"), QStringLiteral("v2"));
+    foreign.skuKey = 40;
+    foreign.variantKey = 41;
+    unkeyed.lineItems.append(foreign);
+
+    ShopifyOrder plain = keyed;
+    for (OrderLineItem& item : plain.lineItems)
+        item.skuKey = item.variantKey = -1;
+    const SoldTally byText = tallySoldQuantities({plain, unkeyed});
+    const SoldTally byKey = tallySoldQuantities({keyed, unkeyed}, keys);
+    EXPECT_EQ(byKey.bySku, (QHash<QString, qint64>{{"GIN", 6}, {"TONIC", 1}, {"RUM", 7}}));
+    const QStringList skus{"GIN", "RUM", "TONIC", "v1", "NONE", ""};
+    const QStringList variants{"v1", "v2", "v3", "v4", "v5", "GIN", "v9", ""};
+    for (const QString& sku : skus) {
+        for (const QString& variant : variants) {
+            EXPECT_EQ(byKey.soldOf(sku, variant), byText.soldOf(sku, variant))
+                << sku.toStdString() << " " << variant.toStdString();
+            EXPECT_EQ(byKey.soldOf(std::nullopt, variant), byText.soldOf(std::nullopt, variant)) << variant.toStdString();
+        }
+    }
+    EXPECT_EQ(byKey.soldOf(QStringLiteral("GIN"), {}), 11);
+    EXPECT_EQ(byKey.soldOf(QStringLiteral("RUM"), QStringLiteral("v4")), 7);
+
+    // Lines without SKUs or variant ids count nothing, with or without keys.
+    ShopifyOrder custom;
+    custom.lineItems = {line(3, {}, {})};
+    EXPECT_TRUE(tallySoldQuantities({custom}, std::make_shared<OrderLineKeys>()).isEmpty());
+    EXPECT_FALSE(byKey.isEmpty());
+}

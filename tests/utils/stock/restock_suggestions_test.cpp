@@ -75,6 +75,9 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         {"at the minimum: the room held to storage", {3, 2}, 6, 5, 0, ravelin::restock::RestockReason::belowMinStock, 3},
         {"above the minimum", {4, 2}, 6, 5, 0, std::nullopt, 0},
         {"at the minimum with a full shop", {3, 6}, 6, 9, 0, std::nullopt, 0},
+        {"not sold, no minimum, room in the shop", {10, 2}, 6, {}, 0, std::nullopt, 0},
+        {"sold and at the minimum: sold comes first", {3, 2}, 6, 5, 3, ravelin::restock::RestockReason::recentlySold, 3},
+        {"sold and at the minimum over a full shop", {3, 7}, 6, 10, 3, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         const QString sku = QStringLiteral("SKU-1");
