@@ -4,7 +4,7 @@
 #include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 
 #include <QList>
 
@@ -27,7 +27,7 @@ struct PooledReads {
 template <typename T>
 QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, platform::QuerySnapshot snapshot,
     std::function<QList<T>(const platform::QuerySnapshot&)> read, std::function<void(QList<T>)> onRecords,
-    platform::DocumentStore::ErrorCallback onError)
+    platform::DocumentStore::ErrorCallback onError, std::shared_ptr<platform::ValueReleaser> releaser)
 {
     // Handed back in a holder the list is moved out of: the coroutine library keeps its
     // copy of what the pool gave until its watcher goes, and that copy would otherwise
@@ -44,9 +44,9 @@ QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, p
         failure = errorMessage(std::current_exception());
     }
     if (reads->stopped || sequence != reads->latest) {
-        // Let go on the thread pool: freeing a long list would hold the window.
+        // Let go off the window: freeing a long list would hold it.
         if (records)
-            platform::releaseInBackground(std::move(*records));
+            releaser->release(std::move(*records));
         co_return;
     }
     if (records)
@@ -60,18 +60,21 @@ QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, p
 // `read` turns each snapshot into the list on the thread pool (it may use only what it
 // is given) and each list reaches `onRecords` on the caller's thread, in the order of
 // the snapshots: a list still being read when a later snapshot comes is dropped for
-// that one's, and nothing arrives once the registration is removed. A snapshot that
-// `read` throws on goes to `onError` with its message, and the listener goes on.
+// that one's (let go through `releaser`), and nothing arrives once the registration is
+// removed. A snapshot that `read` throws on goes to `onError` with its message, and the
+// listener goes on.
 template <typename T>
 platform::ListenerRegistration listenPooled(platform::DocumentStore& store, platform::Query query,
     std::function<QList<T>(const platform::QuerySnapshot&)> read, std::function<void(QList<T>)> onRecords,
-    platform::DocumentStore::ErrorCallback onError)
+    platform::DocumentStore::ErrorCallback onError, std::shared_ptr<platform::ValueReleaser> releaser)
 {
     auto reads = std::make_shared<detail::PooledReads>();
     auto registration = std::make_shared<platform::ListenerRegistration>(store.listen(
         std::move(query),
-        [reads, read = std::move(read), onRecords = std::move(onRecords), onError](const platform::QuerySnapshot& snapshot) {
-            platform::startDetached(detail::readPooled<T>(reads, ++reads->latest, snapshot, read, onRecords, onError),
+        [reads, read = std::move(read), onRecords = std::move(onRecords), onError, releaser = std::move(releaser)](
+            const platform::QuerySnapshot& snapshot) {
+            platform::startDetached(
+                detail::readPooled<T>(reads, ++reads->latest, snapshot, read, onRecords, onError, releaser),
                 QStringLiteral("pooled-list-read"));
         },
         onError));

@@ -24,6 +24,7 @@ const QString kItems = QStringLiteral("stores/kestrel/items");
 struct PooledListReads : ::testing::Test {
     QTemporaryDir dir;
     platform::LocalDocumentStore store{dir.filePath("store.sqlite")};
+    std::shared_ptr<platform::ValueReleaser> releaser = std::make_shared<platform::ValueReleaser>();
     QList<QStringList> delivered;
     QStringList failures;
     int snapshots = 0;
@@ -33,7 +34,7 @@ struct PooledListReads : ::testing::Test {
     {
         auto registration = repository::listenPooled<QString>(
             store, platform::Query(kItems), std::move(read), [this](QStringList ids) { delivered << ids; },
-            [this](const QString& message) { failures << message; });
+            [this](const QString& message) { failures << message; }, releaser);
         plain = store.listen(platform::Query(kItems), [this](const platform::QuerySnapshot&) { ++snapshots; }, {});
         return registration;
     }

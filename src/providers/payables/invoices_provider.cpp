@@ -3,12 +3,13 @@
 #include "models/payables/payment_status.h"
 #include "models/stored_fields.h"
 #include "platform/crash_log.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/credit_card_providers.h"
 #include "providers/payables/invoice_payments_provider.h"
 #include "providers/payables/invoice_pdf_storage.h"
 #include "providers/payables/payables_repositories.h"
+#include "providers/value_releaser_provider.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/firestore_credit_card_repository.h"
 #include "repositories/payables/invoice_storage_service.h"
@@ -21,7 +22,8 @@
 
 namespace ravelin {
 
-const state::NotifierProvider<InvoicesNotifier> invoicesProvider(QStringLiteral("invoicesProvider"));
+const state::NotifierProvider<InvoicesNotifier> invoicesProvider(QStringLiteral("invoicesProvider"),
+    [](state::Ref& ref) { return std::make_unique<InvoicesNotifier>(ref.read(valueReleaserProvider)); });
 
 qint64 OpenBalances::owedOn(const Invoice& invoice) const
 {
@@ -118,7 +120,10 @@ void reportUnreadable(QSet<QString>& reported, const QList<repository::Unreadabl
 
 } // namespace
 
-InvoicesNotifier::InvoicesNotifier() : StoreLiveListNotifier(invoiceRepositoryProvider) {}
+InvoicesNotifier::InvoicesNotifier(std::shared_ptr<platform::ValueReleaser> releaser)
+    : StoreLiveListNotifier(invoiceRepositoryProvider), releaser_(std::move(releaser))
+{
+}
 
 platform::ListenerRegistration InvoicesNotifier::watch(const FirestoreInvoiceRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
@@ -197,9 +202,9 @@ const DuplicateIndex& InvoicesNotifier::duplicateIndex() const
     if (duplicates_ && duplicates_->invoices().constData() == state().constData()
         && duplicates_->invoices().size() == state().size())
         return *duplicates_;
-    // The list indexed before is often its last holder: it is freed on the thread pool.
+    // The list indexed before is often its last holder: it is let go off the window.
     if (duplicates_)
-        platform::releaseInBackground(std::move(duplicates_));
+        releaser_->release(std::move(duplicates_));
     duplicates_ = std::make_shared<DuplicateIndex>(state());
     return *duplicates_;
 }

@@ -17,6 +17,10 @@
 #include <memory>
 #include <optional>
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin {
 
 // A supplier invoice whose supplier and number another invoice already has. Its message
@@ -58,7 +62,7 @@ extern const state::Provider<OpenBalances> openBalancesProvider;
 class InvoicesNotifier : public StoreLiveListNotifier<Invoice, FirestoreInvoiceRepository> {
     Q_OBJECT
 public:
-    InvoicesNotifier();
+    explicit InvoicesNotifier(std::shared_ptr<platform::ValueReleaser> releaser);
 
     // The derived lists, each worked out from the list as it is, sharing it.
     // Open supplier invoices (outstanding, overdue or part paid), earliest due date
@@ -183,6 +187,7 @@ private:
     static bool ownsPdf(const Invoice& invoice);
 
     mutable std::shared_ptr<DuplicateIndex> duplicates_;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     // The unreadable documents already named in the crash log, by id and reason.
     std::shared_ptr<QSet<QString>> reported_ = std::make_shared<QSet<QString>>();
 };

@@ -3,13 +3,14 @@
 #include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/error.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/box_reads.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
+#include "providers/value_releaser_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
 #include "services/stock/stock_take_expected.h"
 #include "services/stock/stock_take_item_rules.h"
@@ -21,7 +22,8 @@
 
 namespace ravelin {
 
-const state::NotifierProvider<StockTakeActiveNotifier> stockTakeActiveProvider(QStringLiteral("stockTakeActiveProvider"));
+const state::NotifierProvider<StockTakeActiveNotifier> stockTakeActiveProvider(QStringLiteral("stockTakeActiveProvider"),
+    [](state::Ref& ref) { return std::make_unique<StockTakeActiveNotifier>(ref.read(valueReleaserProvider)); });
 
 namespace {
 
@@ -35,7 +37,10 @@ struct TurnEnd {
 
 } // namespace
 
-StockTakeActiveNotifier::StockTakeActiveNotifier() : draftWriter_(kSource) {}
+StockTakeActiveNotifier::StockTakeActiveNotifier(std::shared_ptr<platform::ValueReleaser> releaser)
+    : releaser_(std::move(releaser)), draftWriter_(kSource)
+{
+}
 
 StockTakeActiveNotifier::~StockTakeActiveNotifier() = default;
 
@@ -67,13 +72,13 @@ StockTakeActiveNotifier::Repository StockTakeActiveNotifier::repository() const 
 void StockTakeActiveNotifier::publish(StockTakeActiveState next)
 {
     // The items replaced may be the last of a whole list (a session opened, its stored
-    // list come in): they are let go on the thread pool, not while the window waits.
+    // list come in): they are let go off the window, not while it waits.
     std::optional<StockTakeItems> before;
     if (const StockTakeActiveState* current = held())
         before = current->items;
     setState(state::AsyncValue<Data>::data(std::move(next)));
     if (before)
-        platform::releaseInBackground(std::move(*before));
+        releaser_->release(std::move(*before));
 }
 
 std::optional<StockTakeDraft> StockTakeActiveNotifier::readDraft(state::ProviderContainer& container)
@@ -152,7 +157,7 @@ void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& 
         return;
     StockTakeItems before = std::exchange(delivered_, items);
     if (awaiting_) {
-        platform::releaseInBackground(std::move(before));
+        releaser_->release(std::move(before));
         // The first delivery of a session being opened is its items as stored.
         StockTakeSession session = std::move(*awaiting_);
         awaiting_.reset();
@@ -166,7 +171,7 @@ void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& 
     if (!current)
         return;
     StockTakeItems shown = withUnconfirmed(before, items, current->items);
-    platform::releaseInBackground(std::move(before));
+    releaser_->release(std::move(before));
     if (shown == current->items)
         return;
     StockTakeActiveState next = *current;

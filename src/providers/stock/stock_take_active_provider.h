@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::state {
 class ProviderContainer;
 }
@@ -43,7 +47,7 @@ class FirestoreStockTakeRepository;
 class StockTakeActiveNotifier : public state::Notifier<state::AsyncValue<std::optional<StockTakeActiveState>>> {
     Q_OBJECT
 public:
-    StockTakeActiveNotifier();
+    explicit StockTakeActiveNotifier(std::shared_ptr<platform::ValueReleaser> releaser);
     ~StockTakeActiveNotifier() override;
 
     state::AsyncValue<std::optional<StockTakeActiveState>> build(state::Ref& ref) override;
@@ -102,6 +106,7 @@ public:
 
 private:
     using Data = std::optional<StockTakeActiveState>;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     using Repository = std::shared_ptr<FirestoreStockTakeRepository>;
     using StoreWrite = std::function<QCoro::Task<>(Repository, QString sessionId)>;
     // An item this device changed whose write the live list may not show yet.

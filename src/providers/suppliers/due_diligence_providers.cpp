@@ -2,12 +2,13 @@
 
 #include "platform/background.h"
 #include "platform/error.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/store_file_storage.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/due_diligence_service_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "providers/value_releaser_provider.h"
 #include "repositories/suppliers/due_diligence_storage_service.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "state/provider_container.h"
@@ -78,22 +79,27 @@ QCoro::Task<CompanyLookupAnswer> UnavailableDueDiligenceRuns::lookupCompany(QStr
     co_return CompanyLookupAnswer{};
 }
 
-const state::NotifierProvider<DueDiligenceNotifier> dueDiligenceProvider(QStringLiteral("dueDiligenceProvider"));
+const state::NotifierProvider<DueDiligenceNotifier> dueDiligenceProvider(QStringLiteral("dueDiligenceProvider"),
+    [](state::Ref& ref) { return std::make_unique<DueDiligenceNotifier>(ref.read(valueReleaserProvider)); });
 
-DueDiligenceNotifier::DueDiligenceNotifier() : StoreLiveListNotifier(dueDiligenceRepositoryProvider) {}
+DueDiligenceNotifier::DueDiligenceNotifier(std::shared_ptr<platform::ValueReleaser> releaser)
+    : StoreLiveListNotifier(dueDiligenceRepositoryProvider), releaser_(std::move(releaser))
+{
+}
 
 platform::ListenerRegistration DueDiligenceNotifier::watch(const FirestoreDueDiligenceRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
-    // The list a new one replaces, or a new one equal to the list held, is let go on the
-    // thread pool: freeing tens of thousands of checks would hold the window.
-    auto replace = [self = QPointer<const DueDiligenceNotifier>(this), onItems = std::move(onItems)](Items items) {
+    // The list a new one replaces, or a new one equal to the list held, is let go off the
+    // window: freeing tens of thousands of checks would hold it.
+    auto replace = [self = QPointer<const DueDiligenceNotifier>(this), releaser = releaser_,
+                       onItems = std::move(onItems)](Items items) {
         Items before = self ? self->state() : Items();
         onItems(items);
-        platform::releaseInBackground(std::move(before));
-        platform::releaseInBackground(std::move(items));
+        releaser->release(std::move(before));
+        releaser->release(std::move(items));
     };
-    return repository.stream(std::move(replace), std::move(onError));
+    return repository.stream(std::move(replace), std::move(onError), releaser_);
 }
 
 void DueDiligenceNotifier::reportError(const QString& message) const
@@ -134,8 +140,10 @@ using Overview = std::shared_ptr<const ComplianceOverview>;
 const state::FutureProvider<Overview> complianceOverviewProvider(
     QStringLiteral("complianceOverviewProvider"), [](state::Ref& ref) -> QCoro::Task<Overview> {
         auto work = [suppliers = ref.watch(suppliersProvider), checks = ref.watch(dueDiligenceProvider),
-                        records = ref.watch(companyRecordsProvider), now = QDateTime::currentDateTime()] {
-            return std::make_shared<const ComplianceOverview>(ComplianceOverview::of(suppliers, checks, records, now));
+                        records = ref.watch(companyRecordsProvider), now = QDateTime::currentDateTime(),
+                        releaser = ref.read(valueReleaserProvider)] {
+            return std::make_shared<const ComplianceOverview>(
+                ComplianceOverview::of(suppliers, checks, records, now, releaser));
         };
         return [](decltype(work) work) -> QCoro::Task<Overview> {
             co_return co_await platform::runInBackground(std::move(work));

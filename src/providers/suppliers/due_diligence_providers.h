@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin {
 
 class DueDiligenceStorageService;
@@ -74,7 +78,7 @@ public:
     static inline const QString kRecordFailed = QStringLiteral("Could not record the check: ");
     static inline const QString kNoCompanyNumber = QStringLiteral("Enter a company registration number first.");
 
-    DueDiligenceNotifier();
+    explicit DueDiligenceNotifier(std::shared_ptr<platform::ValueReleaser> releaser);
 
     // Looks the supplier's AWRS reference up and records what the register said; an
     // invalid reference is recorded too, as invalidFormat.
@@ -99,6 +103,7 @@ protected:
         std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
 
 private:
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     // Gives the check its id, records it and attaches its certificate.
     QCoro::Task<DueDiligenceCheck> recordWithCertificate(DueDiligenceCheck fields, Supplier supplier);
 

@@ -4,12 +4,13 @@
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/background_failures.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/mapping_backup_road.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "providers/value_releaser_provider.h"
 #include "repositories/suppliers/firestore_parsing_template_repository.h"
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
 #include "services/suppliers/supplier_catalogue_cache.h"
@@ -97,8 +98,8 @@ const state::Provider<std::shared_ptr<SupplierCatalogueCache>> supplierCatalogue
             return nullptr;
         return std::make_shared<SupplierCatalogueCache>(std::move(box));
     });
-const state::NotifierProvider<SupplierCatalogueNotifier> supplierCatalogueProvider(
-    QStringLiteral("supplierCatalogueProvider"));
+const state::NotifierProvider<SupplierCatalogueNotifier> supplierCatalogueProvider(QStringLiteral("supplierCatalogueProvider"),
+    [](state::Ref& ref) { return std::make_unique<SupplierCatalogueNotifier>(ref.read(valueReleaserProvider)); });
 const state::Provider<QList<SupplierProduct>> activeSupplierCatalogueProvider(
     QStringLiteral("activeSupplierCatalogueProvider"),
     [](state::Ref& ref) { return rowsWhere(ref.watch(supplierCatalogueProvider), false); });
@@ -110,6 +111,11 @@ const state::NotifierProvider<ParsingTemplatesNotifier> parsingTemplatesProvider
 
 NoSuchCatalogueRow::NoSuchCatalogueRow(const QString& id)
     : Error(QStringLiteral("No catalogue row has the id %1.").arg(id))
+{
+}
+
+SupplierCatalogueNotifier::SupplierCatalogueNotifier(std::shared_ptr<platform::ValueReleaser> releaser)
+    : releaser_(std::move(releaser))
 {
 }
 
@@ -367,7 +373,7 @@ void SupplierCatalogueNotifier::commit(const CatalogueCacheChange& change, const
     if (edit) {
         // The edit runs once the container has let its copy go, so a list nothing else
         // holds is edited where it lies. One still held elsewhere is copied by the edit;
-        // the rows before it are then let go on the thread pool once every watcher holds
+        // the rows before it are then let go off the window once every watcher holds
         // the new ones, as freeing tens of thousands of rows would hold the window.
         Rows before;
         editState([&](Rows& list) {
@@ -376,7 +382,7 @@ void SupplierCatalogueNotifier::commit(const CatalogueCacheChange& change, const
             edit(list);
         });
         if (!before.isEmpty())
-            platform::releaseInBackground(std::move(before));
+            releaser_->release(std::move(before));
     }
     if (!cache_ || storeId_.isEmpty())
         return;

@@ -14,7 +14,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
 
 namespace ravelin {
 
@@ -40,6 +45,8 @@ class SupplierCatalogueNotifier : public state::Notifier<QList<SupplierProduct>>
     Q_OBJECT
 public:
     using Rows = QList<SupplierProduct>;
+
+    explicit SupplierCatalogueNotifier(std::shared_ptr<platform::ValueReleaser> releaser);
 
     using MappingUpdate = SupplierMappingUpdate;
     // What merging a price list gives: its rows that the new list no longer holds, left
@@ -111,6 +118,7 @@ protected:
     void didBuild(state::Ref& ref) override;
 
 private:
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     QCoro::Task<> initFromCache(int generation);
     // Archives or restores the rows with the ids that are not so already.
     QCoro::Task<> setArchived(QStringList ids, bool archived);

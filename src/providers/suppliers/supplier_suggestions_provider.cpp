@@ -5,12 +5,13 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "providers/value_releaser_provider.h"
 #include "state/provider_container.h"
 
 #include <QCryptographicHash>
@@ -89,7 +90,9 @@ const state::Family<state::Provider<QStringList>, QString> supplierVendorHintsPr
 
 const state::Family<state::NotifierProvider<SupplierSuggestionsNotifier>, QString> supplierSuggestionsProvider(
     QStringLiteral("supplierSuggestionsProvider"),
-    [](state::Ref&, const QString& supplierId) { return std::make_unique<SupplierSuggestionsNotifier>(supplierId); });
+    [](state::Ref& ref, const QString& supplierId) {
+        return std::make_unique<SupplierSuggestionsNotifier>(supplierId, ref.read(valueReleaserProvider));
+    });
 
 const state::Family<state::NotifierProvider<SuggestionsMatchingNotifier>, QString> suggestionsMatchingProvider(
     QStringLiteral("suggestionsMatchingProvider"),
@@ -245,7 +248,7 @@ QCoro::Task<bool> SupplierSuggestionsNotifier::replan(int generation)
     };
     Plan plan = co_await platform::runInBackground(std::move(work));
     if (!self || generation != generation_) {
-        platform::releaseInBackground(std::move(plan));
+        releaser_->release(std::move(plan));
         co_return false;
     }
     adopt(std::move(plan));
@@ -256,7 +259,7 @@ void SupplierSuggestionsNotifier::adopt(Plan plan)
 {
     const bool takenChanged = !taken_ || plan.takenDigest != takenDigest_;
     takenDigest_ = plan.takenDigest;
-    // The fields replaced are freed on the thread pool: at 50,000 rows that takes a while.
+    // The fields replaced are let go off the window: at 50,000 rows that takes a while.
     Plan old;
     old.rows = std::exchange(planRows_, std::move(plan.rows));
     old.wanted = std::exchange(wanted_, std::move(plan.wanted));
@@ -265,7 +268,7 @@ void SupplierSuggestionsNotifier::adopt(Plan plan)
     old.unmatched = std::exchange(unmatched_, std::move(plan.unmatched));
     old.queue = std::exchange(queue_, std::move(plan.queue));
     old.queued = std::exchange(queued_, std::move(plan.queued));
-    platform::releaseInBackground(std::move(old));
+    releaser_->release(std::move(old));
     Suggestions next = state();
     for (const QString& id : std::as_const(plan.dropped)) {
         next.remove(id);

@@ -21,6 +21,10 @@
 #include <memory>
 #include <optional>
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::state {
 class ProviderContainer;
 }
@@ -67,7 +71,10 @@ public:
     using Suggestions = QHash<QString, ProductMatch>;
     static constexpr qsizetype kBatchSize = 300;
 
-    explicit SupplierSuggestionsNotifier(QString supplierId) : supplierId_(std::move(supplierId)) {}
+    SupplierSuggestionsNotifier(QString supplierId, std::shared_ptr<platform::ValueReleaser> releaser)
+        : supplierId_(std::move(supplierId)), releaser_(std::move(releaser))
+    {
+    }
 
     Suggestions build(state::Ref& ref) override;
 
@@ -132,6 +139,7 @@ private:
     std::optional<ProductMatch> cachedMatch(const QString& rowId) const;
 
     QString supplierId_;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     QPointer<state::ProviderContainer> container_;
     std::shared_ptr<SuggestionCache> cache_;
     std::shared_ptr<const ParsedShopifyVariants> parsed_;

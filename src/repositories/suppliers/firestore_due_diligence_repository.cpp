@@ -77,12 +77,13 @@ QCoro::Task<> FirestoreDueDiligenceRepository::updatePdfPath(QString checkId, QS
 }
 
 platform::ListenerRegistration FirestoreDueDiligenceRepository::stream(
-    std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const
+    std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError,
+    std::shared_ptr<platform::ValueReleaser> releaser) const
 {
     return repository::listenPooled<DueDiligenceCheck>(
         store(), checksQuery(),
         [](const platform::QuerySnapshot& snapshot) { return newestFirst(repository::decodeAll<DueDiligenceCheck>(snapshot)); },
-        std::move(onChecks), std::move(onError));
+        std::move(onChecks), std::move(onError), std::move(releaser));
 }
 
 QCoro::Task<> FirestoreDueDiligenceRepository::upsertCompanyRecord(CompanyRecord record) const

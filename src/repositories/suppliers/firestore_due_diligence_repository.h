@@ -8,7 +8,12 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
 
 namespace ravelin {
 
@@ -39,9 +44,10 @@ public:
     QCoro::Task<> updatePdfPath(QString checkId, QString storagePath) const;
     // Every check, newest first by the moment it was made (checks of one moment in the
     // store's order), again after every change. Each list is read on the thread pool:
-    // a long history would stop the window at every change.
-    platform::ListenerRegistration stream(
-        std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const;
+    // a long history would stop the window at every change; one overtaken by a later
+    // change before it was read is let go through the releaser.
+    platform::ListenerRegistration stream(std::function<void(QList<DueDiligenceCheck>)> onChecks,
+        platform::DocumentStore::ErrorCallback onError, std::shared_ptr<platform::ValueReleaser> releaser) const;
     // Writes the supplier's company record whole, under the supplier's id.
     QCoro::Task<> upsertCompanyRecord(CompanyRecord record) const;
     // Every supplier's stored company record, again after every change.

@@ -5,6 +5,7 @@
 #include "providers/remote_image_cache_provider.h"
 #include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/value_releaser_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
 #include "providers/shell/settings_tab_request.h"
 #include "screens/online_store/catalogue_notice.h"
@@ -32,7 +33,7 @@ ProductBrowser::ProductBrowser(state::ProviderContainer& container, Placement pl
     : QWidget(parent), container_(container), compact_(placement.compact), panelHeight_(placement.panelHeight)
 {
     setObjectName(QStringLiteral("productBrowser"));
-    model_ = new ProductListModel(this);
+    model_ = new ProductListModel(container_.read(valueReleaserProvider), this);
     thumbnails_ = new ProductThumbnails(container_.read(networkAccessProvider), container_.read(remoteImageCacheProvider),
         QSize(ProductRowDelegate::kThumb, ProductRowDelegate::kThumb) * devicePixelRatioF(), this);
     buildLayout(placement);

@@ -1,7 +1,7 @@
 #include "screens/pos/product_list_model.h"
 
 #include "models/online_store/shopify_order.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -32,6 +32,11 @@ QString tillPriceLine(const ShopifyProduct& product)
     return pounds(lowest) + QStringLiteral(" – ") + pounds(highest);
 }
 
+ProductListModel::ProductListModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent)
+    : QAbstractListModel(parent), releaser_(std::move(releaser))
+{
+}
+
 void ProductListModel::setProducts(ProductRows products)
 {
     if (!products_.sameRowsAs(products)) {
@@ -40,7 +45,7 @@ void ProductListModel::setProducts(ProductRows products)
         beginResetModel();
         std::swap(products_, products);
         endResetModel();
-        platform::releaseInBackground(std::move(products));
+        releaser_->release(std::move(products));
         return;
     }
     std::vector<int> changed;
@@ -49,7 +54,7 @@ void ProductListModel::setProducts(ProductRows products)
             changed.push_back(int(row));
     }
     std::swap(products_, products);
-    platform::releaseInBackground(std::move(products));
+    releaser_->release(std::move(products));
     for (const int row : changed)
         emit dataChanged(index(row), index(row));
 }

@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::pos {
 
 // "£12.00", or "£10.00 – £14.50" when the variants' prices differ; an unreadable price
@@ -72,7 +76,8 @@ public:
         ImageUrlRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    // The rows a reset replaces are let go through the releaser.
+    explicit ProductListModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent = nullptr);
 
     // Rows that are the same as those shown, of a patched index, redraw only where a
     // record or its stock changed; any other rows reset the list.
@@ -83,6 +88,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     ProductRows products_;
 };
 

@@ -1,7 +1,7 @@
 #include "screens/stock_take/count_item_list.h"
 
 #include "design/widgets/material_icon.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -60,6 +60,11 @@ bool passes(ItemFilter filter, const StockTakeItem& item)
     return false;
 }
 
+CountItemModel::CountItemModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent)
+    : QAbstractListModel(parent), releaser_(std::move(releaser))
+{
+}
+
 void CountItemModel::show(const StockTakeItems& items, ItemFilter filter, const QString& deviceId)
 {
     if (followedInPlace(items, filter, deviceId))
@@ -113,7 +118,7 @@ void CountItemModel::reset(QList<StockTakeItemRecord> rows, QList<qsizetype> pos
     filter_ = filter;
     deviceId_ = deviceId;
     endResetModel();
-    platform::releaseInBackground(std::move(replaced));
+    releaser_->release(std::move(replaced));
 }
 
 bool CountItemModel::followedInPlace(const StockTakeItems& items, ItemFilter filter, const QString& deviceId)

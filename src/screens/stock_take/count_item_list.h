@@ -8,6 +8,12 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::stock_take {
 
 // Which items the counting list shows.
@@ -24,7 +30,8 @@ bool passes(ItemFilter filter, const StockTakeItem& item);
 class CountItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    // The rows a change replaces are let go through the releaser.
+    explicit CountItemModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent = nullptr);
 
     void show(const StockTakeItems& items, ItemFilter filter, const QString& deviceId);
     const StockTakeItem& item(int row) const { return *rows_[row]; }
@@ -52,6 +59,7 @@ private:
     static void shownRows(
         const StockTakeItems& items, ItemFilter filter, QList<StockTakeItemRecord>& rows, QList<qsizetype>& positions);
 
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     QList<StockTakeItemRecord> rows_;
     // The position in the list shown of each row's item, and that list with its filter.
     QList<qsizetype> positions_;

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/inventory_providers.h"
+#include "providers/value_releaser_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/stock/stock_settings.h"
 #include "providers/stock/stock_take_active_provider.h"
@@ -192,7 +193,7 @@ QWidget* StockTakeCountScreen::buildCounting()
     column->addLayout(chipRow);
 
     listArea_ = new QStackedWidget(page);
-    model_ = new CountItemModel(this);
+    model_ = new CountItemModel(container_.read(valueReleaserProvider), this);
     list_ = new CountItemView(listArea_);
     list_->setObjectName(QStringLiteral("countList"));
     list_->setModel(model_);

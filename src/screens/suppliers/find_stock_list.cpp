@@ -1,6 +1,6 @@
 #include "screens/suppliers/find_stock_list.h"
 
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 
 #include <QScrollBar>
 
@@ -18,7 +18,8 @@ constexpr int kOfferLineGuess = 44;
 
 } // namespace
 
-FindStockList::FindStockList(QWidget* parent) : QAbstractScrollArea(parent)
+FindStockList::FindStockList(std::shared_ptr<platform::ValueReleaser> releaser, QWidget* parent)
+    : QAbstractScrollArea(parent), releaser_(std::move(releaser))
 {
     setObjectName(QStringLiteral("findStockList"));
     setFrameShape(QFrame::NoFrame);
@@ -40,7 +41,7 @@ void FindStockList::setRows(std::shared_ptr<const FindStockIndex> index, QList<q
     }
     cards_.clear();
     // The index before may be the last hold on tens of thousands of items.
-    platform::releaseInBackground(std::exchange(index_, std::move(index)));
+    releaser_->release(std::exchange(index_, std::move(index)));
     rows_ = std::move(rows);
     verticalScrollBar()->setValue(0);
     relayout();

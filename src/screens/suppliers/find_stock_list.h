@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::suppliers {
 
 // Find Stock's cards, one row per filtered item: each card made only while its row is in
@@ -24,7 +28,8 @@ namespace ravelin::suppliers {
 class FindStockList : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit FindStockList(QWidget* parent = nullptr);
+    // The index a new one replaces is let go through the releaser.
+    explicit FindStockList(std::shared_ptr<platform::ValueReleaser> releaser, QWidget* parent = nullptr);
 
     void setRows(std::shared_ptr<const FindStockIndex> index, QList<qsizetype> rows);
     int rowCount() const { return int(rows_.size()); }
@@ -59,6 +64,7 @@ private:
     void placeCards();
     int rowAt(int y) const;
 
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     std::shared_ptr<const FindStockIndex> index_ = std::make_shared<const FindStockIndex>();
     QList<qsizetype> rows_;
     std::vector<int> tops_; // each row's top, then the bottom of the last

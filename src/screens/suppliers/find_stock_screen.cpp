@@ -3,8 +3,9 @@
 #include "design/widgets/material_icon.h"
 #include "platform/background.h"
 #include "platform/detached_task.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/value_releaser_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -66,7 +67,7 @@ QString countText(qsizetype count)
 } // namespace
 
 FindStockScreen::FindStockScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container)
+    : QWidget(parent), container_(container), releaser_(container.read(valueReleaserProvider))
 {
     setObjectName(QStringLiteral("findStockScreen"));
     auto* column = new QVBoxLayout(this);
@@ -135,7 +136,7 @@ FindStockScreen::FindStockScreen(state::ProviderContainer& container, QWidget* p
     content->addLayout(countRow);
 
     body_ = new QStackedWidget(this);
-    list_ = new FindStockList(body_);
+    list_ = new FindStockList(releaser_, body_);
     connect(list_, &FindStockList::openSupplierRequested, this, &FindStockScreen::openSupplier);
     body_->addWidget(list_);
     empty_ = new QLabel(body_);
@@ -261,7 +262,7 @@ void FindStockScreen::showProducts(const Catalogue& products)
 void FindStockScreen::showRows(const QList<SupplierProduct>& rows)
 {
     // The rows before may be the last copy of tens of thousands: let go off the window.
-    platform::releaseInBackground(std::exchange(rows_, rows));
+    releaser_->release(std::exchange(rows_, rows));
     rebuild();
 }
 
@@ -285,7 +286,7 @@ void FindStockScreen::rebuild()
             auto built = co_await platform::runInBackground(std::move(build));
             if (!self || self->indexing_ != run)
                 co_return;
-            platform::releaseInBackground(std::exchange(self->built_, std::move(built.first)));
+            self->releaser_->release(std::exchange(self->built_, std::move(built.first)));
             self->showIndex(std::move(built.second), true);
         }(std::move(build), self, run),
         QStringLiteral("find-stock build"));
@@ -308,7 +309,7 @@ void FindStockScreen::reindex(std::shared_ptr<const QList<FindStockItem>> built,
 void FindStockScreen::showIndex(std::shared_ptr<const FindStockIndex> index, bool newBuild)
 {
     shown_ = indexing_;
-    platform::releaseInBackground(std::exchange(index_, std::move(index)));
+    releaser_->release(std::exchange(index_, std::move(index)));
     if (newBuild) {
         ++builds_;
         const QString chosen = filter_.category.value_or(QString());

@@ -19,6 +19,10 @@ class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::state {
 class ProviderContainer;
 }
@@ -91,6 +95,7 @@ private:
     void openSupplier(const QString& supplierId);
 
     state::ProviderContainer& container_;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     Catalogue products_;
     QList<SupplierProduct> rows_;
     QHash<QString, QString> supplierNames_;

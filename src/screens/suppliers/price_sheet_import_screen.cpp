@@ -4,8 +4,9 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/config_provider.h"
+#include "providers/value_releaser_provider.h"
 #include "providers/suppliers/invoice_reader_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "screens/suppliers/archive_candidates_dialog.h"
@@ -170,7 +171,7 @@ ColumnMapper::Columns columnsOf(const SupplierParsingTemplate& t)
 
 PriceSheetImportScreen::PriceSheetImportScreen(
     state::ProviderContainer& container, Supplier supplier, std::optional<QString> priceListId, QWidget* parent)
-    : QDialog(parent), container_(container), supplier_(std::move(supplier)), priceListId_(std::move(priceListId)),
+    : QDialog(parent), container_(container), releaser_(container.read(valueReleaserProvider)), supplier_(std::move(supplier)), priceListId_(std::move(priceListId)),
       importer_(container)
 {
     setObjectName(QStringLiteral("priceSheetImport"));
@@ -633,11 +634,11 @@ QCoro::Task<> PriceSheetImportScreen::chooseSheet(QString sheet)
     redraw();
 }
 
-// Tens of thousands of rows are let go on the thread pool, not in the window's turn.
+// Tens of thousands of rows are let go off the window, not in its turn.
 void PriceSheetImportScreen::releaseTable()
 {
     if (table_)
-        platform::releaseInBackground(std::move(table_->rows));
+        releaser_->release(std::move(table_->rows));
     table_.reset();
 }
 
@@ -645,7 +646,7 @@ void PriceSheetImportScreen::dropResult()
 {
     if (!result_)
         return;
-    platform::releaseInBackground(std::move(result_->products));
+    releaser_->release(std::move(result_->products));
     result_.reset();
     ++resultVersion_;
 }

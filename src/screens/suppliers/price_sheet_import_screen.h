@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -25,6 +26,10 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -111,6 +116,7 @@ private:
     void redraw();
 
     state::ProviderContainer& container_;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     Supplier supplier_;
     std::optional<QString> priceListId_;
     PriceSheetImporter importer_;

@@ -1,6 +1,6 @@
 #include "utils/suppliers/supplier_compliance.h"
 
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "utils/ascii_lowered.h"
 #include "utils/prefetch.h"
 
@@ -85,13 +85,19 @@ RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& la
 
 } // namespace
 
-SharedChecks shareChecks(QList<DueDiligenceCheck> checks)
+SharedChecks shareChecks(QList<DueDiligenceCheck> checks, std::shared_ptr<platform::ValueReleaser> releaser)
 {
+    if (!releaser)
+        return std::make_shared<const QList<DueDiligenceCheck>>(std::move(checks));
     return SharedChecks(new QList<DueDiligenceCheck>(std::move(checks)),
-        [](const QList<DueDiligenceCheck>* held) { platform::releaseInBackground(std::unique_ptr<const QList<DueDiligenceCheck>>(held)); });
+        [releaser = std::move(releaser)](const QList<DueDiligenceCheck>* held) {
+            releaser->release(std::unique_ptr<const QList<DueDiligenceCheck>>(held));
+        });
 }
 
-LatestChecks::LatestChecks(const QList<DueDiligenceCheck>& checks, qsizetype suppliers) : ids_(suppliers)
+LatestChecks::LatestChecks(
+    const QList<DueDiligenceCheck>& checks, qsizetype suppliers, std::shared_ptr<platform::ValueReleaser> releaser)
+    : ids_(suppliers)
 {
     // Newest first, so the first check of each supplier and kind is its latest; no
     // times need comparing. Each latest is copied as it is met, in the order the checks
@@ -113,7 +119,7 @@ LatestChecks::LatestChecks(const QList<DueDiligenceCheck>& checks, qsizetype sup
             at = latest.size() - 1;
         }
     }
-    checks_ = shareChecks(std::move(latest));
+    checks_ = shareChecks(std::move(latest), std::move(releaser));
 }
 
 std::array<qsizetype, 3> LatestChecks::positionsFor(QStringView supplierId) const
@@ -392,9 +398,9 @@ QList<SupplierCompliance> complianceListOf(const QList<Supplier>& suppliers, con
 }
 
 ComplianceOverview ComplianceOverview::of(const QList<Supplier>& suppliers, const QList<DueDiligenceCheck>& checks,
-    const QHash<QString, CompanyRecord>& records, const QDateTime& now)
+    const QHash<QString, CompanyRecord>& records, const QDateTime& now, std::shared_ptr<platform::ValueReleaser> releaser)
 {
-    LatestChecks latest(checks, suppliers.size());
+    LatestChecks latest(checks, suppliers.size(), std::move(releaser));
     RankedList ranked = rankedListOf(suppliers, latest, records, now);
     return {std::move(latest), std::move(ranked.list), ranked.actionCount};
 }

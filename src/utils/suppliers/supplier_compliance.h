@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin {
 
 // verified: every check that can be run ran, passed and is in date. partial: work
@@ -23,11 +27,11 @@ enum class ComplianceStatus { verified, partial, problem };
 
 inline constexpr std::array<CheckType, 3> kCheckTypes = {CheckType::awrs, CheckType::vat, CheckType::companiesHouse};
 
-// A list of checks shared by the latest checks and the entries made from them, let go
-// on the thread pool once its last holder goes: freeing tens of thousands of checks
-// would hold the window.
+// A list of checks shared by the latest checks and the entries made from them, handed to
+// the releaser once its last holder goes: freeing tens of thousands of checks would hold
+// the window. Without a releaser it is freed where its last holder goes.
 using SharedChecks = std::shared_ptr<const QList<DueDiligenceCheck>>;
-SharedChecks shareChecks(QList<DueDiligenceCheck> checks);
+SharedChecks shareChecks(QList<DueDiligenceCheck> checks, std::shared_ptr<platform::ValueReleaser> releaser);
 
 // The newest check of each kind, by supplier id, in a list of them alone that the
 // entries made from them share.
@@ -38,7 +42,9 @@ public:
     // of each supplier and kind, so of two made at the same time the one listed first.
     // How many suppliers there may be, to make room once. Only the latest are copied:
     // the list itself is not held, so its owner can still change it without a copy.
-    LatestChecks(const QList<DueDiligenceCheck>& checks, qsizetype suppliers);
+    // The latest are let go through the releaser (see shareChecks).
+    LatestChecks(const QList<DueDiligenceCheck>& checks, qsizetype suppliers,
+        std::shared_ptr<platform::ValueReleaser> releaser = nullptr);
 
     // That supplier's latest check of each kind (indexed by CheckType), null where none
     // ran; held as long as this is.
@@ -165,7 +171,8 @@ struct ComplianceOverview {
     int actionCount = 0;
 
     static ComplianceOverview of(const QList<Supplier>& suppliers, const QList<DueDiligenceCheck>& checks,
-        const QHash<QString, CompanyRecord>& records, const QDateTime& now);
+        const QHash<QString, CompanyRecord>& records, const QDateTime& now,
+        std::shared_ptr<platform::ValueReleaser> releaser = nullptr);
 };
 
 } // namespace ravelin

@@ -1,6 +1,7 @@
 #include "platform/document_store/local_document_store.h"
 #include "platform/document_store/write_batch.h"
 #include "platform/error.h"
+#include "platform/value_releaser.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "support/wait.h"
 
@@ -74,7 +75,8 @@ TEST_F(DueDiligenceStore, ChecksAndCompanyRecordsStreamLive)
     QString failure;
     const auto onError = [&failure](const QString& message) { failure = message; };
     platform::ListenerRegistration watchingChecks
-        = repository.stream([&checks](QList<DueDiligenceCheck> list) { checks = std::move(list); }, onError);
+        = repository.stream([&checks](QList<DueDiligenceCheck> list) { checks = std::move(list); }, onError,
+            std::make_shared<platform::ValueReleaser>());
     platform::ListenerRegistration watchingRecords
         = repository.streamCompanyRecords([&records](QList<CompanyRecord> list) { records = std::move(list); }, onError);
     ASSERT_TRUE(processUntil([&] { return checks && records; }));

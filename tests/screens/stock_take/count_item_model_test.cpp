@@ -1,3 +1,4 @@
+#include "platform/value_releaser.h"
 #include "screens/stock_take/count_item_list.h"
 
 #include <QAbstractItemModelTester>
@@ -23,7 +24,7 @@ StockTakeItem countItemOf(const QString& name)
 // The model over a session's items, with every signal it sends counted and its
 // consistency checked by Qt's own tester after each change.
 struct CountModel : ::testing::Test {
-    CountItemModel model;
+    CountItemModel model{std::make_shared<ravelin::platform::ValueReleaser>()};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     QSignalSpy resets{&model, &QAbstractItemModel::modelReset};
     QSignalSpy removed{&model, &QAbstractItemModel::rowsRemoved};
