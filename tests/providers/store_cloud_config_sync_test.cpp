@@ -121,8 +121,9 @@ TEST_F(TwoDevicesOnTheCloud, EveryPushedSettingOfTheTableReachesTheOtherDevice)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
     for (const SettingRow* row : pushed) {
-        if (row->copy == DeviceCopy::SecureStore)
+        if (row->copy == DeviceCopy::SecureStore) {
             EXPECT_FALSE(stored.contains(changedValue(areas->settings(), *row).toString().toUtf8())) << row->key.data();
+        }
     }
 }
 

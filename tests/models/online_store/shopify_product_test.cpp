@@ -28,8 +28,9 @@ ShopifyProduct readBoth(const QJsonObject& node)
     const ShopifyProduct fromStore = ShopifyProduct::fromJson(node);
     const Catalogue fromCache = decodeCatalogue(QJsonDocument(QJsonArray{node}).toJson());
     EXPECT_EQ(fromCache.size(), 1);
-    if (!fromCache.isEmpty())
+    if (!fromCache.isEmpty()) {
         EXPECT_EQ(*fromCache.first(), fromStore);
+    }
     return fromStore;
 }
 
@@ -115,12 +116,15 @@ TEST(ShopifyProduct, MetafieldValuesFollowTheirRules)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.alias) + " " + row.value);
         const ShopifyProduct p = readBoth(metafieldNode(row.alias, row.value));
-        if (QLatin1String(row.alias) == QLatin1String("maxStockShop"))
+        if (QLatin1String(row.alias) == QLatin1String("maxStockShop")) {
             EXPECT_EQ(p.maxStockShop, row.number);
-        if (QLatin1String(row.alias) == QLatin1String("stockValidated"))
+        }
+        if (QLatin1String(row.alias) == QLatin1String("stockValidated")) {
             EXPECT_EQ(p.stockValidated, row.flag);
-        if (!row.number && !row.flag)
+        }
+        if (!row.number && !row.flag) {
             EXPECT_EQ(p.suppliers, row.suppliers);
+        }
     }
     EXPECT_FALSE(ShopifyProduct::fromJson(productJson(R"({"id":"p","title":"t"})")).stockValidated.has_value());
 }

@@ -100,8 +100,9 @@ TEST(OrderReceivingPlan, ChoosesWhereToReceive)
         const ReceivingLocation where = receivingLocationFor(c.locations, c.defaultId);
         EXPECT_EQ(where.chosen, c.chosen);
         EXPECT_EQ(where.toChooseFrom.size(), c.offered);
-        if (c.offered > 0)
+        if (c.offered > 0) {
             EXPECT_EQ(where.toChooseFrom.first().id, "l1");
+        }
     }
     EXPECT_EQ(orderReceiptKey("o1"), orderReceiptKey("o1"));
     EXPECT_NE(orderReceiptKey("o1"), orderReceiptKey("o2"));

@@ -387,7 +387,7 @@ protected:
     int activeAdmins()
     {
         int count = 0;
-        for (const QString& id : {"ann", "dee", "bea"})
+        for (const char* id : {"ann", "dee", "bea"})
             if (const auto u = stored(id); u && u->isActive && u->roleId == AppRole::systemRoleId("Admin"))
                 ++count;
         return count;

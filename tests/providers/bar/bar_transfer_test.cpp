@@ -74,8 +74,9 @@ struct BarTransfers : ravelin::test::ShopifyFixture {
     void settle(Device& d, bool createdProduct = false)
     {
         EXPECT_TRUE(processUntil([&] { return !d.container->read(productsProvider).isLoading(); }));
-        if (createdProduct)
+        if (createdProduct) {
             EXPECT_TRUE(processUntil([&] { return d.container->read(productsCachedAtProvider).has_value(); }));
+        }
     }
 
     QString variantOf(const QString& product) { return store.product(product).variantIds[0]; }
@@ -284,8 +285,9 @@ TEST_F(BarTransfers, WhatCannotMoveMovesNothingAndWhatFailsAfterTheMoveSaysSo)
         EXPECT_EQ(level(bottleId, shop), row.shopLeft);
         EXPECT_EQ(level(barProductId, bar), row.barHas);
         EXPECT_EQ(store.variant(variantOf(barProductId)).price, row.barPrice);
-        if (!row.barSet)
+        if (!row.barSet) {
             EXPECT_TRUE(store.operations().isEmpty()) << "nothing is asked of the store";
+        }
     }
 }
 

@@ -228,8 +228,9 @@ TEST_P(SaleKilled, TheRestartedTillFinishesTheSaleOnceWithNothingDoneTwice)
         return;
     }
     EXPECT_EQ(data.orders.size(), 1) << "one order";
-    if (data.orders.size() == 1)
+    if (data.orders.size() == 1) {
         EXPECT_EQ(data.fulfillmentStatus(*data.orders.cbegin()), "FULFILLED");
+    }
     qsizetype openDrafts = 0;
     for (const auto& draft : data.draftOrders)
         openDrafts += draft.status == QStringLiteral("OPEN") ? 1 : 0;

@@ -227,8 +227,9 @@ TEST_F(InvoiceImportExtras, FailuresOfTheLateStepsAreListedAndTheCommitGoesOn)
     EXPECT_EQ(done.done.catalogueAdded, 2) << "the refused draft's line still gets its row";
     const QList<SupplierProduct> rows = device(0).read(supplierCatalogueProvider);
     for (const SupplierProduct& row : rows) {
-        if (row.supplierName == "Kelpie Rum")
+        if (row.supplierName == "Kelpie Rum") {
             EXPECT_FALSE(row.shopifyVariantId);
+        }
     }
     EXPECT_EQ(done.done.deltas.size(), 1);
     EXPECT_EQ(done.done.stockNotSet, QStringList{"Brine Vodka"});

@@ -197,8 +197,9 @@ TEST_F(SupplierSuggestions, RowsAreMatchedInBatchesOf300)
     EXPECT_EQ(sizes.last(), 650);
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         EXPECT_TRUE(sizes[i] == 300 || sizes[i] == 600 || sizes[i] == 650) << sizes[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(sizes[i], sizes[i - 1]);
+        }
     }
     for (int i = 0; i < 650; ++i)
         ASSERT_EQ(suggestions().state().value(rows[i].id).variant.id, variantOf(QString::number(1000 + i)));

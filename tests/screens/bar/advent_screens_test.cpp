@@ -167,8 +167,9 @@ TEST_F(AdventScreens, TheSummaryFollowsTheLiveFiguresAndAFullSetTakesNoMore)
         const bool held = rows(list)[i].startsWith("Glen") || rows(list)[i].startsWith("Big");
         EXPECT_EQ(pick->text(), held ? "✓" : "+") << rows(list)[i].toStdString();
         EXPECT_FALSE(pick->isEnabled());
-        if (!held)
+        if (!held) {
             EXPECT_EQ(pick->toolTip(), "Set is full");
+        }
     }
     picker->findChild<QToolButton*>("closeSheet")->click();
     EXPECT_TRUE(processUntil([&] { return visibleDialog() == nullptr; }));
@@ -261,8 +262,9 @@ TEST_F(AdventScreens, TheCommitDialogNamesOtherSetsAndTheShotsReallyTaken)
     button(dialog, "Cancel")->click();
     EXPECT_TRUE(processUntil([&] { return visibleDialog() == nullptr; }));
     for (const AdventSet& stored : container->read(adventSetsProvider)) {
-        if (stored.id == set.id)
+        if (stored.id == set.id) {
             EXPECT_EQ(stored.status, AdventSetStatus::draft);
+        }
     }
 
     // A flight whose bar stock builds no set still takes one shot of each line.

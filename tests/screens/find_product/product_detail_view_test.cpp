@@ -159,8 +159,9 @@ TEST_P(DetailPermissions, EachEditIsOfferedAndWrittenOnlyWithItsPermission)
         ASSERT_TRUE(processUntil([&] { return shownValue("MinStock") == "6"; }));
         EXPECT_EQ(cached()->maxStockShopDecember, 8);
     }
-    if (given.isEmpty())
+    if (given.isEmpty()) {
         EXPECT_EQ(queuedLabels().size(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Permissions, DetailPermissions,

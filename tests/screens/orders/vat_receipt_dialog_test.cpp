@@ -214,8 +214,9 @@ TEST_F(VatReceiptDialogTest, PostageAndTheCustomerBlockShowOnlyWhenThereIsOne)
         open(o);
         const QList<QStringList> shownRows = cells("receiptRows");
         EXPECT_EQ(shownRows.size(), row.postageRow.isEmpty() ? 3 : 4);
-        if (!row.postageRow.isEmpty())
+        if (!row.postageRow.isEmpty()) {
             EXPECT_EQ(shownRows.last().first(), row.postageRow);
+        }
         EXPECT_EQ(shown("customerLabel"), "") << "no name, e-mail or address: no customer block";
         EXPECT_EQ(shown("businessAddress"), "");
         EXPECT_EQ(dialog->sendButton()->toolTip(), "Email the receipt…");

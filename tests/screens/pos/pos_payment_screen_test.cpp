@@ -195,8 +195,9 @@ TEST_F(PaymentScreen, TheChangeLineAndTheCashButtonFollowEachKeystroke)
         ASSERT_NE(screen, nullptr) << row.name;
         QTest::keyClicks(screen->tenderedField(), row.typed);
         EXPECT_EQ(shown(screen->changeLine()), row.change.has_value()) << row.name;
-        if (row.change)
+        if (row.change) {
             EXPECT_EQ(screen->changeLine()->text(), *row.change) << row.name;
+        }
         EXPECT_EQ(screen->cashButton()->isEnabled(), row.cashEnabled) << row.name;
         EXPECT_EQ(shown(screen->tenderedMessage()), !row.message.isEmpty()) << row.name;
         EXPECT_EQ(screen->tenderedMessage()->text(), row.message) << row.name;

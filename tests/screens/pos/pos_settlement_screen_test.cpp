@@ -156,8 +156,9 @@ TEST_F(SettlementScreen, TransactionsShowTheirTimeMethodAndTipAndOutsideTextStay
     EXPECT_EQ(shown.mid(first, 7),
         QStringList({"#1001", "09:05 · Cash", "£12.50", "<b>#1002</b>", "14:30 · External Card", "£30.00", "+£1.50 tip"}));
     for (const QLabel* label : screen->findChildren<QLabel*>()) {
-        if (!label->text().isEmpty())
+        if (!label->text().isEmpty()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     }
 }
 

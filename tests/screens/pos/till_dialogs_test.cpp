@@ -189,8 +189,9 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
             QTest::keyClicks(amount, row.amount);
         }
         const QString beside = amount ? errorLineText(dialog->findChild<QLabel*>("amountMessage")) : QString();
-        if (confirm && amount)
+        if (confirm && amount) {
             EXPECT_EQ(confirm->isEnabled(), beside.isEmpty()) << "a refused amount keeps the button disabled";
+        }
         submit();
         EXPECT_EQ(beside.isEmpty() ? error() : beside, row.error);
         EXPECT_EQ(dialog->isVisible(), QString(row.error).isEmpty() == false);

@@ -43,8 +43,9 @@ TEST(RestockListRows, TotalsAreThePenceOfTheOrderTheLinesMake)
         for (const RestockItem& each : c.lines)
             order.append(restockOrderLine(each));
         EXPECT_EQ(cartTotal(order), c.total) << "the draft order counts the same";
-        if (c.firstFact)
+        if (c.firstFact) {
             EXPECT_TRUE(lineFacts(c.lines.first()).contains(QString::fromUtf8(c.firstFact))) << lineFacts(c.lines.first()).toStdString();
+        }
     }
 }
 

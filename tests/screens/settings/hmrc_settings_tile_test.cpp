@@ -38,8 +38,9 @@ protected:
         start({state::overrideProvider(
             locationsProvider, [](state::Ref&) { return std::make_unique<FixedLocations>(QList<ShopifyLocation>()); })});
         signIn();
-        if (config)
+        if (config) {
             ASSERT_TRUE(processUntil([&] { return container->read(hmrcConfigProvider).has_value(); }));
+        }
         screen = std::make_unique<settings::SettingsScreen>(*container);
         screen->resize(1280, 800);
         screen->show();

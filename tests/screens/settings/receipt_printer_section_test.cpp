@@ -126,8 +126,9 @@ TEST_F(PrinterSection, EachCheckShowsItsOutcome)
         EXPECT_EQ(section->lastSucceeded(), row.ok);
         EXPECT_EQ(section->message(), row.message);
         EXPECT_TRUE(test::processUntil([&] { return printer.closedCount() == row.jobs.size(); }));
-        if (!row.silent)
+        if (!row.silent) {
             EXPECT_EQ(printer.jobs(), row.jobs);
+        }
     }
 }
 

@@ -125,8 +125,9 @@ TEST_F(ShopifyConnectionSectionTest, TestingATokenReportsTheStoresAnswerAndStore
         QTest::mouseClick(section->testButton(), Qt::LeftButton);
         ASSERT_TRUE(processUntil([&] { return !section->testButton()->isBusy(); }));
         EXPECT_EVENTUALLY_EQ(banner(), c.banner);
-        if (!c.banner.isEmpty())
+        if (!c.banner.isEmpty()) {
             EXPECT_EQ(section->statusBanner()->isSuccess(), c.success);
+        }
         EXPECT_EQ(shop.received().size() > before, c.reachesTheStore);
     }
     EXPECT_EQ(prefs->getString("shopify_store_url"), "kestrel.myshopify.com");

@@ -292,7 +292,7 @@ TEST_F(DraftsFixture, AnEmptyLocationMovesNothing)
 
     // A line without a location beside lines from the bar stays where the store put it.
     const CompletedOrder mixed = sell({line(gin, "Kestrel Gin", 1, 32), line(whisky, "Whisky", 1, 4.5, bar)}, "");
-    for (const QString& operation : {"MoveFulfillmentOrder", "MoveFOItems"}) {
+    for (const QString operation : {"MoveFulfillmentOrder", "MoveFOItems"}) {
         for (const QJsonObject& move : variablesOf(operation))
             EXPECT_FALSE(move.value("newLocationId").toString().isEmpty());
     }

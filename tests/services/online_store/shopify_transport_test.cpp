@@ -117,8 +117,9 @@ TEST_F(ShopifyTransportTest, ThrottledRequestsAreRetriedAfterGrowingPauses)
         EXPECT_EQ(count("Probe"), 4);
         // A throttled reply left over from a row that ran out of retries.
         store.clearLog();
-        if (!row.succeeds && row.throttledTimes > 4)
+        if (!row.succeeds && row.throttledTimes > 4) {
             EXPECT_EQ(failureOf(client->graphqlRaw(kProbe)), "Throttled");
+        }
     }
 }
 

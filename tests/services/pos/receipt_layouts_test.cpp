@@ -200,9 +200,9 @@ TEST(SettlementReceipt, ListsTheDaysTakingsCardSettlementAndDrawer)
         EXPECT_EQ(shown(printout.texts()), shown(expected));
         const fakes::PrintedLine& name = printout.lines.at(0);
         EXPECT_TRUE(name.doubleHeight && !name.doubleWidth && name.centred);
-        for (const QString& heading : {"TAKINGS", "CARD SETTLEMENT", "CASH DRAWER"})
+        for (const QString heading : {"TAKINGS", "CARD SETTLEMENT", "CASH DRAWER"})
             EXPECT_TRUE(printout.find(heading)->bold) << heading.toStdString();
-        for (const QString& label : {"Total", "Expected payout", "Expected in drawer"}) {
+        for (const QString label : {"Total", "Expected payout", "Expected in drawer"}) {
             const auto line = std::find_if(printout.lines.begin(), printout.lines.end(),
                 [&](const fakes::PrintedLine& printed) { return printed.text.startsWith(label + "  "); });
             ASSERT_NE(line, printout.lines.end()) << label.toStdString();
@@ -242,7 +242,7 @@ TEST(SettlementReceipt, PrintsOnlyTheFiguresTheDayHas)
     cashOnly.transactionCount = 2;
     cashOnly.stripeFeesPence = 99; // never shown without card sales
     const QStringList cash = linesOf(cashOnly, QString("Sam"));
-    for (const QString& text : {"CARD SETTLEMENT", "Card takings", "Fees", "Gift cards sold", "Tips"})
+    for (const QString text : {"CARD SETTLEMENT", "Card takings", "Fees", "Gift cards sold", "Tips"})
         EXPECT_FALSE(cash.join('\n').contains(text)) << text.toStdString();
     EXPECT_TRUE(cash.contains(row("Card", "0.00", 48)));
     EXPECT_TRUE(cash.contains(row("Total", "40.00", 48)));

@@ -107,8 +107,9 @@ TEST_F(StripeServiceTest, CallsCarryTheTokenTheDatesOnlyAndTheTestModeHeaderOnly
             const bool sent = std::any_of(request.headers.begin(), request.headers.end(),
                 [](const auto& header) { return header.first.compare("X-Stripe-Mode", Qt::CaseInsensitive) == 0; });
             EXPECT_EQ(sent, testMode);
-            if (testMode)
+            if (testMode) {
                 EXPECT_EQ(request.header("X-Stripe-Mode"), "test");
+            }
         }
     }
 }

@@ -241,8 +241,9 @@ TEST(InvoiceRows, CostsComparedPerCase)
         EXPECT_EQ(line.updateCostPrice, c.changed && !c.flagged);
         EXPECT_EQ(line.updateSellPrice, c.changed && !c.flagged && c.proposed.has_value());
         ASSERT_EQ(line.proposedSellPrice.has_value(), c.proposed.has_value());
-        if (c.proposed)
+        if (c.proposed) {
             EXPECT_NEAR(*line.proposedSellPrice, *c.proposed, 1e-9);
+        }
         EXPECT_TRUE(line.receiveStock);
         EXPECT_EQ(line.currentSellPrice, c.sellPrice);
     }

@@ -74,8 +74,9 @@ TEST(Overstock, JudgesEachLineByItsCoverAndTarget)
         EXPECT_EQ(item.target, row.target);
         EXPECT_EQ(item.unitsAboveTarget(), row.above);
         ASSERT_EQ(item.monthsOfCover().has_value(), row.cover.has_value());
-        if (row.cover)
+        if (row.cover) {
             EXPECT_NEAR(*item.monthsOfCover(), *row.cover, 1e-9);
+        }
     }
 }
 

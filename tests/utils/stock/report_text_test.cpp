@@ -18,8 +18,9 @@ TEST(ReportText, DecimalsAreTheValuesAndVerdictsOfToDouble)
         bool ok = !expectedOk;
         const double value = reportDecimal(text, &ok);
         EXPECT_EQ(ok, expectedOk) << qPrintable(text);
-        if (expectedOk && std::isfinite(expected))
+        if (expectedOk && std::isfinite(expected)) {
             EXPECT_EQ(value, expected) << qPrintable(text);
+        }
     }
 }
 
@@ -29,7 +30,7 @@ TEST(ReportText, FoldedTitlesOrderAsTheCaseInsensitiveComparison)
     // basic plane beside one near its top, and a character that folds to two letters.
     const QStringList titles{"Glen", "glen", "GLENFIDDICH", "Glen Moray", "Gle", "", "a", "B", "É", "é", "e",
         "Ωmega", "ωmega", "Straße", "STRASSE", "strasse", QString::fromUtf8("\xF0\x9F\x8D\xB8 Bar"),
-        QString::fromUtf8("\xEF\xBC\xA1bc"), QString::fromUtf8("\xF0\x90\x90\x80x"), QString::fromUtf8("\xF0\x90\x90\xA8x"),
+        QString::fromUtf8("\xEF\xBC\xA1" "bc"), QString::fromUtf8("\xF0\x90\x90\x80x"), QString::fromUtf8("\xF0\x90\x90\xA8x"),
         "İstanbul", "ı", "I", "Zubrowka", "ZUBROWKA 70cl", "abcd", "abcde", "ABCD"};
     FoldedTitles keys;
     for (const QString& title : titles)

@@ -96,8 +96,9 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         EXPECT_EQ(line.toStock, c.stock.shop) << c.name;
         EXPECT_TRUE(line.included) << c.name;
         EXPECT_EQ(line.soldQty.has_value(), *c.reason == ravelin::restock::RestockReason::recentlySold) << c.name;
-        if (c.minStock && *c.reason == ravelin::restock::RestockReason::belowMinStock)
+        if (c.minStock && *c.reason == ravelin::restock::RestockReason::belowMinStock) {
             EXPECT_EQ(line.editedMinStock, *c.minStock) << c.name;
+        }
     }
 }
 

@@ -38,8 +38,9 @@ TEST(PriceSheetCells, MoneyReadsEitherDecimalMark)
         SCOPED_TRACE(c.text);
         const std::optional<double> read = readMoney(QString::fromUtf8(c.text));
         ASSERT_EQ(read.has_value(), c.pounds.has_value());
-        if (read)
+        if (read) {
             EXPECT_DOUBLE_EQ(*read, *c.pounds);
+        }
     }
 }
 

@@ -62,8 +62,9 @@ TEST(ReferenceScanners, VatNumbersAfterALabelAndNotTheBuyers)
     for (const auto& row : rows) {
         const std::optional<FoundVatNumber> found = findVatNumber({row.line}, std::nullopt);
         EXPECT_EQ(found ? std::optional<QString>(found->vatNumber) : std::nullopt, row.found) << row.name;
-        if (found)
+        if (found) {
             EXPECT_EQ(found->line, row.line.trimmed()) << row.name;
+        }
     }
 }
 
