@@ -17,6 +17,9 @@ struct LocalDocumentStore::Listener {
     ListenerView view;
     // Set once the first read is in; changes before it are part of that read.
     bool started = false;
+    // Reads of its data under way: while one is (a fresh start after changes that could
+    // not be followed one by one, say), its view may lack some of them.
+    int reads = 0;
 };
 
 QString LocalDocumentStore::defaultFilePath()
@@ -154,7 +157,7 @@ bool LocalDocumentStore::seedFromWider(Listener& listener)
     }
     const QueryView* wider = nullptr;
     for (const auto& [id, other] : listeners_) {
-        if (other.get() == &listener || !other->started || !other->view.query)
+        if (other.get() == &listener || !other->started || other->reads > 0 || !other->view.query)
             continue;
         const QueryView& view = *other->view.query;
         if (QueryMatcher::within(listener.view.query->query(), view.query())
@@ -216,6 +219,7 @@ QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
         documentPath = view.document->path();
     else
         query = view.query->query();
+    ++it->second->reads;
 
     WorkerCall<std::vector<StoredDocument>> reading(pool_, [engine, documentPath, query] {
         if (documentPath)
@@ -234,6 +238,7 @@ QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
     const auto found_it = listeners_.find(id);
     if (found_it == listeners_.end())
         co_return;
+    --found_it->second->reads;
     if (!failure.isEmpty()) {
         failListener(id, failure);
         co_return;

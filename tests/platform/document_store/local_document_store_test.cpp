@@ -274,3 +274,21 @@ TEST_F(LocalDocumentStoreTest, AListenerWithinARunningOneShowsItsMatchesAndFollo
         << idsOf(narrow->snapshots.back()).join(u',').toStdString();
     EXPECT_TRUE(narrow->errors.isEmpty());
 }
+
+TEST_F(LocalDocumentStoreTest, AListenerStartedWhileARunningOneCatchesUpMissesNothing)
+{
+    LocalDocumentStore mine(file(), notPolling());
+    LocalDocumentStore theirs(file(), {250ms, 0ms});
+    auto wide = record(mine, Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 0));
+    ASSERT_TRUE(wide->waitForCount(1));
+    await(theirs.set(u"items/t1"_s, {{u"n"_s, 1}}));
+    await(theirs.set(u"items/t2"_s, {{u"n"_s, 2}}));
+    // This commit finds the log no longer reaching back: the running listener reads
+    // its data afresh, and the second starts while that read is under way.
+    await(mine.set(u"items/m1"_s, {{u"n"_s, 3}}));
+    auto narrow = record(mine, Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 1));
+    const QStringList expected{u"t1"_s, u"t2"_s, u"m1"_s};
+    EXPECT_TRUE(narrow->waitUntil([&](const QuerySnapshot& s) { return idsOf(s) == expected; }))
+        << idsOf(narrow->snapshots.back()).join(u',').toStdString();
+    EXPECT_TRUE(narrow->errors.isEmpty());
+}
