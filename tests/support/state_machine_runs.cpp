@@ -1,6 +1,7 @@
 #include "support/state_machine_runs.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QtGlobal>
 
@@ -41,6 +42,9 @@ void checkStateMachine(const std::function<void()>& property, StateMachineRuns r
         }
     };
     const rc::detail::TestResult result = rc::detail::checkTestable(told, metadata, params);
+    // Store work a run's last step left under way resumes its coroutine through the
+    // event loop once its store has gone; let it finish, as the next run would.
+    QCoreApplication::sendPostedEvents();
     if (result.template is<rc::detail::SuccessResult>())
         return;
     std::ostringstream out;

@@ -146,6 +146,21 @@ void QueryView::reset(const std::vector<StoredDocument>& matches)
         apply(d, false);
 }
 
+void QueryView::seedFrom(const QueryView& wider)
+{
+    sorted_.clear();
+    byId_.clear();
+    changed_.clear();
+    restamped_.clear();
+    for (const EntryPtr& entry : wider.byId_) {
+        if (matcher_.matches(entry->id, entry->data))
+            sorted_.push_back(entry);
+    }
+    std::sort(sorted_.begin(), sorted_.end(), [this](const EntryPtr& a, const EntryPtr& b) { return before(a, b); });
+    for (const EntryPtr& entry : sorted_)
+        byId_.insert(entry->id, entry);
+}
+
 void QueryView::apply(const StoredDocument& document, bool pending)
 {
     const QString id = DocumentPath::idOf(document.path);

@@ -54,6 +54,12 @@ public:
     const QueryMatcher& matcher() const { return matcher_; }
     // Replaces the whole result with a fresh read: every match, in order.
     void reset(const std::vector<StoredDocument>& matches);
+    // Takes the first result from a view of a query this one is within (see
+    // QueryMatcher::within) instead of a read: those of its documents that match, each
+    // as it stands there, pending or not.
+    void seedFrom(const QueryView& wider);
+    // How many documents match now.
+    qsizetype matchCount() const { return byId_.size(); }
     // The new state of one document of the collection.
     void apply(const StoredDocument& document, bool pending);
     // The snapshot to deliver, when this is the first or the data changed since the

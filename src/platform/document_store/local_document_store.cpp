@@ -17,6 +17,9 @@ struct LocalDocumentStore::Listener {
     ListenerView view;
     // Set once the first read is in; changes before it are part of that read.
     bool started = false;
+    // Reads of its data under way: while one is (a fresh start after changes that could
+    // not be followed one by one, say), its view may lack some of them.
+    int reads = 0;
 };
 
 QString LocalDocumentStore::defaultFilePath()
@@ -128,11 +131,44 @@ ListenerRegistration LocalDocumentStore::addListener(std::unique_ptr<Listener> l
     updateWatchSet();
     if (!pollTimer_->isActive())
         pollTimer_->start();
-    readListener(id);
+    if (seedFromWider(*listeners_.at(id)))
+        QTimer::singleShot(0, this, [this] { deliver(); });
+    else
+        readListener(id);
     return ListenerRegistration([self = QPointer<LocalDocumentStore>(this), id] {
         if (self)
             self->removeListener(id);
     });
+}
+
+// A query within that of a running listener (one started again from a later point,
+// say) takes its first result from that listener's documents, which are as up to date
+// as any this instance has delivered, rather than from a read of the whole collection;
+// what changes afterwards reaches it as it reaches every listener.
+bool LocalDocumentStore::seedFromWider(Listener& listener)
+{
+    if (!listener.view.query)
+        return false;
+    // A query that cannot run is refused by the read, as any other.
+    try {
+        listener.view.query->query().validate();
+    } catch (const std::exception&) {
+        return false;
+    }
+    const QueryView* wider = nullptr;
+    for (const auto& [id, other] : listeners_) {
+        if (other.get() == &listener || !other->started || other->reads > 0 || !other->view.query)
+            continue;
+        const QueryView& view = *other->view.query;
+        if (QueryMatcher::within(listener.view.query->query(), view.query())
+            && (!wider || view.matchCount() < wider->matchCount()))
+            wider = &view;
+    }
+    if (!wider)
+        return false;
+    listener.view.query->seedFrom(*wider);
+    listener.started = true;
+    return true;
 }
 
 void LocalDocumentStore::removeListener(quint64 id)
@@ -183,6 +219,7 @@ QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
         documentPath = view.document->path();
     else
         query = view.query->query();
+    ++it->second->reads;
 
     WorkerCall<std::vector<StoredDocument>> reading(pool_, [engine, documentPath, query] {
         if (documentPath)
@@ -201,6 +238,7 @@ QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
     const auto found_it = listeners_.find(id);
     if (found_it == listeners_.end())
         co_return;
+    --found_it->second->reads;
     if (!failure.isEmpty()) {
         failListener(id, failure);
         co_return;

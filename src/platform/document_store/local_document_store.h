@@ -72,6 +72,7 @@ private:
     struct Listener;
 
     ListenerRegistration addListener(std::unique_ptr<Listener> listener);
+    bool seedFromWider(Listener& listener);
     void removeListener(quint64 id);
     void failListener(quint64 id, const QString& message);
     void updateWatchSet();

@@ -49,7 +49,44 @@ bool holds(const QVariantList& list, const QVariant& value)
     return std::any_of(list.cbegin(), list.cend(), [&](const QVariant& e) { return ValueOrder::equal(e, value); });
 }
 
+bool isLowerBound(Query::Op op) { return op == Query::Op::Greater || op == Query::Op::GreaterOrEqual; }
+
+// Whether a document passing `narrow` passes `wide` as well.
+bool implies(const Query::Filter& narrow, const Query::Filter& wide)
+{
+    if (narrow.field != wide.field)
+        return false;
+    if (narrow.op == wide.op && sameValue(narrow.value, wide.value))
+        return true;
+    if (!isLowerBound(narrow.op) || !isLowerBound(wide.op))
+        return false;
+    const ValueOrder::Kind kind = ValueOrder::kindOf(wide.value);
+    if (kind == ValueOrder::Kind::Other || ValueOrder::kindOf(narrow.value) != kind)
+        return false;
+    const int c = ValueOrder::compare(narrow.value, wide.value);
+    return c > 0 || (c == 0 && (wide.op == Query::Op::GreaterOrEqual || narrow.op == Query::Op::Greater));
+}
+
 } // namespace
+
+bool QueryMatcher::within(const Query& query, const Query& wider)
+{
+    if (query.collection() != wider.collection())
+        return false;
+    // An ordering leaves out the documents lacking its field, as does a filter on it.
+    const auto looksAt = [&query](const QString& field) {
+        return std::any_of(query.orders().cbegin(), query.orders().cend(),
+                           [&](const Query::Order& o) { return o.field == field; })
+               || std::any_of(query.filters().cbegin(), query.filters().cend(),
+                              [&](const Query::Filter& f) { return f.field == field; });
+    };
+    const bool ordersKept = std::all_of(wider.orders().cbegin(), wider.orders().cend(),
+                                        [&](const Query::Order& o) { return looksAt(o.field); });
+    return ordersKept && std::all_of(wider.filters().cbegin(), wider.filters().cend(), [&](const Query::Filter& wide) {
+        return std::any_of(query.filters().cbegin(), query.filters().cend(),
+                           [&](const Query::Filter& narrow) { return implies(narrow, wide); });
+    });
+}
 
 QueryMatcher::QueryMatcher(const Query& query) : query_(query)
 {

@@ -19,6 +19,11 @@ namespace ravelin::platform {
 class QueryMatcher {
 public:
     explicit QueryMatcher(const Query& query);
+    // Whether every document `query` matches is also one `wider` matches, as far as
+    // their filters show it: the same collection, each field `wider` orders by also
+    // ordered or filtered on by `query`, and each filter of `wider` found in `query` as
+    // it is, or as a lower bound on the same field that is as high or higher.
+    static bool within(const Query& query, const Query& wider);
 
     const Query& query() const { return query_; }
     bool matches(const QString& id, const QVariantMap& data) const;

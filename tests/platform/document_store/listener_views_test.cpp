@@ -168,4 +168,81 @@ TEST(QueryView, SnapshotsMatchAFreshReadAndTheirChangesLeadThere)
     }
 }
 
+// A query is within another when every document it matches the other matches too.
+TEST(QueryMatcher, AQueryIsWithinAnotherOnlyWhenItsFiltersImplyTheOthers)
+{
+    const auto from = [](Query::Op op, const QVariant& value) {
+        return Query(u"items"_s).where(u"n"_s, op, value);
+    };
+    const Query atLeast5 = from(Query::Op::GreaterOrEqual, 5);
+    const Query above5 = from(Query::Op::Greater, 5);
+    const struct {
+        const char* name;
+        Query query;
+        Query wider;
+        bool within;
+    } rows[] = {
+        {"the same query", atLeast5, atLeast5, true},
+        {"a higher lower bound", from(Query::Op::GreaterOrEqual, 9), atLeast5, true},
+        {"a lower lower bound", from(Query::Op::GreaterOrEqual, 4), atLeast5, false},
+        {"above the same bound", above5, atLeast5, true},
+        {"from the same bound, against above it", atLeast5, above5, false},
+        {"a bound of another kind", from(Query::Op::GreaterOrEqual, u"9"_s), atLeast5, false},
+        {"a bound on another field", Query(u"items"_s).where(u"m"_s, Query::Op::GreaterOrEqual, 9), atLeast5, false},
+        {"another collection", Query(u"other"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 9), atLeast5, false},
+        {"a filter more", Query(atLeast5).where(u"k"_s, Query::Op::Equal, 1), atLeast5, true},
+        {"a filter fewer", atLeast5, Query(atLeast5).where(u"k"_s, Query::Op::Equal, 1), false},
+        {"another equal value", from(Query::Op::Equal, 6), from(Query::Op::Equal, 5), false},
+        {"an upper bound is not a lower one", from(Query::Op::Less, 9), from(Query::Op::Less, 5), false},
+        {"ordered by a field more", Query(atLeast5).orderBy(u"m"_s), atLeast5, true},
+        {"not ordered by the other's field", atLeast5, Query(atLeast5).orderBy(u"m"_s), false},
+        {"filtered on the other's ordered field", Query(atLeast5).where(u"m"_s, Query::Op::Equal, 1),
+         Query(atLeast5).orderBy(u"m"_s), true},
+        {"within the whole collection", atLeast5, Query(u"items"_s), true},
+        {"with a limit, within one without", Query(atLeast5).limit(3), atLeast5, true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(QueryMatcher::within(row.query, row.wider), row.within) << row.name;
+}
+
+// A view taking its first result from a wider one shows, at any point of the wider
+// one's changes, what a fresh read would, each document pending or not as it is.
+TEST(QueryView, AViewSeededFromAWiderOneShowsWhatAFreshReadShows)
+{
+    const Query wider = Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 2);
+    const Query narrower = Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 6).orderBy(u"n"_s).limit(5);
+    ASSERT_TRUE(QueryMatcher::within(narrower, wider));
+    std::mt19937 random(76);
+    const auto pick = [&](int bound) { return int(random() % unsigned(bound)); };
+    QueryView view(wider);
+    Model model;
+    view.reset({});
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        const QString id = u"d%1"_s.arg(pick(30), 2, 10, QLatin1Char('0'));
+        const bool pending = pick(2) == 0;
+        if (pick(8) == 0) {
+            model.documents.remove(id);
+            view.apply({u"items/"_s + id, std::nullopt}, pending);
+        } else {
+            const QVariantMap data{{u"n"_s, pick(10)}};
+            model.documents.insert(id, {data, pending});
+            view.apply({u"items/"_s + id, data}, pending);
+        }
+        if (pick(2) == 0)
+            view.takeSnapshot();
+        if (pick(10) != 0)
+            continue;
+        QueryView seeded(narrower);
+        seeded.seedFrom(view);
+        const std::optional<QuerySnapshot> first = seeded.takeSnapshot();
+        ASSERT_TRUE(first);
+        const QList<DocumentSnapshot> expected = model.window(seeded.matcher());
+        EXPECT_EQ(describe(first->documents, true), describe(expected, true));
+        const bool anyPending = std::any_of(expected.cbegin(), expected.cend(),
+                                            [](const DocumentSnapshot& d) { return d.metadata.hasPendingWrites; });
+        EXPECT_EQ(first->metadata.hasPendingWrites, anyPending);
+    }
+}
+
 } // namespace

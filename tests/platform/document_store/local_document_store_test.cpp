@@ -246,3 +246,49 @@ TEST_F(LocalDocumentStoreTest, ACommitStillRunningWhenTheStoreGoesIsKept)
     LocalDocumentStore reopened(file());
     EXPECT_TRUE(await(reopened.get(u"items/a"_s)).exists);
 }
+
+TEST_F(LocalDocumentStoreTest, AListenerWithinARunningOneShowsItsMatchesAndFollowsEveryChange)
+{
+    LocalDocumentStore mine(file(), notPolling());
+    LocalDocumentStore theirs(file());
+    for (int n = 1; n <= 6; ++n)
+        await(mine.set(u"items/d%1"_s.arg(n), {{u"n"_s, n}}));
+    auto wide = record(mine, Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 2));
+    ASSERT_TRUE(wide->waitForCount(1));
+    // Not yet seen by this instance when the second listener starts.
+    await(theirs.set(u"items/t7"_s, {{u"n"_s, 7}}));
+
+    auto narrow = record(mine, Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 4));
+    EXPECT_TRUE(narrow->snapshots.empty()) << "the first snapshot comes after listen() has returned";
+    ASSERT_TRUE(narrow->waitForCount(1));
+    const QStringList first = idsOf(narrow->snapshots.front());
+    const QStringList held{u"d4"_s, u"d5"_s, u"d6"_s};
+    EXPECT_TRUE(first == held || first == held + QStringList{u"t7"_s}) << first.join(u',').toStdString();
+
+    WriteBatch batch;
+    batch.set(u"items/d3"_s, {{u"n"_s, 8}});
+    batch.remove(u"items/d5"_s);
+    await(mine.commit(std::move(batch)));
+    const QStringList expected{u"d4"_s, u"d6"_s, u"t7"_s, u"d3"_s};
+    EXPECT_TRUE(narrow->waitUntil([&](const QuerySnapshot& s) { return idsOf(s) == expected; }))
+        << idsOf(narrow->snapshots.back()).join(u',').toStdString();
+    EXPECT_TRUE(narrow->errors.isEmpty());
+}
+
+TEST_F(LocalDocumentStoreTest, AListenerStartedWhileARunningOneCatchesUpMissesNothing)
+{
+    LocalDocumentStore mine(file(), notPolling());
+    LocalDocumentStore theirs(file(), {250ms, 0ms});
+    auto wide = record(mine, Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 0));
+    ASSERT_TRUE(wide->waitForCount(1));
+    await(theirs.set(u"items/t1"_s, {{u"n"_s, 1}}));
+    await(theirs.set(u"items/t2"_s, {{u"n"_s, 2}}));
+    // This commit finds the log no longer reaching back: the running listener reads
+    // its data afresh, and the second starts while that read is under way.
+    await(mine.set(u"items/m1"_s, {{u"n"_s, 3}}));
+    auto narrow = record(mine, Query(u"items"_s).where(u"n"_s, Query::Op::GreaterOrEqual, 1));
+    const QStringList expected{u"t1"_s, u"t2"_s, u"m1"_s};
+    EXPECT_TRUE(narrow->waitUntil([&](const QuerySnapshot& s) { return idsOf(s) == expected; }))
+        << idsOf(narrow->snapshots.back()).join(u',').toStdString();
+    EXPECT_TRUE(narrow->errors.isEmpty());
+}
