@@ -83,10 +83,7 @@ ResolvedCost resolveCost(const ProductVariant& variant, const RestockOffers& off
 
 QString OverstockItem::displayTitle() const
 {
-    const QString& variantTitle = variant().title;
-    if (variantTitle == ProductVariant::kDefaultTitle)
-        return product->title;
-    return product->title + QStringLiteral(" — ") + variantTitle;
+    return stockVariantTitle(*product, variant());
 }
 
 std::optional<double> OverstockItem::monthsOfCover() const

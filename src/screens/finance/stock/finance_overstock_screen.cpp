@@ -3,6 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/overstock_promotion.h"
 #include "providers/stock/overstock_providers.h"
@@ -33,6 +34,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ravelin::finance_stock {
 
@@ -239,7 +242,7 @@ void FinanceOverstockScreen::redraw()
         body_->setCurrentIndex(OverstockFailed);
         return;
     }
-    report_ = value.valueOr({});
+    platform::releaseInBackground(std::exchange(report_, value.valueOr({})));
     while (QLayoutItem* item = summaryRow_->takeAt(0)) {
         delete item->widget();
         delete item;

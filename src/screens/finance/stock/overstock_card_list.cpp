@@ -1,6 +1,7 @@
 #include "screens/finance/stock/overstock_card_list.h"
 
 #include "design/status_tone.h"
+#include "platform/release_in_background.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace ravelin::finance_stock {
 
@@ -105,9 +107,10 @@ OverstockCardModel::OverstockCardModel(QObject* parent) : QAbstractListModel(par
 void OverstockCardModel::setLines(QList<OverstockItem> lines, QHash<QString, qint64> applied)
 {
     beginResetModel();
-    lines_ = std::move(lines);
+    QList<OverstockItem> replaced = std::exchange(lines_, std::move(lines));
     applied_ = std::move(applied);
     endResetModel();
+    platform::releaseInBackground(std::move(replaced));
 }
 
 QList<pricing::PromoCandidate> OverstockCardModel::candidatesAt(int row) const
