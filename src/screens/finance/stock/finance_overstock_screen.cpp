@@ -279,10 +279,15 @@ void FinanceOverstockScreen::redraw()
 
 void FinanceOverstockScreen::showLines()
 {
+    // Every band shown shares the report's list; one band is copied out of it.
     QList<OverstockItem> shown;
-    for (const OverstockItem& line : report_) {
-        if (!band_ || line.band() == *band_)
-            shown.append(line);
+    if (!band_) {
+        shown = report_;
+    } else {
+        for (const OverstockItem& line : report_) {
+            if (line.band() == *band_)
+                shown.append(line);
+        }
     }
     // The report comes worst first, and a band of it keeps that order.
     if (sortChoice_ != OverstockSort::worstFirst)
