@@ -107,7 +107,7 @@ TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsReadBackBe
     download();
     open(30);
     container()->notifier(missingCostSortProvider).set(MissingCostSort::titleAsc);
-    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->items().first().displayTitle == "Bottle 00"; }));
+    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->items().first().displayTitle() == "Bottle 00"; }));
     QList<MissingCostItem> items = screen->rowModel()->items();
     for (MissingCostItem& item : items)
         item.supplierCost = 7.5;
