@@ -259,10 +259,14 @@ int costFigures()
     QList<MissingCostItem> items;
     for (int p = 0; p < kCosts; ++p) {
         const QString variant = fake.product(fake.addProduct(QStringLiteral("Bottle %1").arg(p), {"24.99"})).variantIds[0];
+        ShopifyProduct product;
+        product.title = QStringLiteral("Bottle %1").arg(p);
+        ProductVariant held;
+        held.id = variant;
+        held.inventoryItemId = fake.variant(variant).itemId;
+        product.variants.append(held);
         MissingCostItem item;
-        item.variantId = variant;
-        item.inventoryItemId = fake.variant(variant).itemId;
-        item.displayTitle = QStringLiteral("Bottle %1").arg(p);
+        item.product = makeProductRecord(std::move(product));
         item.supplierCost = 10 + p % 7;
         items.append(item);
     }
@@ -294,7 +298,7 @@ int costFigures()
     for (int round = 0; round < 3; ++round) {
         bare.push_back(bench::timedMs([&] {
             for (const MissingCostItem& item : items)
-                test::await(api.updateInventoryItemCost(item.inventoryItemId, *item.supplierCost));
+                test::await(api.updateInventoryItemCost(item.inventoryItemId(), *item.supplierCost));
         }));
         fake.clearLog();
         applied.push_back(bench::timedMs([&] { test::await(screen.writeSuggestions(items), 600'000); }));

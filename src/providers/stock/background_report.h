@@ -3,6 +3,7 @@
 #include "platform/background.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 #include "state/async_value.h"
 #include "state/notifier.h"
 
@@ -73,7 +74,10 @@ private:
         }
         if (!self || self->generation_ != generation)
             co_return;
+        // The report replaced is let go on the thread pool, not in the window's turn.
+        Value replaced = self->state();
         self->setState(report ? Value::data(std::move(*report)) : Value::error(problem));
+        platform::releaseInBackground(std::move(replaced));
     }
 
     QString name_;

@@ -41,8 +41,8 @@ QList<CsvRow> missingCostCsvRows(const QList<MissingCostItem>& items, const QStr
         "Sell price (inc VAT)", "Suggested cost", "Suggested from", "Estimated cost (from sell price)",
         CsvCell::outside(barName)}};
     for (const MissingCostItem& item : items) {
-        rows.append({CsvCell::outside(item.productTitle), stockCsvOutside(item.variantTitle), stockCsvOutside(item.sku),
-            stockCsvOutside(item.barcode), stockCsvOutside(item.vendor), missingCostReasonLabel(item.reason), item.stock,
+        rows.append({CsvCell::outside(item.productTitle()), stockCsvOutside(item.variantTitle()), stockCsvOutside(item.sku()),
+            stockCsvOutside(item.barcode()), stockCsvOutside(item.vendor()), missingCostReasonLabel(item.reason), item.stock,
             item.unitsSold ? CsvCell(*item.unitsSold) : CsvCell(QString()), stockCsvFixed(item.sellPrice, 2),
             stockCsvFixed(item.supplierCost, 2), stockCsvOutside(item.supplierName), stockCsvFixed(item.estimatedCost(), 2),
             item.bar ? "yes" : ""});

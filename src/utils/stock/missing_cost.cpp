@@ -33,8 +33,13 @@ void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& ord
     if (sort == MissingCostSort::titleAsc) {
         titleOf.resize(size_t(items.size()));
         titles.reserve(qsizetype(order.size()), qsizetype(order.size()) * 32);
-        for (int i : order)
-            titleOf[size_t(i)] = titles.add(items.at(i).displayTitle);
+        for (int i : order) {
+            const MissingCostItem& item = items.at(i);
+            const QString& variantTitle = item.variant().title;
+            titleOf[size_t(i)] = variantTitle == ProductVariant::kDefaultTitle
+                ? titles.add(item.productTitle())
+                : titles.add({item.productTitle(), u" — ", variantTitle});
+        }
     }
     const auto before = [&items, &titles, &titleOf, sort](int l, int r) {
         const MissingCostItem& a = items.at(l);
@@ -54,7 +59,7 @@ void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& ord
             c = titles.compare(titleOf[size_t(l)], titleOf[size_t(r)]);
             break;
         }
-        return c != 0 ? c < 0 : a.variantId < b.variantId;
+        return c != 0 ? c < 0 : a.variantId() < b.variantId();
     };
     std::sort(order.begin(), order.end(), before);
 }
@@ -114,6 +119,17 @@ CostSuggestions costSuggestionsOf(const RestockOffers& offers)
     return suggestions;
 }
 
+std::optional<QString> MissingCostItem::variantTitle() const
+{
+    const QString& title = variant().title;
+    return title == ProductVariant::kDefaultTitle ? std::nullopt : std::optional(title);
+}
+
+QString MissingCostItem::displayTitle() const
+{
+    return stockVariantTitle(*product, variant());
+}
+
 std::optional<double> MissingCostItem::estimatedCost() const
 {
     return estimateCostFromPrice(sellPrice, bar, barPricing);
@@ -135,21 +151,16 @@ QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing,
     items.reserve(count);
     for (const ProductRecord& product : products) {
         std::optional<bool> bar;
-        for (const ProductVariant& variant : product->variants) {
+        for (int v = 0; v < product->variants.size(); ++v) {
+            const ProductVariant& variant = product->variants.at(v);
             if (!missing(variant))
                 continue;
             if (!bar)
                 bar = matcher.isBarProduct(product->tags, product->title);
             MissingCostItem item;
             std::optional<CostSuggestion> held;
-            item.variantId = variant.id;
-            item.inventoryItemId = variant.inventoryItemId;
-            item.productTitle = product->title;
-            if (variant.title != ProductVariant::kDefaultTitle)
-                item.variantTitle = variant.title;
-            item.sku = variant.sku;
-            item.barcode = variant.barcode;
-            item.vendor = product->vendor;
+            item.product = product;
+            item.variantIndex = v;
             bool parsed = false;
             const double price = reportDecimal(variant.price, &parsed);
             if (parsed && std::isfinite(price))
@@ -169,13 +180,6 @@ QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing,
                     item.supplierName = suggestion->from;
             }
             item.barPricing = barPricing;
-            if (item.variantTitle) {
-                // Made in one allocation.
-                item.displayTitle.reserve(item.productTitle.size() + 3 + item.variantTitle->size());
-                item.displayTitle.append(item.productTitle).append(u" — ").append(*item.variantTitle);
-            } else {
-                item.displayTitle = item.productTitle;
-            }
             items.append(std::move(item));
         }
     }
@@ -269,8 +273,8 @@ QList<MissingCostItem> filterMissingCost(const QList<MissingCostItem>& items, co
             continue;
         if (!filter.showBar && item.bar)
             continue;
-        if (!search.isEmpty() && !item.displayTitle.toLower().contains(search) && !missingContains(item.sku, search)
-            && !missingContains(item.barcode, search))
+        if (!search.isEmpty() && !item.displayTitle().toLower().contains(search) && !missingContains(item.sku(), search)
+            && !missingContains(item.barcode(), search))
             continue;
         order.push_back(i);
     }

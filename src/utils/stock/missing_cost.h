@@ -49,15 +49,12 @@ using CostSuggestions = QHash<QString, CostSuggestion>;
 // variant whose cheapest is at 0 or below has none, whatever its dearer offers cost.
 CostSuggestions costSuggestionsOf(const RestockOffers& offers);
 
-// One variant whose cost is missing, 0 or below; made only by buildMissingCostReport.
+// One variant whose cost is missing, 0 or below; made only by buildMissingCostReport. It
+// holds its product's record and the variant's place in it and reads its texts from them
+// when asked, so that a copy of it copies no text of its own.
 struct MissingCostItem {
-    QString variantId;
-    QString inventoryItemId;
-    QString productTitle;
-    std::optional<QString> variantTitle; // none for "Default Title"
-    std::optional<QString> sku;
-    std::optional<QString> barcode;
-    std::optional<QString> vendor;
+    ProductRecord product;
+    int variantIndex = 0;
     std::optional<double> sellPrice; // pounds inc VAT
     qint64 stock = 0;
     std::optional<qint64> unitsSold;
@@ -66,8 +63,18 @@ struct MissingCostItem {
     std::optional<double> supplierCost; // pounds ex VAT
     std::optional<QString> supplierName;
     BarPricingConfig barPricing;
-    QString displayTitle;
 
+    const ProductVariant& variant() const { return product->variants.at(variantIndex); }
+    const QString& variantId() const { return variant().id; }
+    const QString& inventoryItemId() const { return variant().inventoryItemId; }
+    const QString& productTitle() const { return product->title; }
+    // None for "Default Title".
+    std::optional<QString> variantTitle() const;
+    const std::optional<QString>& sku() const { return variant().sku; }
+    const std::optional<QString>& barcode() const { return variant().barcode; }
+    const std::optional<QString>& vendor() const { return product->vendor; }
+    // The product title, with " — " and the variant title unless that is "Default Title".
+    QString displayTitle() const;
     // The cost worked back from the selling price.
     std::optional<double> estimatedCost() const;
     bool fixable() const { return supplierCost && *supplierCost > 0; }

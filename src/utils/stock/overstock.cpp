@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <limits>
 #include <vector>
 
 namespace ravelin {
@@ -23,14 +23,6 @@ qint64 overstockAvailable(const ProductVariant& variant)
     for (const InventoryLevel& level : variant.inventoryLevels)
         total += level.available;
     return total;
-}
-
-// Highest first, the absent after every present one; 0 when they tie.
-int overstockDescAbsentLast(const std::optional<double>& a, const std::optional<double>& b)
-{
-    if (!a || !b)
-        return a ? -1 : (b ? 1 : 0);
-    return *a > *b ? -1 : (*a < *b ? 1 : 0);
 }
 
 } // namespace
@@ -83,10 +75,7 @@ ResolvedCost resolveCost(const ProductVariant& variant, const RestockOffers& off
 
 QString OverstockItem::displayTitle() const
 {
-    const QString& variantTitle = variant().title;
-    if (variantTitle == ProductVariant::kDefaultTitle)
-        return product->title;
-    return product->title + QStringLiteral(" — ") + variantTitle;
+    return stockVariantTitle(*product, variant());
 }
 
 std::optional<double> OverstockItem::monthsOfCover() const
@@ -187,63 +176,65 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort)
 {
     // Each line's figures are worked out once, not at every comparison, a title's once for
-    // the lines of its product.
+    // the lines of its product, and the keys are sorted where they lie, each with its
+    // line's index. An absent cash or cover is held as −∞, below every value: neither is
+    // ever NaN or −∞ itself (a cost counts only above 0, a cover only over sales above 0),
+    // so highest first puts the absent last and the keys order strictly.
     struct Keys {
-        int band;
-        std::optional<double> cash;
-        std::optional<double> cover;
+        double cash;
+        double cover;
         qint64 above;
+        int band;
         int title;
+        int line;
     };
+    constexpr double kAbsent = -std::numeric_limits<double>::infinity();
     std::vector<Keys> keys;
     keys.reserve(size_t(items.size()));
     FoldedTitles titles;
     titles.reserve(items.size(), items.size() * 24);
     const ShopifyProduct* last = nullptr;
     int title = -1;
-    for (const OverstockItem& item : items) {
+    for (int i = 0; i < items.size(); ++i) {
+        const OverstockItem& item = items.at(i);
         if (item.product.get() != last) {
             last = item.product.get();
             title = titles.add(last->title);
         }
-        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(), title});
+        keys.push_back({item.cashTiedUp().value_or(kAbsent), item.monthsOfCover().value_or(kAbsent),
+            item.unitsAboveTarget(), int(item.band()), title, i});
     }
     const auto byTitle = [&titles](const Keys& a, const Keys& b) { return a.title == b.title ? 0 : titles.compare(a.title, b.title); };
-    const auto compare = [&keys, &byTitle, sort](int l, int r) {
-        const Keys& a = keys[size_t(l)];
-        const Keys& b = keys[size_t(r)];
+    const auto desc = [](auto a, auto b) { return a > b ? -1 : (a < b ? 1 : 0); };
+    const auto compare = [&byTitle, &desc, sort](const Keys& a, const Keys& b) {
         switch (sort) {
         case OverstockSort::worstFirst: {
             if (a.band != b.band)
                 return a.band < b.band ? -1 : 1;
-            if (const int c = overstockDescAbsentLast(a.cash, b.cash))
+            if (const int c = desc(a.cash, b.cash))
                 return c;
-            if (const int c = overstockDescAbsentLast(a.cover, b.cover))
+            if (const int c = desc(a.cover, b.cover))
                 return c;
             return byTitle(a, b);
         }
         case OverstockSort::cashTiedUp:
-            return overstockDescAbsentLast(a.cash, b.cash);
+            return desc(a.cash, b.cash);
         case OverstockSort::unitsAboveTarget:
-            return a.above > b.above ? -1 : (a.above < b.above ? 1 : 0);
+            return desc(a.above, b.above);
         case OverstockSort::nameAsc:
             break;
         }
         return byTitle(a, b);
     };
-    // Ties keep the lines' order, so the order is the stable one, sorted in place. The
-    // cash and the cover are never NaN (a cost counts only above 0, a cover only over
-    // sales above 0), so the keys order strictly.
-    std::vector<int> order(size_t(items.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&compare](int l, int r) {
-        const int c = compare(l, r);
-        return c != 0 ? c < 0 : l < r;
+    // Ties keep the lines' order, so the order is the stable one.
+    std::sort(keys.begin(), keys.end(), [&compare](const Keys& a, const Keys& b) {
+        const int c = compare(a, b);
+        return c != 0 ? c < 0 : a.line < b.line;
     });
     QList<OverstockItem> sorted;
     sorted.reserve(items.size());
-    for (int i : order)
-        sorted.append(std::move(items[i]));
+    for (const Keys& key : keys)
+        sorted.append(std::move(items[key.line]));
     return sorted;
 }
 

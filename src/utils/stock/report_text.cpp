@@ -1,5 +1,7 @@
 #include "utils/stock/report_text.h"
 
+#include "models/online_store/shopify_product.h"
+
 #include <array>
 #include <cstdint>
 
@@ -35,37 +37,61 @@ double reportDecimal(const QString& text, bool* ok)
     return double(digits) / kPowers[size_t(decimals < 0 ? 0 : decimals)];
 }
 
+QString stockVariantTitle(const ShopifyProduct& product, const ProductVariant& variant)
+{
+    if (variant.title == ProductVariant::kDefaultTitle)
+        return product.title;
+    // Made in one allocation.
+    QString title;
+    title.reserve(product.title.size() + 3 + variant.title.size());
+    return title.append(product.title).append(u" — ").append(variant.title);
+}
+
 void FoldedTitles::reserve(qsizetype titles, qsizetype units)
 {
     spans_.reserve(size_t(titles));
     units_.reserve(size_t(units));
 }
 
-int FoldedTitles::add(const QString& title)
+int FoldedTitles::add(std::initializer_list<QStringView> parts)
+{
+    Span span;
+    span.from = qsizetype(units_.size());
+    for (const QStringView part : parts)
+        foldIn(part);
+    span.size = qsizetype(units_.size()) - span.from;
+    // A unit past the end counts as 0, below any other, so a tie of the numbers is settled
+    // by the whole comparison.
+    for (qsizetype n = 0; n < 4; ++n)
+        span.prefix = (span.prefix << 16) | (n < span.size ? units_[size_t(span.from + n)] : 0);
+    spans_.push_back(span);
+    return int(spans_.size()) - 1;
+}
+
+void FoldedTitles::foldIn(QStringView text)
 {
     // Each character folded as the case-insensitive comparison folds it, a character of
     // the basic plane one unit at a time and any other as its pair.
-    Span span;
-    span.from = qsizetype(units_.size());
-    const qsizetype size = title.size();
-    // A plain-letter title is written in place; from the first other character on, each
+    const qsizetype from = qsizetype(units_.size());
+    const qsizetype size = text.size();
+    // A plain-letter run is written in place; from the first other character on, each
     // is appended.
-    units_.resize(size_t(span.from + size));
-    const char16_t* in = QStringView(title).utf16();
-    char16_t* out = units_.data() + span.from;
+    units_.resize(size_t(from + size));
+    const char16_t* in = text.utf16();
+    char16_t* out = units_.data() + from;
     qsizetype plain = 0;
     for (; plain < size && in[plain] < 0x80; ++plain)
         out[plain] = in[plain] >= u'A' && in[plain] <= u'Z' ? char16_t(in[plain] + 32) : in[plain];
-    units_.resize(size_t(span.from + plain));
+    units_.resize(size_t(from + plain));
     for (qsizetype i = plain; i < size; ++i) {
-        const char16_t u = title.at(i).unicode();
+        const char16_t u = in[i];
         if (u < 0x80) {
             units_.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
             continue;
         }
         char32_t code = u;
-        if (QChar::isHighSurrogate(u) && i + 1 < size && title.at(i + 1).isLowSurrogate())
-            code = QChar::surrogateToUcs4(u, title.at(++i).unicode());
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
+            code = QChar::surrogateToUcs4(u, in[++i]);
         const char32_t folded = QChar::toCaseFolded(code);
         if (QChar::requiresSurrogates(folded)) {
             units_.push_back(QChar::highSurrogate(folded));
@@ -74,13 +100,6 @@ int FoldedTitles::add(const QString& title)
             units_.push_back(char16_t(folded));
         }
     }
-    span.size = qsizetype(units_.size()) - span.from;
-    // A unit past the end counts as 0, below any other, so a tie of the numbers is settled
-    // by the whole comparison.
-    for (qsizetype n = 0; n < 4; ++n)
-        span.prefix = (span.prefix << 16) | (n < span.size ? units_[size_t(span.from + n)] : 0);
-    spans_.push_back(span);
-    return int(spans_.size()) - 1;
 }
 
 } // namespace ravelin

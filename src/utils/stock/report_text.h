@@ -4,9 +4,16 @@
 
 #include <QStringView>
 
+#include <initializer_list>
 #include <vector>
 
 namespace ravelin {
+
+struct ProductVariant;
+struct ShopifyProduct;
+
+// The product title, with " — " and the variant title unless that is "Default Title".
+QString stockVariantTitle(const ShopifyProduct& product, const ProductVariant& variant);
 
 // The same double QString::toDouble gives (and `ok` the same), worked out at once for the
 // usual price text ("24.99": digits and at most one point, 15 digits or fewer).
@@ -20,7 +27,9 @@ class FoldedTitles {
 public:
     void reserve(qsizetype titles, qsizetype units);
     // Folds the title in; gives its index, the count of titles added before it.
-    int add(const QString& title);
+    int add(QStringView title) { return add({title}); }
+    // Folds in the title the parts make one after another, with none of them joined.
+    int add(std::initializer_list<QStringView> parts);
     int compare(int a, int b) const
     {
         const Span& x = spans_[size_t(a)];
@@ -31,6 +40,8 @@ public:
     }
 
 private:
+    void foldIn(QStringView text);
+
     struct Span {
         quint64 prefix = 0;
         qsizetype from = 0;

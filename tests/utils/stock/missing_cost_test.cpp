@@ -52,7 +52,7 @@ QStringList missingIdsOf(const QList<MissingCostItem>& items)
 {
     QStringList ids;
     for (const MissingCostItem& item : items)
-        ids.append(item.variantId);
+        ids.append(item.variantId());
     return ids;
 }
 
@@ -101,11 +101,11 @@ TEST(MissingCost, FillsEachItemFromTheCatalogueAndTheSuggestions)
     // The report made straight from the offers is the same.
     EXPECT_EQ(buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, {}, offers), items);
     ASSERT_EQ(missingIdsOf(items), (QStringList{"v1", "v2", "b"}));
-    EXPECT_EQ(items[0].displayTitle, "Glen");
+    EXPECT_EQ(items[0].displayTitle(), "Glen");
     EXPECT_FALSE(items[0].sellPrice);
     EXPECT_FALSE(items[0].estimatedCost());
-    EXPECT_EQ(items[1].displayTitle, "Glen — 70cl");
-    EXPECT_EQ(items[1].inventoryItemId, "item-v2");
+    EXPECT_EQ(items[1].displayTitle(), "Glen — 70cl");
+    EXPECT_EQ(items[1].inventoryItemId(), "item-v2");
     EXPECT_EQ(items[1].supplierCost, 8.125);
     EXPECT_EQ(items[1].supplierName, "Cheap");
     EXPECT_NEAR(*items[1].estimatedCost(), 10.0, 1e-9);

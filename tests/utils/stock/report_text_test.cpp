@@ -42,4 +42,14 @@ TEST(ReportText, FoldedTitlesOrderAsTheCaseInsensitiveComparison)
             EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0)) << qPrintable(titles[a]) << " / " << qPrintable(titles[b]);
         }
     }
+    // A title folded in from parts is the title they make, whatever unit each part begins at.
+    for (int a = 0; a < titles.size(); ++a) {
+        const QStringView whole(titles[a]);
+        for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+            if (cut > 0 && cut < whole.size() && whole[cut].isLowSurrogate())
+                continue;
+            const int parts = keys.add({whole.first(cut), whole.sliced(cut)});
+            EXPECT_EQ(keys.compare(parts, a), 0) << qPrintable(titles[a]) << " cut at " << cut;
+        }
+    }
 }

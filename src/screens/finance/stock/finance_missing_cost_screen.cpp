@@ -228,11 +228,11 @@ FinanceMissingCostScreen::FinanceMissingCostScreen(state::ProviderContainer& con
         const MissingCostItem& item = model_->itemAt(row);
         switch (button) {
         case MissingCostRowDelegate::Button::copy:
-            QGuiApplication::clipboard()->setText(item.displayTitle);
-            say(QStringLiteral("Copied \"%1\"").arg(item.displayTitle), 2000);
+            QGuiApplication::clipboard()->setText(item.displayTitle());
+            say(QStringLiteral("Copied \"%1\"").arg(item.displayTitle()), 2000);
             break;
         case MissingCostRowDelegate::Button::save:
-            enterCost(row, model_->typed(item.variantId));
+            enterCost(row, model_->typed(item.variantId()));
             break;
         case MissingCostRowDelegate::Button::use:
             pressUse(row);
@@ -366,7 +366,7 @@ void FinanceMissingCostScreen::pressUse(int row)
 
 void FinanceMissingCostScreen::startSave(int row, std::optional<double> cost)
 {
-    if (!cost || model_->saving(model_->itemAt(row).variantId))
+    if (!cost || model_->saving(model_->itemAt(row).variantId()))
         return;
     platform::startDetached(
         [](QPointer<FinanceMissingCostScreen> self, MissingCostItem item, double value) -> QCoro::Task<> {
@@ -386,23 +386,23 @@ QCoro::Task<bool> FinanceMissingCostScreen::setCost(MissingCostItem item, double
         co_return false;
     }
     QPointer self(this);
-    model_->setSaving(item.variantId, true);
+    model_->setSaving(item.variantId(), true);
     std::optional<QString> failure;
     try {
-        co_await api->updateInventoryItemCost(item.inventoryItemId, cost);
+        co_await api->updateInventoryItemCost(item.inventoryItemId(), cost);
         if (self)
-            container_.notifier(productsProvider).patchVariantCosts({{item.variantId, cost}});
+            container_.notifier(productsProvider).patchVariantCosts({{item.variantId(), cost}});
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
     if (!self)
         co_return !failure;
-    model_->setSaving(item.variantId, false);
+    model_->setSaving(item.variantId(), false);
     if (failure) {
-        say(QStringLiteral("Could not save the cost for ") + item.displayTitle + QStringLiteral(": ") + *failure);
+        say(QStringLiteral("Could not save the cost for ") + item.displayTitle() + QStringLiteral(": ") + *failure);
         co_return false;
     }
-    model_->markSaved(item.variantId);
+    model_->markSaved(item.variantId());
     co_return true;
 }
 
@@ -430,7 +430,7 @@ QCoro::Task<> FinanceMissingCostScreen::writeSuggestions(QList<MissingCostItem> 
     QList<SupplierCostAsk> asks;
     for (const MissingCostItem& item : items) {
         if (item.fixable())
-            asks.append({item.variantId, item.inventoryItemId, item.displayTitle, *item.supplierCost});
+            asks.append({item.variantId(), item.inventoryItemId(), item.displayTitle(), *item.supplierCost});
     }
     SupplierCostWrites writes(container_);
     SupplierCostsOutcome outcome;

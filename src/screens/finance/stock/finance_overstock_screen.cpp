@@ -3,6 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/overstock_promotion.h"
 #include "providers/stock/overstock_providers.h"
@@ -33,6 +34,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ravelin::finance_stock {
 
@@ -239,7 +242,7 @@ void FinanceOverstockScreen::redraw()
         body_->setCurrentIndex(OverstockFailed);
         return;
     }
-    report_ = value.valueOr({});
+    platform::releaseInBackground(std::exchange(report_, value.valueOr({})));
     while (QLayoutItem* item = summaryRow_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -276,10 +279,15 @@ void FinanceOverstockScreen::redraw()
 
 void FinanceOverstockScreen::showLines()
 {
+    // Every band shown shares the report's list; one band is copied out of it.
     QList<OverstockItem> shown;
-    for (const OverstockItem& line : report_) {
-        if (!band_ || line.band() == *band_)
-            shown.append(line);
+    if (!band_) {
+        shown = report_;
+    } else {
+        for (const OverstockItem& line : report_) {
+            if (line.band() == *band_)
+                shown.append(line);
+        }
     }
     // The report comes worst first, and a band of it keeps that order.
     if (sortChoice_ != OverstockSort::worstFirst)

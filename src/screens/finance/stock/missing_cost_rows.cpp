@@ -1,5 +1,6 @@
 #include "screens/finance/stock/missing_cost_rows.h"
 
+#include "platform/release_in_background.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace ravelin::finance_stock {
 
@@ -50,15 +52,16 @@ MissingCostRowModel::MissingCostRowModel(QObject* parent) : QAbstractListModel(p
 void MissingCostRowModel::setItems(QList<MissingCostItem> items, QString barName)
 {
     beginResetModel();
-    items_ = std::move(items);
+    QList<MissingCostItem> replaced = std::exchange(items_, std::move(items));
     barName_ = std::move(barName);
     endResetModel();
+    platform::releaseInBackground(std::move(replaced));
 }
 
 int MissingCostRowModel::rowOf(const QString& variantId) const
 {
     for (qsizetype i = 0; i < items_.size(); ++i) {
-        if (items_[i].variantId == variantId)
+        if (items_[i].variantId() == variantId)
             return int(i);
     }
     return -1;
@@ -102,7 +105,7 @@ int MissingCostRowModel::rowCount(const QModelIndex& parent) const { return pare
 Qt::ItemFlags MissingCostRowModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
-    if (index.isValid() && !saving_.contains(items_.at(index.row()).variantId))
+    if (index.isValid() && !saving_.contains(items_.at(index.row()).variantId()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -111,7 +114,7 @@ bool MissingCostRowModel::setData(const QModelIndex& index, const QVariant& valu
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    typed_.insert(items_.at(index.row()).variantId, value.toString());
+    typed_.insert(items_.at(index.row()).variantId(), value.toString());
     emit dataChanged(index, index);
     return true;
 }
@@ -123,17 +126,17 @@ QVariant MissingCostRowModel::data(const QModelIndex& index, int role) const
     const MissingCostItem& item = items_.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return item.displayTitle;
+        return item.displayTitle();
     case Qt::EditRole:
-        return typed_.value(item.variantId);
+        return typed_.value(item.variantId());
     case FactsRole: {
         QStringList facts{missingCostReasonLabel(item.reason), QStringLiteral("stock %1").arg(item.stock)};
         if (item.unitsSold.value_or(0) >= 1)
             facts.append(QStringLiteral("sold %1").arg(*item.unitsSold));
         if (item.sellPrice)
             facts.append(QStringLiteral("sells ") + missingMoney(*item.sellPrice));
-        if (item.sku && !item.sku->isEmpty())
-            facts.append(*item.sku);
+        if (item.sku() && !item.sku()->isEmpty())
+            facts.append(*item.sku());
         if (item.bar)
             facts.append(barName_);
         if (const std::optional<double> estimate = item.estimatedCost())
@@ -156,9 +159,9 @@ QVariant MissingCostRowModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("Use est. ") + missingMoney(*estimate);
         return QString();
     case SavedRole:
-        return saved_.contains(item.variantId);
+        return saved_.contains(item.variantId());
     case SavingRole:
-        return saving_.contains(item.variantId);
+        return saving_.contains(item.variantId());
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "screens/finance/stock/overstock_card_list.h"
 
 #include "design/status_tone.h"
+#include "platform/release_in_background.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace ravelin::finance_stock {
 
@@ -34,14 +36,15 @@ StatusTone overstockTone(OverstockBand band)
 }
 
 // The card's rounded outline over its tint, drawn as two fills, the outline's colour laid
-// over the tint beforehand. A stroked outline this long is rasterised span by span and
-// handed to worker threads that the UI thread then waits for, at every card painted.
-void overstockCardShape(QPainter* painter, const QRect& card, const QColor& outline, const QColor& tint)
+// over the tint beforehand, in a card whose top left corner is at (1, 1). A stroked
+// outline this long is rasterised span by span and handed to worker threads that the UI
+// thread then waits for.
+void overstockCardShape(QPainter* painter, const QSize& card, const QColor& outline, const QColor& tint)
 {
     const double a = outline.alphaF();
     const auto mix = [a](int o, int t) { return int(std::lround(o * a + t * (1 - a))); };
     const QColor edge(mix(outline.red(), tint.red()), mix(outline.green(), tint.green()), mix(outline.blue(), tint.blue()));
-    const QRectF shape(card);
+    const QRectF shape(QPointF(1, 1), QSizeF(card));
     painter->setPen(Qt::NoPen);
     painter->setBrush(edge);
     painter->drawRoundedRect(shape.adjusted(-0.5, -0.5, 0.5, 0.5), 8.5, 8.5);
@@ -105,9 +108,10 @@ OverstockCardModel::OverstockCardModel(QObject* parent) : QAbstractListModel(par
 void OverstockCardModel::setLines(QList<OverstockItem> lines, QHash<QString, qint64> applied)
 {
     beginResetModel();
-    lines_ = std::move(lines);
+    QList<OverstockItem> replaced = std::exchange(lines_, std::move(lines));
     applied_ = std::move(applied);
     endResetModel();
+    platform::releaseInBackground(std::move(replaced));
 }
 
 QList<pricing::PromoCandidate> OverstockCardModel::candidatesAt(int row) const
@@ -196,7 +200,9 @@ void OverstockCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const StatusTone tone = overstockTone(band);
     const StatusTheme theme;
     const QRect card = option.rect.adjusted(kCardMargin, kCardMargin, -kCardMargin, 0);
-    overstockCardShape(painter, card, statusBorder(theme, tone), statusTint(theme, tone, 0.6));
+    // The shape reaches a pixel past the card on each side.
+    painter->drawPixmap(card.topLeft() - QPoint(1, 1),
+        cardShape(statusBorder(theme, tone), statusTint(theme, tone, 0.6), card.size(), painter->device()->devicePixelRatioF()));
     const QRect inner = card.adjusted(kPadding, kPadding / 2, -kPadding, -kPadding / 2);
 
     QFont bold = option.font;
@@ -262,6 +268,27 @@ void OverstockCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->drawText(rect, Qt::AlignCenter, buttons[i]);
     }
     painter->restore();
+}
+
+const QPixmap& OverstockCardDelegate::cardShape(const QColor& outline, const QColor& tint, QSize size, qreal ratio) const
+{
+    // Drawn again only when the card's colours or size change: the two rounded fills
+    // are most of what painting a card costs.
+    for (const CardShape& shape : shapes_) {
+        if (shape.outline == outline.rgba() && shape.tint == tint.rgba() && shape.size == size && shape.ratio == ratio)
+            return shape.pixmap;
+    }
+    if (!shapes_.isEmpty() && (shapes_.front().size != size || shapes_.front().ratio != ratio))
+        shapes_.clear();
+    QPixmap pixmap((QSizeF(size + QSize(2, 2)) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    overstockCardShape(&painter, size, outline, tint);
+    painter.end();
+    shapes_.append({outline.rgba(), tint.rgba(), size, ratio, std::move(pixmap)});
+    return shapes_.back().pixmap;
 }
 
 QSize OverstockCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const

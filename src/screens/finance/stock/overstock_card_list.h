@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace ravelin::finance_stock {
@@ -62,6 +63,19 @@ public:
 signals:
     // The button at `button` of the card at `row` was pressed.
     void buttonPressed(int row, int button);
+
+private:
+    // A card's rounded outline over its tint, drawn once for its colours and size.
+    struct CardShape {
+        QRgb outline = 0;
+        QRgb tint = 0;
+        QSize size;
+        qreal ratio = 1;
+        QPixmap pixmap;
+    };
+    const QPixmap& cardShape(const QColor& outline, const QColor& tint, QSize size, qreal ratio) const;
+
+    mutable QList<CardShape> shapes_;
 };
 
 } // namespace ravelin::finance_stock

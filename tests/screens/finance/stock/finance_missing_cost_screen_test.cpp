@@ -107,7 +107,7 @@ TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsReadBackBe
     download();
     open(30);
     container()->notifier(missingCostSortProvider).set(MissingCostSort::titleAsc);
-    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->items().first().displayTitle == "Bottle 00"; }));
+    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->items().first().displayTitle() == "Bottle 00"; }));
     QList<MissingCostItem> items = screen->rowModel()->items();
     for (MissingCostItem& item : items)
         item.supplierCost = 7.5;
@@ -121,22 +121,22 @@ TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsReadBackBe
     EXPECT_EQ(screen->lastMessage(), "Set 25 cost prices. 5 not confirmed — Shopify's answer was lost; Finish checks them "
                                      "before anything is sent again");
     for (int i = 0; i < 25; ++i)
-        EXPECT_EQ(storedCost(items[i].variantId), 7.5);
+        EXPECT_EQ(storedCost(items[i].variantId()), 7.5);
     ASSERT_TRUE(processUntil([&] { return screen->rowModel()->rowCount() == 5; }));
     EXPECT_TRUE(screen->unfinishedBanner()->isVisible());
     EXPECT_TRUE(screen->unfinishedText()->text().startsWith("Supplier cost prices for 30 items did not finish: "));
 
     // Meanwhile one of the five is costed by hand elsewhere: finishing reads the five back,
     // leaves that one as it is and sends the other four once.
-    devices->shop().item(devices->shop().variant(items[27].variantId).itemId).cost = QStringLiteral("9.99");
+    devices->shop().item(devices->shop().variant(items[27].variantId()).itemId).cost = QStringLiteral("9.99");
     devices->shop().clearLog();
     await(screen->finishUnfinished());
     EXPECT_GE(calls("GetVariantCosts"), 1);
     EXPECT_EQ(calls("UpdateItemCosts"), 1);
     EXPECT_EQ(screen->lastMessage(), "Set 4 cost prices. 1 already had another cost in Shopify, left as it is");
-    EXPECT_EQ(storedCost(items[27].variantId), 9.99);
+    EXPECT_EQ(storedCost(items[27].variantId()), 9.99);
     for (int i : {25, 26, 28, 29})
-        EXPECT_EQ(storedCost(items[i].variantId), 7.5);
+        EXPECT_EQ(storedCost(items[i].variantId()), 7.5);
     ASSERT_TRUE(processUntil([&] { return screen->rowModel()->rowCount() == 0; }));
     EXPECT_FALSE(screen->unfinishedBanner()->isVisible());
 }
@@ -174,7 +174,7 @@ TEST_F(MissingCostScreen, UseSavesTheSupplierCostUnroundedOrTheEstimateToPence)
     EXPECT_EQ(storedCost(gin), 10.03);
 
     item.supplierCost = 8.125;
-    ASSERT_EQ(item.variantId, gin);
+    ASSERT_EQ(item.variantId(), gin);
     EXPECT_TRUE(await(screen->setCost(item, *item.supplierCost)));
     EXPECT_TRUE(devices->shop().operations().contains("UpdateItemCost"));
     // Sent unrounded (as "8.1250").
