@@ -22,6 +22,7 @@
 #include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/overstock_providers.h"
+#include "providers/value_releaser_provider.h"
 #include "screens/finance/stock/finance_missing_cost_screen.h"
 #include "screens/finance/stock/finance_overstock_screen.h"
 #include "screens/finance/stock/missing_cost_rows.h"
@@ -95,9 +96,10 @@ Catalogue withMissingCosts(const Catalogue& catalogue, SoldUnits& sold)
 template <typename T>
 state::ProviderOverride heldReport(const state::NotifierProvider<BackgroundReportNotifier<T>>& provider, T report)
 {
-    return state::overrideProvider(provider, [report](state::Ref&) {
+    return state::overrideProvider(provider, [report](state::Ref& owner) {
         return std::make_unique<BackgroundReportNotifier<T>>(QStringLiteral("held report"),
-            [report](state::Ref&) { return BackgroundReportPlan<T>::shown(state::AsyncValue<T>::data(report)); });
+            [report](state::Ref&) { return BackgroundReportPlan<T>::shown(state::AsyncValue<T>::data(report)); },
+            owner.read(valueReleaserProvider));
     });
 }
 
@@ -142,9 +144,9 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
 template <typename T>
 state::ProviderOverride builtReport(const state::NotifierProvider<BackgroundReportNotifier<T>>& provider, std::function<T()> work)
 {
-    return state::overrideProvider(provider, [work](state::Ref&) {
-        return std::make_unique<BackgroundReportNotifier<T>>(
-            QStringLiteral("bench report"), [work](state::Ref&) { return BackgroundReportPlan<T>::built(work); });
+    return state::overrideProvider(provider, [work](state::Ref& owner) {
+        return std::make_unique<BackgroundReportNotifier<T>>(QStringLiteral("bench report"),
+            [work](state::Ref&) { return BackgroundReportPlan<T>::built(work); }, owner.read(valueReleaserProvider));
     });
 }
 

@@ -3,7 +3,7 @@
 #include "platform/background.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "state/async_value.h"
 #include "state/notifier.h"
 
@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -42,7 +43,11 @@ public:
     using Value = state::AsyncValue<T>;
     using Planner = std::function<BackgroundReportPlan<T>(state::Ref&)>;
 
-    BackgroundReportNotifier(QString name, Planner planner) : name_(std::move(name)), planner_(std::move(planner)) {}
+    // The report a newer one replaces is let go through the releaser.
+    BackgroundReportNotifier(QString name, Planner planner, std::shared_ptr<platform::ValueReleaser> releaser)
+        : name_(std::move(name)), planner_(std::move(planner)), releaser_(std::move(releaser))
+    {
+    }
 
     Value build(state::Ref& ref) override
     {
@@ -74,14 +79,15 @@ private:
         }
         if (!self || self->generation_ != generation)
             co_return;
-        // The report replaced is let go on the thread pool, not in the window's turn.
+        // The report replaced is let go off the window, not in its turn.
         Value replaced = self->state();
         self->setState(report ? Value::data(std::move(*report)) : Value::error(problem));
-        platform::releaseInBackground(std::move(replaced));
+        self->releaser_->release(std::move(replaced));
     }
 
     QString name_;
     Planner planner_;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     std::function<T()> pending_;
     int generation_ = 0;
     // Last, so that it is destroyed first: it waits for a build still running.

@@ -5,6 +5,7 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/stock/overstock_sales_provider.h"
 #include "providers/suppliers/restock_offers_provider.h"
+#include "providers/value_releaser_provider.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -13,7 +14,7 @@ const state::NotifierProvider<HeldChoice<int>> overstockWindowProvider(QStringLi
     [](state::Ref&) { return std::make_unique<HeldChoice<int>>(kDefaultOverstockWindow); });
 
 const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider(
-    QStringLiteral("overstockReportProvider"), [](state::Ref&) {
+    QStringLiteral("overstockReportProvider"), [](state::Ref& owner) {
         return std::make_unique<OverstockReportNotifier>(
             QStringLiteral("overstock report build"), [](state::Ref& ref) {
                 using Plan = BackgroundReportPlan<QList<OverstockItem>>;
@@ -32,7 +33,8 @@ const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider(
                     };
                     return buildOverstockItems(products, sold, costOf, window, month);
                 });
-            });
+            },
+            owner.read(valueReleaserProvider));
     });
 
 const state::Provider<int> missingCostWindowProvider(
@@ -62,7 +64,7 @@ MissingCostFilter missingCostFilterOf(state::Ref& ref)
 }
 
 const state::NotifierProvider<MissingCostReportNotifier> missingCostReportProvider(
-    QStringLiteral("missingCostReportProvider"), [](state::Ref&) {
+    QStringLiteral("missingCostReportProvider"), [](state::Ref& owner) {
         return std::make_unique<MissingCostReportNotifier>(
             QStringLiteral("missing-cost report build"), [](state::Ref& ref) {
                 using Plan = BackgroundReportPlan<QList<MissingCostItem>>;
@@ -81,11 +83,12 @@ const state::NotifierProvider<MissingCostReportNotifier> missingCostReportProvid
                                        config = ref.watch(accountingConfigProvider).config] {
                     return buildMissingCostReport(config.barPricing, config.barIdentity, products, sold, offers);
                 });
-            });
+            },
+            owner.read(valueReleaserProvider));
     });
 
 const state::NotifierProvider<MissingCostReportNotifier> missingCostFilteredProvider(
-    QStringLiteral("missingCostFilteredProvider"), [](state::Ref&) {
+    QStringLiteral("missingCostFilteredProvider"), [](state::Ref& owner) {
         return std::make_unique<MissingCostReportNotifier>(
             QStringLiteral("missing-cost filter"), [](state::Ref& ref) {
                 using Plan = BackgroundReportPlan<QList<MissingCostItem>>;
@@ -97,7 +100,8 @@ const state::NotifierProvider<MissingCostReportNotifier> missingCostFilteredProv
                 if (!report.isData())
                     return report.hasValue() ? Plan::waiting() : Plan::shown(Value::loading());
                 return Plan::built([items = *report.value(), filter] { return filterMissingCost(items, filter); });
-            });
+            },
+            owner.read(valueReleaserProvider));
     });
 
 } // namespace ravelin

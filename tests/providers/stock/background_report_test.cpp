@@ -1,5 +1,6 @@
 #include "providers/stock/background_report.h"
 #include "providers/stock/overstock_providers.h"
+#include "providers/value_releaser_provider.h"
 #include "state/provider_container.h"
 #include "support/busy_pool.h"
 #include "support/wait.h"
@@ -34,7 +35,7 @@ const state::NotifierProvider<HeldChoice<int>> askedSquareProvider(
 state::ProviderOverride squaresReport(const state::NotifierProvider<BackgroundReportNotifier<int>>& provider,
     std::shared_ptr<SquareGates> gates)
 {
-    return state::overrideProvider(provider, [gates](state::Ref&) {
+    return state::overrideProvider(provider, [gates](state::Ref& owner) {
         return std::make_unique<BackgroundReportNotifier<int>>(QStringLiteral("squares"), [gates](state::Ref& ref) {
             const int asked = ref.watch(askedSquareProvider);
             if (asked == 0)
@@ -48,12 +49,14 @@ state::ProviderOverride squaresReport(const state::NotifierProvider<BackgroundRe
                 gates->gatedDone = true;
                 return asked * asked;
             });
-        });
+        }, owner.read(valueReleaserProvider));
     });
 }
 
 const state::NotifierProvider<BackgroundReportNotifier<int>> squareReportProvider(QStringLiteral("squareReportProvider"),
-    [](state::Ref&) { return std::make_unique<BackgroundReportNotifier<int>>(QStringLiteral("unused"), nullptr); });
+    [](state::Ref& ref) {
+        return std::make_unique<BackgroundReportNotifier<int>>(QStringLiteral("unused"), nullptr, ref.read(valueReleaserProvider));
+    });
 
 } // namespace
 

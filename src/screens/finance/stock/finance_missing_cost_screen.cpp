@@ -10,6 +10,7 @@
 #include "providers/platform_providers.h"
 #include "providers/stock/overstock_providers.h"
 #include "providers/stock/supplier_cost_writes.h"
+#include "providers/value_releaser_provider.h"
 #include "screens/finance/stock/help/finance_overstock_help.h"
 #include "screens/finance/stock/missing_cost_rows.h"
 #include "screens/finance/stock/unfinished_banner.h"
@@ -211,7 +212,7 @@ FinanceMissingCostScreen::FinanceMissingCostScreen(state::ProviderContainer& con
     column->addWidget(divider);
 
     listPages_ = new QStackedWidget(content);
-    model_ = new MissingCostRowModel(this);
+    model_ = new MissingCostRowModel(container_.read(valueReleaserProvider), this);
     list_ = new QListView(listPages_);
     list_->setObjectName(QStringLiteral("missingCostRows"));
     list_->setModel(model_);

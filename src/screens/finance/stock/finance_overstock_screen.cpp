@@ -3,11 +3,12 @@
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/overstock_promotion.h"
 #include "providers/stock/overstock_providers.h"
 #include "providers/stock/overstock_sales_provider.h"
+#include "providers/value_releaser_provider.h"
 #include "screens/finance/stock/help/finance_overstock_help.h"
 #include "screens/finance/stock/overstock_card_list.h"
 #include "screens/finance/stock/unfinished_banner.h"
@@ -94,7 +95,7 @@ QWidget* centredOverstockPage(QList<QWidget*> widgets, QWidget* parent)
 } // namespace
 
 FinanceOverstockScreen::FinanceOverstockScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container)
+    : QWidget(parent), container_(container), releaser_(container.read(valueReleaserProvider))
 {
     setObjectName(QStringLiteral("financeOverstockScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -178,7 +179,7 @@ FinanceOverstockScreen::FinanceOverstockScreen(state::ProviderContainer& contain
     column->addWidget(overstockDivider(content));
 
     listPages_ = new QStackedWidget(content);
-    model_ = new OverstockCardModel(this);
+    model_ = new OverstockCardModel(releaser_, this);
     list_ = new QListView(listPages_);
     list_->setObjectName(QStringLiteral("overstockCards"));
     list_->setModel(model_);
@@ -242,7 +243,7 @@ void FinanceOverstockScreen::redraw()
         body_->setCurrentIndex(OverstockFailed);
         return;
     }
-    platform::releaseInBackground(std::exchange(report_, value.valueOr({})));
+    releaser_->release(std::exchange(report_, value.valueOr({})));
     while (QLayoutItem* item = summaryRow_->takeAt(0)) {
         delete item->widget();
         delete item;

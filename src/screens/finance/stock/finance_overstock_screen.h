@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -17,6 +18,10 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QHBoxLayout;
+
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -75,6 +80,7 @@ private:
     QCoro::Task<> runPromotion(PromotionAsk ask);
 
     state::ProviderContainer& container_;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     OverstockSort sortChoice_ = OverstockSort::worstFirst;
     std::optional<OverstockBand> band_;
     bool busy_ = false;

@@ -1,6 +1,6 @@
 #include "screens/finance/stock/missing_cost_rows.h"
 
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -47,7 +47,10 @@ MissingRowRects missingRowRects(const QRect& row, const QFontMetrics& metrics, c
 
 } // namespace
 
-MissingCostRowModel::MissingCostRowModel(QObject* parent) : QAbstractListModel(parent) {}
+MissingCostRowModel::MissingCostRowModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent)
+    : QAbstractListModel(parent), releaser_(std::move(releaser))
+{
+}
 
 void MissingCostRowModel::setItems(QList<MissingCostItem> items, QString barName)
 {
@@ -55,7 +58,7 @@ void MissingCostRowModel::setItems(QList<MissingCostItem> items, QString barName
     QList<MissingCostItem> replaced = std::exchange(items_, std::move(items));
     barName_ = std::move(barName);
     endResetModel();
-    platform::releaseInBackground(std::move(replaced));
+    releaser_->release(std::move(replaced));
 }
 
 int MissingCostRowModel::rowOf(const QString& variantId) const

@@ -7,6 +7,12 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::finance_stock {
 
 // The shown missing-cost items, one row each, with what each row holds of its own: the
@@ -16,7 +22,8 @@ class MissingCostRowModel : public QAbstractListModel {
 public:
     enum Role { FactsRole = Qt::UserRole + 1, UseButtonRole, SavedRole, SavingRole, EstimateTipRole };
 
-    explicit MissingCostRowModel(QObject* parent = nullptr);
+    // The items a change replaces are let go through the releaser.
+    explicit MissingCostRowModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent = nullptr);
 
     void setItems(QList<MissingCostItem> items, QString barName);
     const QList<MissingCostItem>& items() const { return items_; }
@@ -39,6 +46,7 @@ public:
 private:
     void changed(const QString& variantId);
 
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     QList<MissingCostItem> items_;
     QString barName_;
     QSet<QString> saving_;

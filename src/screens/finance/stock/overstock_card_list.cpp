@@ -1,7 +1,7 @@
 #include "screens/finance/stock/overstock_card_list.h"
 
 #include "design/status_tone.h"
-#include "platform/release_in_background.h"
+#include "platform/value_releaser.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -103,7 +103,10 @@ QString promotionButtonText(const pricing::PromoCandidate& candidate)
         + QStringLiteral(" margin") + (candidate.atFloor ? QStringLiteral(", floor") : QString()) + QLatin1Char(')');
 }
 
-OverstockCardModel::OverstockCardModel(QObject* parent) : QAbstractListModel(parent) {}
+OverstockCardModel::OverstockCardModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent)
+    : QAbstractListModel(parent), releaser_(std::move(releaser))
+{
+}
 
 void OverstockCardModel::setLines(QList<OverstockItem> lines, QHash<QString, qint64> applied)
 {
@@ -111,7 +114,7 @@ void OverstockCardModel::setLines(QList<OverstockItem> lines, QHash<QString, qin
     QList<OverstockItem> replaced = std::exchange(lines_, std::move(lines));
     applied_ = std::move(applied);
     endResetModel();
-    platform::releaseInBackground(std::move(replaced));
+    releaser_->release(std::move(replaced));
 }
 
 QList<pricing::PromoCandidate> OverstockCardModel::candidatesAt(int row) const

@@ -8,6 +8,12 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::finance_stock {
 
 // What a line's promotion row offers.
@@ -20,7 +26,8 @@ class OverstockCardModel : public QAbstractListModel {
 public:
     enum Role { BandRole = Qt::UserRole + 1, FactsRole, PromotionKindRole, PromotionTextRole, ButtonsRole };
 
-    explicit OverstockCardModel(QObject* parent = nullptr);
+    // The lines a change replaces are let go through the releaser.
+    explicit OverstockCardModel(std::shared_ptr<platform::ValueReleaser> releaser, QObject* parent = nullptr);
 
     // The lines shown and the promotions applied from this screen (variant id → the
     // price before, in pence).
@@ -34,6 +41,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     QList<OverstockItem> lines_;
     QHash<QString, qint64> applied_;
 };

@@ -1,6 +1,7 @@
 // The overstock screen over the fake online store: promotion prices applied and taken
 // back with their records, one change at a time, and what the summary and the list say.
 #include "platform/document_store/document_store.h"
+#include "platform/value_releaser.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/stock/overstock_providers.h"
 #include "providers/store_id_provider.h"
@@ -186,7 +187,7 @@ TEST(OverstockCards, ShowEachLinesFactsAndPromotion)
     atFloor.costRecorded = true;
     atFloor.price = 26.0;
 
-    OverstockCardModel model;
+    OverstockCardModel model{std::make_shared<ravelin::platform::ValueReleaser>()};
     model.setLines({supplierCosted, unpriced, atFloor}, {});
     const auto facts = [&model](int row) { return model.data(model.index(row), OverstockCardModel::FactsRole).toStringList(); };
     EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "Glen — 70cl");
