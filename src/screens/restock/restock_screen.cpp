@@ -5,6 +5,7 @@
 #include "platform/background.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/value_releaser.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/device_providers.h"
@@ -15,6 +16,7 @@
 #include "providers/stock/restock_session_writes.h"
 #include "providers/stock/restock_suggestions_provider.h"
 #include "providers/stock/transfer_provider.h"
+#include "providers/value_releaser_provider.h"
 #include "screens/restock/catalogue_wait.h"
 #include "screens/restock/restock_location_selector.h"
 #include "screens/restock/restock_session_keeper.h"
@@ -85,7 +87,7 @@ std::optional<ShopifyLocation> locationWithId(const QList<ShopifyLocation>& loca
 } // namespace
 
 RestockScreen::RestockScreen(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container)
+    : QWidget(parent), container_(container), releaser_(container.read(valueReleaserProvider))
 {
     setObjectName(QStringLiteral("restockScreen"));
     lastRestock_ = readLastRestockDate(container_);
@@ -415,6 +417,7 @@ void RestockScreen::setList(QList<SuggestedItem> lines, bool continuing)
 
 void RestockScreen::setList(QList<SuggestedItem> lines, std::unique_ptr<SuggestionIndex> index, bool continuing)
 {
+    letGoList();
     lines_ = std::move(lines);
     index_ = std::move(index);
     keeper_->listReplaced(continuing);
@@ -423,10 +426,14 @@ void RestockScreen::setList(QList<SuggestedItem> lines, std::unique_ptr<Suggesti
 
 void RestockScreen::clearList()
 {
-    lines_.reset();
-    index_.reset();
+    letGoList();
     keeper_->listReplaced();
     showList();
+}
+
+void RestockScreen::letGoList()
+{
+    releaser_->release(std::make_pair(std::exchange(lines_, std::nullopt), std::exchange(index_, nullptr)));
 }
 
 void RestockScreen::lineChanged(int line)

@@ -24,6 +24,10 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
+namespace ravelin::platform {
+class ValueReleaser;
+} // namespace ravelin::platform
+
 namespace ravelin::state {
 class ProviderContainer;
 }
@@ -105,6 +109,8 @@ private:
     // The same with the list's index made already (off the UI thread).
     void setList(QList<SuggestedItem> lines, std::unique_ptr<SuggestionIndex> index, bool continuing = false);
     void clearList();
+    // The list and its index let go off the window (a long list's index is a large free).
+    void letGoList();
     void lineChanged(int line);
     void setAllIncluded(bool included);
     void applyRestored(RestoredSession restored);
@@ -116,6 +122,7 @@ private:
     void finishRun();
 
     state::ProviderContainer& container_;
+    std::shared_ptr<platform::ValueReleaser> releaser_;
     std::optional<QList<SuggestedItem>> lines_;
     std::unique_ptr<SuggestionIndex> index_;
     SuggestionFilters filters_;
