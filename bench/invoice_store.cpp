@@ -18,6 +18,7 @@
 #include "platform/local_time_zone.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/platform_providers.h"
+#include "providers/value_releaser_provider.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 
@@ -99,6 +100,7 @@ QList<std::pair<QString, QVariantMap>> documentsOf(const QList<Stored>& invoices
 // The invoices list as a list the store delivered leaves it: the state replaced.
 class DeliveredList : public InvoicesNotifier {
 public:
+    using InvoicesNotifier::InvoicesNotifier;
     void deliver(Items items) { setState(std::move(items)); }
 };
 
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
     const Invoice probe = invoices[4'321].invoice;
     std::vector<double> takeIn;
     std::vector<double> sort;
-    DeliveredList list;
+    DeliveredList list(container.read(valueReleaserProvider));
     for (int round = 0; round < kSortRounds; ++round) {
         // Each delivery differs from the one before, as after a change of one invoice.
         QList<Invoice> fresh(delivered.begin(), delivered.end());
