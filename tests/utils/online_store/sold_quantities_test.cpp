@@ -4,20 +4,26 @@
 
 using namespace ravelin;
 
+namespace {
+
+OrderLineItem soldLine(qint64 quantity, std::optional<QString> sku, std::optional<QString> variant)
+{
+    OrderLineItem item;
+    item.quantity = quantity;
+    item.sku = std::move(sku);
+    item.variantId = std::move(variant);
+    return item;
+}
+
+} // namespace
+
 TEST(SoldQuantitiesTest, LinesCountUnderTheirSkuAndTheirVariant)
 {
-    const auto line = [](qint64 quantity, std::optional<QString> sku, std::optional<QString> variant) {
-        OrderLineItem item;
-        item.quantity = quantity;
-        item.sku = std::move(sku);
-        item.variantId = std::move(variant);
-        return item;
-    };
     ShopifyOrder first;
-    first.lineItems = {line(2, QStringLiteral("GIN"), QStringLiteral("v1")), line(1, {}, QStringLiteral("v2")),
-        line(5, QString(), QString()), line(4, {}, {})};
+    first.lineItems = {soldLine(2, QStringLiteral("GIN"), QStringLiteral("v1")), soldLine(1, {}, QStringLiteral("v2")),
+        soldLine(5, QString(), QString()), soldLine(4, {}, {})};
     ShopifyOrder second;
-    second.lineItems = {line(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
+    second.lineItems = {soldLine(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
     const SoldTally tally = tallySoldQuantities({first, second});
     EXPECT_EQ(tally.bySku, (QHash<QString, qint64>{{"GIN", 5}}));
     EXPECT_EQ(tally.byVariantId, (QHash<QString, qint64>{{"v1", 5}, {"v2", 1}}));
@@ -31,18 +37,11 @@ TEST(SoldQuantitiesTest, LinesCountUnderTheirSkuAndTheirVariant)
 
 TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
 {
-    const auto line = [](qint64 quantity, std::optional<QString> sku, std::optional<QString> variant) {
-        OrderLineItem item;
-        item.quantity = quantity;
-        item.sku = std::move(sku);
-        item.variantId = std::move(variant);
-        return item;
-    };
     // A SKU and a variant id of the same text stay apart; an empty SKU counts nowhere.
-    const QList<OrderLineItem> read{line(2, QStringLiteral("GIN"), QStringLiteral("v1")),
-        line(1, QStringLiteral("v1"), QStringLiteral("v2")), line(5, QString(), QStringLiteral("v3")),
-        line(4, {}, {}), line(0, QStringLiteral("RUM"), QStringLiteral("v4")),
-        line(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
+    const QList<OrderLineItem> read{soldLine(2, QStringLiteral("GIN"), QStringLiteral("v1")),
+        soldLine(1, QStringLiteral("v1"), QStringLiteral("v2")), soldLine(5, QString(), QStringLiteral("v3")),
+        soldLine(4, {}, {}), soldLine(0, QStringLiteral("RUM"), QStringLiteral("v4")),
+        soldLine(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
     auto keys = std::make_shared<OrderLineKeys>();
     ShopifyOrder keyed;
     for (const OrderLineItem& original : read) {
@@ -52,8 +51,8 @@ TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
     }
     // Lines without keys, and a key the keys never gave, count by their texts.
     ShopifyOrder unkeyed;
-    unkeyed.lineItems = {line(6, QStringLiteral("GIN"), QStringLiteral("v5")), line(1, QStringLiteral("TONIC"), {})};
-    OrderLineItem foreign = line(7, QStringLiteral("RUM"), QStringLiteral("v2"));
+    unkeyed.lineItems = {soldLine(6, QStringLiteral("GIN"), QStringLiteral("v5")), soldLine(1, QStringLiteral("TONIC"), {})};
+    OrderLineItem foreign = soldLine(7, QStringLiteral("RUM"), QStringLiteral("v2"));
     foreign.skuKey = 40;
     foreign.variantKey = 41;
     unkeyed.lineItems.append(foreign);
@@ -78,7 +77,7 @@ TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
 
     // Lines without SKUs or variant ids count nothing, with or without keys.
     ShopifyOrder custom;
-    custom.lineItems = {line(3, {}, {})};
+    custom.lineItems = {soldLine(3, {}, {})};
     EXPECT_TRUE(tallySoldQuantities({custom}, std::make_shared<OrderLineKeys>()).isEmpty());
     EXPECT_FALSE(byKey.isEmpty());
 }
