@@ -15,6 +15,7 @@
 #include "state/provider_container.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
+#include "utils/stock/report_text.h"
 
 #include <QJsonObject>
 
@@ -30,7 +31,6 @@ const QString kLabelStep = QStringLiteral("label");
 const QString kAuditWords = QStringLiteral("the price-change audit");
 const QString kLabelWords = QStringLiteral("the shelf label");
 const QString kJournalWords = QStringLiteral("the journal entry");
-const QString kVariantGone = QStringLiteral("The variant is no longer in Shopify.");
 
 namespace in {
 const QString kind = QStringLiteral("kind");
@@ -214,7 +214,7 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
             QDateTime now = clock();
             const bool done = co_await readAfterLostAnswer(std::move(pauses), std::move(since), std::move(now), read);
             if (!held)
-                throw Error(kVariantGone);
+                throw Error(stockVariantGoneText());
             promoMarkStep(entry, kPriceStep, done ? Outcome::done : Outcome::notStarted, clock());
             if (!done && *held != ask.oldPence)
                 heldElsewhere = held;
@@ -224,7 +224,7 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
             // priced the variant since.
             const std::optional<qint64> held = co_await promoStorePrice(api, ask.variantId);
             if (!held)
-                throw Error(kVariantGone);
+                throw Error(stockVariantGoneText());
             if (*held != ask.oldPence)
                 heldElsewhere = held;
         }

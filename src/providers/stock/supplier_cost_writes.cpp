@@ -11,6 +11,7 @@
 #include "services/online_store/store_outcome_unknown.h"
 #include "state/provider_container.h"
 #include "utils/stock/missing_cost.h"
+#include "utils/stock/report_text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,7 +22,6 @@ namespace ravelin {
 
 namespace {
 
-const QString kCostVariantGone = QStringLiteral("The variant is no longer in Shopify.");
 const QString kCostsAlreadyEnded = QStringLiteral("This batch of cost prices has already ended.");
 
 namespace costIn {
@@ -227,7 +227,7 @@ QCoro::Task<SupplierCostsOutcome> SupplierCostWrites::drive(OperationEntry entry
                 for (const SupplierCostAsk* ask : pending) {
                     const std::optional<double> cost = held.value(ask->variantId);
                     if (!held.contains(ask->variantId)) {
-                        settleCost(step, costOut::refused, ask->variantId, kCostVariantGone);
+                        settleCost(step, costOut::refused, ask->variantId, stockVariantGoneText());
                         outcome.refused.append(ask->title);
                     } else if (cost && *cost > 0) {
                         land(*ask, costTenThousandths(*cost) == costTenThousandths(ask->cost) ? costOut::written : costOut::elsewhere, *cost);

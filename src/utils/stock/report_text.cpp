@@ -37,6 +37,8 @@ double reportDecimal(const QString& text, bool* ok)
     return double(digits) / kPowers[size_t(decimals < 0 ? 0 : decimals)];
 }
 
+QString stockVariantGoneText() { return QStringLiteral("The variant is no longer in Shopify."); }
+
 QString stockVariantTitle(const ShopifyProduct& product, const ProductVariant& variant)
 {
     if (variant.title == ProductVariant::kDefaultTitle)

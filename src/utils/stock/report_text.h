@@ -15,6 +15,9 @@ struct ShopifyProduct;
 // The product title, with " — " and the variant title unless that is "Default Title".
 QString stockVariantTitle(const ShopifyProduct& product, const ProductVariant& variant);
 
+// Why a write for a variant the online store no longer has did not happen.
+QString stockVariantGoneText();
+
 // The same double QString::toDouble gives (and `ok` the same), worked out at once for the
 // usual price text ("24.99": digits and at most one point, 15 digits or fewer).
 double reportDecimal(const QString& text, bool* ok);
