@@ -137,16 +137,20 @@ struct SalesReportScreen : test::SignedInStore {
     QString cell(int row, int column) { return body()->table()->model()->index(row, column).data().toString(); }
     int tableRows() { return body()->table()->model()->rowCount(); }
 
+    // Some dialogs come once a document is made off the window, which a loaded machine
+    // can hold up for seconds.
     template <typename D>
     D* dialog(const QString& name = QString())
     {
         D* found = nullptr;
-        processUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<D*>(w); d && d->isVisible() && (name.isEmpty() || d->objectName() == name))
-                    found = d;
-            return found != nullptr;
-        });
+        processUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<D*>(w); d && d->isVisible() && (name.isEmpty() || d->objectName() == name))
+                        found = d;
+                return found != nullptr;
+            },
+            30000);
         return found;
     }
     bool messageShown(const QString& text)
