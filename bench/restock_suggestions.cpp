@@ -35,7 +35,7 @@ double median(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
-// The orders as the restock reads them: each line given its keys as it is read.
+// The orders as the restock reads them: each order's lines given their keys as it is read.
 QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, int count, OrderLineKeys& keys)
 {
     QList<ShopifyOrder> orders;
@@ -47,9 +47,9 @@ QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, int count, OrderLineK
             line.quantity = 1 + (o + l) % 3;
             line.sku = variant.sku;
             line.variantId = variant.id;
-            keys.give(line);
             order.lineItems.append(line);
         }
+        keys.give(order);
         orders.append(order);
     }
     return orders;

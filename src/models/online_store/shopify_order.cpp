@@ -203,10 +203,15 @@ OrderLineItem OrderLineItem::fromJson(const QJsonObject& node)
     return line;
 }
 
-void OrderLineKeys::give(OrderLineItem& line)
+void OrderLineKeys::give(ShopifyOrder& order)
 {
-    line.skuKey = line.sku && !line.sku->isEmpty() ? qint32(skus.add(*line.sku)) : -1;
-    line.variantKey = line.variantId && !line.variantId->isEmpty() ? qint32(variantIds.add(*line.variantId)) : -1;
+    const auto keyOf = [](TextIndex& index, const std::optional<QString>& text) {
+        return text && !text->isEmpty() ? qint32(index.add(*text)) : qint32(-1);
+    };
+    order.keyedLines.clear();
+    order.keyedLines.reserve(order.lineItems.size());
+    for (const OrderLineItem& line : order.lineItems)
+        order.keyedLines.append({keyOf(skus, line.sku), keyOf(variantIds, line.variantId), line.quantity});
 }
 
 ShopifyOrder ShopifyOrder::fromJson(const QJsonObject& node)

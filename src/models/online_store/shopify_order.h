@@ -35,11 +35,6 @@ struct OrderLineItem {
     double discountAllocated = 0; // pounds, every discount allocation summed
     // The unit price the line was sold at (decimal pounds), when the query asked for it.
     std::optional<QString> soldUnitPrice;
-    // The SKU's and the variant id's keys in the OrderLineKeys the line was read with;
-    // -1 when the line was read without keys or has no such text. Last, so that lines
-    // written out field by field stay as they are.
-    qint32 skuKey = -1;
-    qint32 variantKey = -1;
 
     bool operator==(const OrderLineItem&) const = default;
 
@@ -51,16 +46,16 @@ struct OrderLineItem {
     static OrderLineItem fromJson(const QJsonObject& node);
 };
 
-// The keys given to order lines' SKUs and variant ids while the lines are read, so
-// that a count over the lines needs no look-up by text. SKUs and variant ids are keyed
-// apart.
-struct OrderLineKeys {
-    TextIndex skus;
-    TextIndex variantIds;
+// A line's quantity with the keys its SKU and its variant id were given in the
+// OrderLineKeys its order was read with; -1 for a SKU or variant id the line has not
+// (absent or empty). Kept beside the order's lines, a few bytes a line, so that a count
+// over thousands of orders reads these and not the lines.
+struct KeyedLine {
+    qint32 skuKey = -1;
+    qint32 variantKey = -1;
+    qint64 quantity = 0;
 
-    // Gives the line the keys of its SKU and its variant id, each when present and not
-    // empty.
-    void give(OrderLineItem& line);
+    bool operator==(const KeyedLine&) const = default;
 };
 
 // The variants one fulfilment order of an order ships from its location.
@@ -84,6 +79,9 @@ struct ShopifyOrder {
     QString totalPrice = QStringLiteral("0.00");
     QString currencyCode = QStringLiteral("GBP");
     QList<OrderLineItem> lineItems;
+    // lineItems' keys and quantities in their order when the order was read with
+    // OrderLineKeys; empty otherwise. In memory only.
+    QList<KeyedLine> keyedLines;
     double totalRefunded = 0;
     QStringList paymentGatewayNames;
     double giftCardPaid = 0;
@@ -129,6 +127,18 @@ struct ShopifyOrder {
     // Reads an order node of any of the order queries; fails without "id", "name" and
     // an ISO-8601 "createdAt", or on a value of the wrong kind.
     static ShopifyOrder fromJson(const QJsonObject& node);
+};
+
+// The keys given to order lines' SKUs and variant ids while the orders are read, so
+// that a count over the lines needs no look-up by text. SKUs and variant ids are keyed
+// apart.
+struct OrderLineKeys {
+    TextIndex skus;
+    TextIndex variantIds;
+
+    // Makes the order's keyedLines from its lines: each line's quantity with the keys
+    // of its SKU and its variant id, each when present and not empty.
+    void give(ShopifyOrder& order);
 };
 
 } // namespace ravelin

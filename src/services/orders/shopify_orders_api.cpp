@@ -196,10 +196,7 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrderLines(
 {
     std::function<void(ShopifyOrder&, qsizetype, const QJsonObject&)> giveKeys;
     if (keys) {
-        giveKeys = [keys](ShopifyOrder& order, qsizetype, const QJsonObject&) {
-            for (OrderLineItem& line : order.lineItems)
-                keys->give(line);
-        };
+        giveKeys = [keys](ShopifyOrder& order, qsizetype, const QJsonObject&) { keys->give(order); };
     }
     return paginateOrders(ordersDocument("GetOrderLines", kOrderLineFields), kOrderLinesPerPage, limit, std::move(query),
         std::move(giveKeys));

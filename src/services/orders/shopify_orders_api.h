@@ -57,7 +57,7 @@ public:
     QCoro::Task<ShopifyOrder> getOrder(QString orderId);
     // As getOrders, with only the id, name, time and, of each of the first 50 lines, its
     // title, quantity, variant id and SKU: what a tally of units sold needs, 9 orders a
-    // page instead of 2. With keys, each line is given its keys there as it is read.
+    // page instead of 2. With keys, each order's keyedLines are made there as it is read.
     QCoro::Task<QList<ShopifyOrder>> getOrderLines(
         int limit, std::optional<QString> query = {}, std::shared_ptr<OrderLineKeys> keys = {});
     // The orders created after the moment (UTC, to the whole second), newest first, at

@@ -2,6 +2,8 @@
 
 #include "utils/prefetch.h"
 
+#include <cstdint>
+
 namespace ravelin {
 
 namespace {
@@ -11,13 +13,25 @@ qint64 countAt(const std::vector<qint64>& counts, qsizetype key)
     return key >= 0 && std::size_t(key) < counts.size() ? counts[std::size_t(key)] : 0;
 }
 
-// Counts the line by its texts, each when present and not empty and not counted by key.
-void countByText(SoldTally& tally, const OrderLineItem& line, bool skuKeyed, bool variantKeyed)
+// Counts the line by its texts, the SKU and the variant id each when asked for, present
+// and not empty.
+void countByText(SoldTally& tally, const OrderLineItem& line, bool sku, bool variant)
 {
-    if (!skuKeyed && line.sku && !line.sku->isEmpty())
+    if (sku && line.sku && !line.sku->isEmpty())
         tally.bySku[*line.sku] += line.quantity;
-    if (!variantKeyed && line.variantId && !line.variantId->isEmpty())
+    if (variant && line.variantId && !line.variantId->isEmpty())
         tally.byVariantId[*line.variantId] += line.quantity;
+}
+
+// Loads every cache line of an order's keyed lines.
+void prefetchKeyedLines(const QList<KeyedLine>& lines)
+{
+    if (lines.isEmpty())
+        return;
+    const auto from = reinterpret_cast<std::uintptr_t>(lines.constData()) & ~std::uintptr_t(kCacheLineBytes - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(lines.constData() + lines.size());
+    for (std::uintptr_t at = from; at < end; at += kCacheLineBytes)
+        prefetch(reinterpret_cast<const void*>(at));
 }
 
 } // namespace
@@ -53,7 +67,7 @@ SoldTally tallySoldQuantities(const QList<ShopifyOrder>& orders)
     tally.byVariantId.reserve(lines);
     for (const ShopifyOrder& order : orders) {
         for (const OrderLineItem& line : order.lineItems)
-            countByText(tally, line, false, false);
+            countByText(tally, line, true, true);
     }
     return tally;
 }
@@ -69,19 +83,24 @@ SoldTally tallySoldQuantities(const QList<ShopifyOrder>& orders, std::shared_ptr
     std::vector<qint64> byVariantKey(std::size_t(variants), 0);
     bool anySku = false;
     bool anyVariant = false;
-    // Each order's lines are a block of their own: the lines a few orders on are loaded
-    // while these are counted, and the order records that point to them before that.
+    // The order records lie in one block, and each order's keyed lines in a small block
+    // of their own: those are loaded a few orders ahead, once the record that points to
+    // them is in the cache.
     for (qsizetype at = 0; at < orders.size(); ++at) {
         if (at + kPrefetchFar < orders.size())
-            prefetch(&orders[at + kPrefetchFar].lineItems);
-        if (at + kPrefetchNear < orders.size()) {
-            for (const OrderLineItem& ahead : orders[at + kPrefetchNear].lineItems) {
-                prefetch(&ahead.quantity);
-                prefetch(&ahead.skuKey);
-            }
+            prefetch(&orders[at + kPrefetchFar].keyedLines);
+        if (at + kPrefetchNear < orders.size())
+            prefetchKeyedLines(orders[at + kPrefetchNear].keyedLines);
+        const ShopifyOrder& order = orders[at];
+        if (order.keyedLines.size() != order.lineItems.size()) {
+            for (const OrderLineItem& line : order.lineItems)
+                countByText(tally, line, true, true);
+            continue;
         }
-        for (const OrderLineItem& line : orders[at].lineItems) {
-            // A key outside the keys is not theirs: the line counts by its texts.
+        for (qsizetype i = 0; i < order.keyedLines.size(); ++i) {
+            const KeyedLine& line = order.keyedLines[i];
+            // -1 says the line has no such text. A key outside the keys is not theirs:
+            // the line counts by that text.
             const bool skuKeyed = std::uint32_t(line.skuKey) < std::uint32_t(skus);
             const bool variantKeyed = std::uint32_t(line.variantKey) < std::uint32_t(variants);
             if (skuKeyed) {
@@ -92,8 +111,10 @@ SoldTally tallySoldQuantities(const QList<ShopifyOrder>& orders, std::shared_ptr
                 byVariantKey[std::size_t(line.variantKey)] += line.quantity;
                 anyVariant = true;
             }
-            if (!skuKeyed || !variantKeyed)
-                countByText(tally, line, skuKeyed, variantKeyed);
+            const bool skuByText = !skuKeyed && line.skuKey != -1;
+            const bool variantByText = !variantKeyed && line.variantKey != -1;
+            if (skuByText || variantByText)
+                countByText(tally, order.lineItems[i], skuByText, variantByText);
         }
     }
     // Empty lists say that nothing was counted by key, as isEmpty reads them.

@@ -34,8 +34,9 @@ struct SoldTally {
 // Every line counts its quantity, as ordered (refunds are not taken off), under its SKU
 // and under its variant id, each when present and not empty.
 SoldTally tallySoldQuantities(const QList<ShopifyOrder>& orders);
-// As above over orders read with the keys: a line that carries keys counts by them,
-// without a look-up by text; any other line by its texts.
+// As above over orders read with the keys: an order's lines count by its keyedLines,
+// without reading the lines or looking a text up; a key the keys never gave, and every
+// line of an order without keyedLines for each of its lines, count by the lines' texts.
 SoldTally tallySoldQuantities(const QList<ShopifyOrder>& orders, std::shared_ptr<const OrderLineKeys> keys);
 
 } // namespace ravelin

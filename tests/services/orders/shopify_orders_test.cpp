@@ -214,20 +214,18 @@ TEST_F(OrdersFixture, OrderLinesComeNineOrdersAPageWithQuantitySkuAndVariant)
     EXPECT_EQ(orders[0].lineItems[0].variantId, ginVariant);
     EXPECT_EQ(orders[0].lineItems[0].sku, QString("KG-70"));
     EXPECT_FALSE(orders[0].lineItems[1].variantId);
-    EXPECT_EQ(orders[0].lineItems[0].skuKey, -1);
+    EXPECT_TRUE(orders[0].keyedLines.isEmpty());
     EXPECT_EQ(store.throttledReplies(), 0);
 
-    // Read with keys, every line of every page has its SKU's and variant's, given once
-    // per text; the gift card has neither.
+    // Read with keys, every line of every page has its quantity and its SKU's and
+    // variant's keys, given once per text; the gift card has neither.
     auto keys = std::make_shared<OrderLineKeys>();
     const QList<ShopifyOrder> keyed = await(api.getOrderLines(250, QString("created_at:>2026-02-01"), keys));
     ASSERT_EQ(keyed.size(), 11);
-    for (const ShopifyOrder& order : keyed) {
-        ASSERT_EQ(order.lineItems.size(), 2);
-        EXPECT_EQ(order.lineItems[0].skuKey, keys->skus.find(QStringLiteral("KG-70")));
-        EXPECT_EQ(order.lineItems[0].variantKey, keys->variantIds.find(ginVariant));
-        EXPECT_EQ(order.lineItems[1].variantKey, -1);
-    }
+    const QList<KeyedLine> expected{{qint32(keys->skus.find(QStringLiteral("KG-70"))), qint32(keys->variantIds.find(ginVariant)), 2},
+        {-1, -1, 1}};
+    for (const ShopifyOrder& order : keyed)
+        EXPECT_EQ(order.keyedLines, expected);
     EXPECT_EQ(keys->skus.size(), 1);
     EXPECT_EQ(keys->variantIds.size(), 1);
 }

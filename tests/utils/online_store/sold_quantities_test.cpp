@@ -44,27 +44,29 @@ TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
         soldLine(3, QStringLiteral("GIN"), QStringLiteral("v1"))};
     auto keys = std::make_shared<OrderLineKeys>();
     ShopifyOrder keyed;
-    for (const OrderLineItem& original : read) {
-        OrderLineItem item = original;
-        keys->give(item);
-        keyed.lineItems.append(item);
-    }
-    // Lines without keys, and a key the keys never gave, count by their texts.
+    keyed.lineItems = read;
+    keys->give(keyed);
+    // Lines without keys, a key the keys never gave, and keys that no longer match the
+    // order's lines count by their texts.
     ShopifyOrder unkeyed;
     unkeyed.lineItems = {soldLine(6, QStringLiteral("GIN"), QStringLiteral("v5")), soldLine(1, QStringLiteral("TONIC"), {})};
-    OrderLineItem foreign = soldLine(7, QStringLiteral("RUM"), QStringLiteral("v2"));
-    foreign.skuKey = 40;
-    foreign.variantKey = 41;
-    unkeyed.lineItems.append(foreign);
+    ShopifyOrder foreign;
+    foreign.lineItems = {soldLine(7, QStringLiteral("RUM"), QStringLiteral("v2"))};
+    foreign.keyedLines = {{40, 41, 7}};
+    ShopifyOrder changed;
+    changed.lineItems = {soldLine(2, QStringLiteral("RUM"), QStringLiteral("v1"))};
+    keys->give(changed);
+    changed.lineItems.append(soldLine(1, QStringLiteral("TONIC"), QStringLiteral("v6")));
 
     ShopifyOrder plain = keyed;
-    for (OrderLineItem& item : plain.lineItems)
-        item.skuKey = item.variantKey = -1;
-    const SoldTally byText = tallySoldQuantities({plain, unkeyed});
-    const SoldTally byKey = tallySoldQuantities({keyed, unkeyed}, keys);
-    EXPECT_EQ(byKey.bySku, (QHash<QString, qint64>{{"GIN", 6}, {"TONIC", 1}, {"RUM", 7}}));
+    plain.keyedLines.clear();
+    ShopifyOrder changedPlain = changed;
+    changedPlain.keyedLines.clear();
+    const SoldTally byText = tallySoldQuantities({plain, unkeyed, foreign, changedPlain});
+    const SoldTally byKey = tallySoldQuantities({keyed, unkeyed, foreign, changed}, keys);
+    EXPECT_EQ(byKey.bySku, (QHash<QString, qint64>{{"GIN", 6}, {"TONIC", 2}, {"RUM", 9}}));
     const QStringList skus{"GIN", "RUM", "TONIC", "v1", "NONE", ""};
-    const QStringList variants{"v1", "v2", "v3", "v4", "v5", "GIN", "v9", ""};
+    const QStringList variants{"v1", "v2", "v3", "v4", "v5", "v6", "GIN", "v9", ""};
     for (const QString& sku : skus) {
         for (const QString& variant : variants) {
             EXPECT_EQ(byKey.soldOf(sku, variant), byText.soldOf(sku, variant))
@@ -73,11 +75,14 @@ TEST(SoldQuantitiesTest, LinesReadWithKeysCountAsTheyDoByTheirTexts)
         }
     }
     EXPECT_EQ(byKey.soldOf(QStringLiteral("GIN"), {}), 11);
-    EXPECT_EQ(byKey.soldOf(QStringLiteral("RUM"), QStringLiteral("v4")), 7);
+    EXPECT_EQ(byKey.soldOf(QStringLiteral("RUM"), QStringLiteral("v4")), 9);
 
     // Lines without SKUs or variant ids count nothing, with or without keys.
     ShopifyOrder custom;
     custom.lineItems = {soldLine(3, {}, {})};
+    OrderLineKeys none;
+    none.give(custom);
+    EXPECT_EQ(custom.keyedLines, (QList<KeyedLine>{{-1, -1, 3}}));
     EXPECT_TRUE(tallySoldQuantities({custom}, std::make_shared<OrderLineKeys>()).isEmpty());
     EXPECT_FALSE(byKey.isEmpty());
 }
