@@ -96,23 +96,27 @@ struct Applied {
 
 // (d) A correction for every item, each expecting the store's quantity, with the
 // catalogue held, as the program holds it.
-std::optional<Applied> applyAll(bench::StockTakeDevice& device, fakes::FakeShopifyStore& shopify, const QString& shop)
+std::optional<Applied> applyAll(bench::StockTakeDevice& device, bench::StockTakeShop& seeded)
 {
     device.container->read(productsProvider);
     test::processUntil([&] { return device.container->read(productsProvider).hasValue(); }, 600'000);
     QList<StockCorrection> corrections;
-    for (const StockTakeItemRecord& item : device.held().items.records()) {
-        corrections.append({item->variantId, item->expectedQty + 1,
-            shopify.item(item->inventoryItemId).levels.value(shop).available});
-    }
-    shopify.clearLog();
+    const StockTakeItems items = device.held().items;
+    seeded.onStore([&](fakes::FakeShopifyStore& shopify) {
+        for (const StockTakeItemRecord& item : items.records()) {
+            corrections.append({item->variantId, item->expectedQty + 1,
+                shopify.item(item->inventoryItemId).levels.value(seeded.shop).available});
+        }
+        shopify.clearLog();
+    });
     test::EventLoopGaps gaps;
     gaps.start();
     QElapsedTimer applying;
     applying.start();
     test::await(device.engine().applyCorrections(corrections), 1'800'000);
-    Applied applied{msSince(applying), qsizetype(shopify.operations().size()), 0};
+    Applied applied{msSince(applying), 0, 0};
     gaps.stop();
+    seeded.onStore([&](fakes::FakeShopifyStore& shopify) { applied.requests = shopify.operations().size(); });
     applied.longestGapMs = gaps.longestMs();
     if (device.held().applyError) {
         std::fprintf(stderr, "applying failed: %s\n", qPrintable(*device.held().applyError));
@@ -129,7 +133,7 @@ std::optional<Applied> applyToQuarter()
     bench::StockTakeDevice device(dir.filePath(QStringLiteral("store.sqlite")), QStringLiteral("device-q"), seeded);
     test::await(device.engine().createSession({}, seeded.shop, QStringLiteral("Shop"), StockTakeType::full, 20, false), 600'000);
     test::processUntil([&] { return device.engine().held() != nullptr; }, 600'000);
-    return applyAll(device, seeded.shopify, seeded.shop);
+    return applyAll(device, seeded);
 }
 
 } // namespace
@@ -146,7 +150,6 @@ int main(int argc, char** argv)
 
     // The online store holds every item at the shop.
     bench::StockTakeShop seeded(kItems);
-    fakes::FakeShopifyStore& shopify = seeded.shopify;
     const QString shop = seeded.shop;
     bench::StockTakeDevice a(file, QStringLiteral("device-a"), seeded);
     test::EventLoopGaps gaps;
@@ -206,7 +209,7 @@ int main(int argc, char** argv)
         idle.push_back(gaps.longestMs());
     }
 
-    const std::optional<Applied> applied = applyAll(a, shopify, shop);
+    const std::optional<Applied> applied = applyAll(a, seeded);
     const std::optional<Applied> quarter = applied ? applyToQuarter() : std::nullopt;
     if (!quarter)
         return 1;

@@ -10,6 +10,8 @@
 #include "services/online_store/catalogue_cache.h"
 #include "support/wait.h"
 
+#include <QMetaObject>
+
 namespace bench {
 
 using namespace ravelin;
@@ -18,13 +20,13 @@ QString StockTakeShop::barcodeOf(int i) { return QStringLiteral("77%1").arg(i, 8
 
 StockTakeShop::StockTakeShop(int items)
 {
-    shopify.setBudget(1e12, 1e12);
-    shop = shopify.addLocation(QStringLiteral("Shop"));
+    shopify_.setBudget(1e12, 1e12);
+    shop = shopify_.addLocation(QStringLiteral("Shop"));
     for (int i = 0; i < items; ++i) {
-        const QString productId = shopify.addProduct(QStringLiteral("Spirit %1").arg(i), {QStringLiteral("24.99")});
-        const QString variantId = shopify.product(productId).variantIds[0];
-        const QString itemId = shopify.variant(variantId).itemId;
-        shopify.stock(itemId, shop, 1 + i % 12);
+        const QString productId = shopify_.addProduct(QStringLiteral("Spirit %1").arg(i), {QStringLiteral("24.99")});
+        const QString variantId = shopify_.product(productId).variantIds[0];
+        const QString itemId = shopify_.variant(variantId).itemId;
+        shopify_.stock(itemId, shop, 1 + i % 12);
         ShopifyProduct product;
         product.id = productId;
         product.title = QStringLiteral("Spirit %1").arg(i);
@@ -41,9 +43,26 @@ StockTakeShop::StockTakeShop(int items)
         variantIds.append(variantId);
     }
     ShopifyTransport transport;
-    transport.baseUrl = shopify.baseUrl();
+    transport.baseUrl = shopify_.baseUrl();
     transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-    client = std::make_shared<ShopifyClient>(shopify.domain(), shopify.accessToken(), ShopifyClient::kApiVersion, transport);
+    client = std::make_shared<ShopifyClient>(shopify_.domain(), shopify_.accessToken(), ShopifyClient::kApiVersion, transport);
+    thread_.setObjectName(QStringLiteral("fake-online-store"));
+    shopify_.moveToThread(&thread_);
+    thread_.start();
+}
+
+StockTakeShop::~StockTakeShop()
+{
+    // The store ends on the thread that made it, its connections with it.
+    QThread* const home = QThread::currentThread();
+    onStore([home](fakes::FakeShopifyStore& store) { store.moveToThread(home); });
+    thread_.quit();
+    thread_.wait();
+}
+
+void StockTakeShop::onStore(const std::function<void(fakes::FakeShopifyStore&)>& work)
+{
+    QMetaObject::invokeMethod(&shopify_, [this, &work] { work(shopify_); }, Qt::BlockingQueuedConnection);
 }
 
 StockTakeDevice::StockTakeDevice(const QString& file, const QString& id, const StockTakeShop& shop)

@@ -50,7 +50,7 @@ struct QueryView::Settled {
 
 namespace {
 
-DocumentSnapshot entryOf(const QString& path, QString id, const QVariantMap& data, bool pending)
+DocumentSnapshot snapshotOf(const QString& path, QString id, const QVariantMap& data, bool pending)
 {
     return DocumentSnapshot{path, std::move(id), true, data, SnapshotMetadata{pending, false}};
 }
@@ -94,9 +94,17 @@ int rank(DocumentChange::Type type)
 
 } // namespace
 
+QueryView::EntryPtr QueryView::entryOf(DocumentSnapshot document) const
+{
+    auto entry = std::make_shared<Entry>();
+    static_cast<DocumentSnapshot&>(*entry) = std::move(document);
+    entry->keys = matcher_.orderKeys(entry->data);
+    return entry;
+}
+
 bool QueryView::before(const EntryPtr& a, const EntryPtr& b) const
 {
-    return matcher_.compare(a->id, a->data, b->id, b->data) < 0;
+    return matcher_.compareKeys(a->id, a->keys, b->id, b->keys) < 0;
 }
 
 size_t QueryView::windowSize() const
@@ -123,8 +131,7 @@ void QueryView::reset(const std::vector<StoredDocument>& matches)
         restamped_.clear();
         sorted_.reserve(matches.size());
         for (const StoredDocument& d : matches) {
-            auto entry = std::make_shared<const DocumentSnapshot>(
-                entryOf(d.path, DocumentPath::idOf(d.path), *d.data, false));
+            EntryPtr entry = entryOf(snapshotOf(d.path, DocumentPath::idOf(d.path), *d.data, false));
             byId_.insert(entry->id, entry);
             sorted_.push_back(std::move(entry));
         }
@@ -154,7 +161,7 @@ void QueryView::seedFrom(const QueryView& wider)
     restamped_.clear();
     for (const EntryPtr& entry : wider.byId_) {
         if (matcher_.matches(entry->id, entry->data))
-            sorted_.push_back(entry);
+            sorted_.push_back(entryOf(*entry));
     }
     std::sort(sorted_.begin(), sorted_.end(), [this](const EntryPtr& a, const EntryPtr& b) { return before(a, b); });
     for (const EntryPtr& entry : sorted_)
@@ -170,7 +177,7 @@ void QueryView::apply(const StoredDocument& document, bool pending)
         // The same data keeps its place; only whether it is pending may change, which
         // alone is never delivered.
         if ((*found)->metadata.hasPendingWrites != pending) {
-            auto entry = std::make_shared<const DocumentSnapshot>(entryOf(document.path, id, (*found)->data, pending));
+            EntryPtr entry = entryOf(snapshotOf(document.path, id, (*found)->data, pending));
             if (!changed_.contains(id)) {
                 sorted_[positionOf(sorted_, *found)] = entry;
                 restamped_.insert(id);
@@ -185,7 +192,7 @@ void QueryView::apply(const StoredDocument& document, bool pending)
     if (!changed_.contains(id))
         changed_.insert(id, had ? *found : EntryPtr());
     if (matches)
-        byId_.insert(id, std::make_shared<const DocumentSnapshot>(entryOf(document.path, id, *document.data, pending)));
+        byId_.insert(id, entryOf(snapshotOf(document.path, id, *document.data, pending)));
     else
         byId_.remove(id);
     pendingCause_ = pendingCause_ || pending;

@@ -67,10 +67,16 @@ public:
     std::optional<QuerySnapshot> takeSnapshot();
 
 private:
-    using EntryPtr = std::shared_ptr<const DocumentSnapshot>;
+    // A document as the view holds it, with its order keys (QueryMatcher::orderKeys)
+    // taken out once, so that placing it walks no document.
+    struct Entry : DocumentSnapshot {
+        QVariantList keys;
+    };
+    using EntryPtr = std::shared_ptr<const Entry>;
     struct Change;
     struct Settled;
 
+    EntryPtr entryOf(DocumentSnapshot document) const;
     bool before(const EntryPtr& a, const EntryPtr& b) const;
     size_t windowSize() const;
     size_t positionOf(const std::vector<EntryPtr>& entries, const EntryPtr& entry) const;

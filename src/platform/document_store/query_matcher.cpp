@@ -169,21 +169,44 @@ bool QueryMatcher::matches(const QString& id, const QVariantMap& data) const
     return true;
 }
 
-int QueryMatcher::compare(const QString& idA, const QVariantMap& a, const QString& idB, const QVariantMap& b) const
+template <typename KeyA, typename KeyB>
+int QueryMatcher::compareBy(const QString& idA, KeyA keyA, const QString& idB, KeyB keyB) const
 {
-    for (const Order& o : orders_) {
-        int c = 0;
-        if (o.path.isEmpty()) {
-            c = ValueOrder::compareText(idA, idB);
-        } else {
-            const QVariant* va = FieldPath::find(a, o.path);
-            const QVariant* vb = FieldPath::find(b, o.path);
-            c = ValueOrder::compare(va ? *va : QVariant(), vb ? *vb : QVariant());
-        }
+    for (qsizetype i = 0; i < orders_.size(); ++i) {
+        const Order& o = orders_[i];
+        const int c = o.path.isEmpty() ? ValueOrder::compareText(idA, idB) : ValueOrder::compare(keyA(i), keyB(i));
         if (c != 0)
             return o.descending ? -c : c;
     }
     return 0;
+}
+
+int QueryMatcher::compare(const QString& idA, const QVariantMap& a, const QString& idB, const QVariantMap& b) const
+{
+    const auto keyOf = [this](const QVariantMap& data) {
+        return [this, &data](qsizetype i) {
+            const QVariant* v = FieldPath::find(data, orders_[i].path);
+            return v ? *v : QVariant();
+        };
+    };
+    return compareBy(idA, keyOf(a), idB, keyOf(b));
+}
+
+QVariantList QueryMatcher::orderKeys(const QVariantMap& data) const
+{
+    QVariantList keys;
+    keys.reserve(orders_.size());
+    for (const Order& o : orders_) {
+        const QVariant* v = o.path.isEmpty() ? nullptr : FieldPath::find(data, o.path);
+        keys.append(v ? *v : QVariant());
+    }
+    return keys;
+}
+
+int QueryMatcher::compareKeys(const QString& idA, const QVariantList& a, const QString& idB, const QVariantList& b) const
+{
+    const auto keyOf = [](const QVariantList& keys) { return [&keys](qsizetype i) -> const QVariant& { return keys[i]; }; };
+    return compareBy(idA, keyOf(a), idB, keyOf(b));
 }
 
 std::optional<QStringList> QueryMatcher::onlyIds() const

@@ -3,6 +3,7 @@
 #include "platform/document_store/query.h"
 
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -29,6 +30,11 @@ public:
     bool matches(const QString& id, const QVariantMap& data) const;
     // Negative, zero or positive as document a comes before, with or after b.
     int compare(const QString& idA, const QVariantMap& a, const QString& idB, const QVariantMap& b) const;
+    // The values a document is ordered by, one per ordering (null for the document id
+    // and for a field it lacks): taken out once, they compare without walking it again.
+    QVariantList orderKeys(const QVariantMap& data) const;
+    // compare() on the documents' order keys.
+    int compareKeys(const QString& idA, const QVariantList& a, const QString& idB, const QVariantList& b) const;
     // The ids the query is limited to by an equality or "in" filter on the document
     // id, so that a store can read just those.
     std::optional<QStringList> onlyIds() const;
@@ -46,6 +52,11 @@ private:
         QStringList path; // empty for the document id
         bool descending;
     };
+
+    // Compares by each ordering in turn, `keyA(i)` and `keyB(i)` giving the documents'
+    // values for ordering i.
+    template <typename KeyA, typename KeyB>
+    int compareBy(const QString& idA, KeyA keyA, const QString& idB, KeyB keyB) const;
 
     Query query_;
     QList<Filter> filters_;

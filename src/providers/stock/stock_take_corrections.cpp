@@ -94,22 +94,36 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         // store at the same quantity (an apply whose item writes failed) are not sent
         // again. A level without an expected quantity is compared with the store's
         // quantity read just before sending.
-        QList<StockLevelToSet> levels;
-        QList<qsizetype> toSend;
-        QStringList unread;
-        const QList<StockCorrection> unique = onePerVariant(corrections);
-        for (const StockCorrection& correction : unique) {
-            const StockTakeItem* item = before.items.find(correction.variantId);
-            if (!item)
-                throw StockTakeError(StockTakeError::itemNotFound(correction.variantId));
-            levels.append({item->inventoryItemId, locationId, correction.quantity, correction.expectedAvailable});
-            const auto set = setInStore_.constFind(correction.variantId);
-            if (set != setInStore_.constEnd() && *set == correction.quantity)
-                continue;
-            toSend.append(levels.size() - 1);
-            if (!correction.expectedAvailable)
-                unread.append(correction.variantId);
-        }
+        // Worked out on the thread pool: a long session's corrections take a noticeable
+        // while to go through.
+        struct Planned {
+            QList<StockCorrection> unique;
+            QList<StockLevelToSet> levels;
+            QList<qsizetype> toSend;
+            QStringList unread;
+        };
+        auto plan = [corrections = std::move(corrections), items = before.items, setInStore = setInStore_, locationId] {
+            Planned planned;
+            planned.unique = onePerVariant(corrections);
+            for (const StockCorrection& correction : std::as_const(planned.unique)) {
+                const StockTakeItem* item = items.find(correction.variantId);
+                if (!item)
+                    throw StockTakeError(StockTakeError::itemNotFound(correction.variantId));
+                planned.levels.append({item->inventoryItemId, locationId, correction.quantity, correction.expectedAvailable});
+                const auto set = setInStore.constFind(correction.variantId);
+                if (set != setInStore.constEnd() && *set == correction.quantity)
+                    continue;
+                planned.toSend.append(planned.levels.size() - 1);
+                if (!correction.expectedAvailable)
+                    planned.unread.append(correction.variantId);
+            }
+            return planned;
+        };
+        Planned planned = co_await platform::runInBackground(std::move(plan));
+        const QList<StockCorrection>& unique = planned.unique;
+        QList<StockLevelToSet>& levels = planned.levels;
+        const QList<qsizetype>& toSend = planned.toSend;
+        const QStringList& unread = planned.unread;
         if (!unread.isEmpty()) {
             const QMap<QString, qint64> available = co_await inventory->getVariantStockAtLocation(unread, locationId);
             for (const qsizetype at : toSend) {

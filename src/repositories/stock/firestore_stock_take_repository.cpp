@@ -58,6 +58,14 @@ QCoro::Task<ItemWrites> wholeItems(QString itemsPath, QList<StockTakeItem> items
     co_return co_await platform::runInBackground(std::move(prepare));
 }
 
+// Lets a long session's stored forms go on the thread pool: freeing them holds the
+// thread for a noticeable while.
+QCoro::Task<> letGo(ItemWrites writes)
+{
+    auto release = [writes = std::move(writes)]() mutable { writes = ItemWrites(); };
+    co_await platform::runInBackground(std::move(release));
+}
+
 bool changedMeanwhile(const platform::WritePreconditionError& e)
 {
     return e.reason() == platform::WritePreconditionError::Reason::Changed;
@@ -125,7 +133,7 @@ QCoro::Task<> FirestoreStockTakeRepository::createSession(StockTakeSession sessi
 {
     const auto documents = storeForWrite();
     const QString record = sessionPath(session.id);
-    const ItemWrites prepared = co_await wholeItems(itemsPath(session.id), std::move(items));
+    ItemWrites prepared = co_await wholeItems(itemsPath(session.id), std::move(items));
     if (prepared.size() < platform::WriteBatch::kMaxWrites) {
         platform::WriteBatch batch;
         for (const auto& [path, data] : prepared)
@@ -149,8 +157,10 @@ QCoro::Task<> FirestoreStockTakeRepository::createSession(StockTakeSession sessi
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
+        co_await letGo(std::move(prepared));
         co_return;
+    }
     try {
         co_await commitBatches(std::move(removals));
     } catch (const std::exception& e) {

@@ -2,11 +2,13 @@
 
 #include "platform/background.h"
 #include "platform/detached_task.h"
+#include "platform/document_store/value_order.h"
 #include "platform/error.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace ravelin {
 
@@ -32,6 +34,7 @@ void StockTakeItemWatch::followFrom(QDateTime newest)
 {
     if (stopped_)
         return;
+    replaced_ = std::exchange(followed_, {});
     platform::Query changed(collection_);
     changed.where(kChangedAt, platform::Query::Op::GreaterOrEqual, newest);
     listen(std::move(changed), &StockTakeItemWatch::onChanged);
@@ -123,6 +126,12 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
 {
     if (stopped_)
         return;
+    QHash<QString, const QVariantMap*> heldAsShown;
+    const QList<platform::DocumentSnapshot> shownBefore = std::exchange(replaced_, {});
+    heldAsShown.reserve(shownBefore.size());
+    for (const platform::DocumentSnapshot& document : shownBefore)
+        heldAsShown.insert(document.id, &document.data);
+    followed_ = snapshot.documents;
     QList<std::pair<qsizetype, StockTakeItem>> replaced;
     QList<StockTakeItem> added;
     try {
@@ -131,8 +140,11 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
             // waits for its stamp; it comes back with the stamp.
             if (change.type == platform::DocumentChange::Type::Removed)
                 continue;
-            StockTakeItem item = StockTakeItem::fromMap(change.document.data);
             newest_ = newerStamp(newest_, change.document.data);
+            const auto shown = heldAsShown.constFind(change.document.id);
+            if (shown != heldAsShown.cend() && platform::sameData(**shown, change.document.data))
+                continue;
+            StockTakeItem item = StockTakeItem::fromMap(change.document.data);
             const std::optional<qsizetype> at = held_.indexOf(item.variantId);
             if (!at)
                 added.append(std::move(item));

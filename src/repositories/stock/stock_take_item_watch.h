@@ -59,6 +59,11 @@ private:
     platform::DocumentStore::ErrorCallback onError_;
     platform::ListenerRegistration listener_;
     StockTakeItems held_;
+    // The documents the running follow query showed last, and those of the one it
+    // replaced until the new one's first snapshot: that snapshot lists again the items
+    // still as they were, which are held already.
+    QList<platform::DocumentSnapshot> followed_;
+    QList<platform::DocumentSnapshot> replaced_;
     QDateTime newest_;
     bool stopped_ = false;
 };

@@ -1,5 +1,6 @@
 #include "services/online_store/shopify_inventory_api.h"
 
+#include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/ids.h"
 #include "services/online_store/shopify_client.h"
@@ -130,7 +131,9 @@ QList<QPair<QString, QStringList>> itemsByLocation(const QList<StockDelta>& delt
 QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(
     const QList<StockDelta>& deltas, QString prefix, QList<StockDelta>* notStocked)
 {
-    const QList<QPair<QString, QStringList>> byLocation = itemsByLocation(deltas);
+    // A long list takes a noticeable while to group: on the thread pool.
+    auto group = [deltas] { return itemsByLocation(deltas); };
+    const QList<QPair<QString, QStringList>> byLocation = co_await platform::runInBackground(std::move(group));
     QMap<QString, qint64> quantities;
     for (const auto& location : byLocation) {
         const QString& locationId = location.first;
@@ -286,19 +289,29 @@ QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> lev
 
 QCoro::Task<> ShopifyInventoryApi::checkExpectedQuantities(const QList<StockLevelToSet>& levels)
 {
-    QList<StockDelta> asked;
-    for (const StockLevelToSet& level : levels) {
-        if (level.expectedQuantity)
-            asked.append({0, level.inventoryItemId, level.locationId});
-    }
+    // A long list's levels take a noticeable while to go through: on the thread pool.
+    auto ask = [levels] {
+        QList<StockDelta> asked;
+        for (const StockLevelToSet& level : levels) {
+            if (level.expectedQuantity)
+                asked.append({0, level.inventoryItemId, level.locationId});
+        }
+        return asked;
+    };
+    const QList<StockDelta> asked = co_await platform::runInBackground(std::move(ask));
     if (asked.isEmpty())
         co_return;
     const QMap<QString, qint64> now = co_await startingQuantities(asked, QStringLiteral("Stock correction failed: "));
-    qsizetype stale = 0;
-    for (const StockLevelToSet& level : levels) {
-        if (level.expectedQuantity && now.value(quantityKey(level.locationId, level.inventoryItemId)) != *level.expectedQuantity)
-            ++stale;
-    }
+    auto countStale = [levels, now] {
+        qsizetype stale = 0;
+        for (const StockLevelToSet& level : levels) {
+            if (level.expectedQuantity
+                && now.value(quantityKey(level.locationId, level.inventoryItemId)) != *level.expectedQuantity)
+                ++stale;
+        }
+        return stale;
+    };
+    const qsizetype stale = co_await platform::runInBackground(std::move(countStale));
     if (stale > 0)
         throw ShopifyException(
             QStringLiteral("Stock correction failed: the stock of %1 %2 changed since it was read; nothing was set.")

@@ -154,6 +154,12 @@ TEST_P(StockTakeRepositoryTest, TheItemWatchDeliversTheWholeListAndThenOnlyWhatC
     ASSERT_TRUE(processUntil([&] { return deliveries.last().size() == 4 + many.size(); }, 10000));
     await(repository.addToCount(s.id, counted, 1));
     ASSERT_TRUE(processUntil([&] { return deliveries.last().find(counted.variantId)->countedQty == 6; }));
+    // An item of that write counted just after it is seen counted.
+    StockTakeItem ofTheWrite = many.last();
+    ofTheWrite.countedQty = 3;
+    ofTheWrite.status = StockTakeItemStatus::counted;
+    await(repository.addToCount(s.id, ofTheWrite, 3));
+    ASSERT_TRUE(processUntil([&] { return deliveries.last().find(ofTheWrite.variantId)->countedQty == 3; }));
     EXPECT_TRUE(failure.isEmpty());
     if (GetParam() == Backend::Cloud) {
         // The cloud's queries after the first read ask for the changed items only.
