@@ -9,8 +9,10 @@
 //   pool as its providers build it (goal: at most 50 ms).
 // - 500 supplier costs applied on the fake online store from the missing-cost screen
 //   beside 500 bare cost requests (goal: at most 1.2×), with one catalogue patch.
-// Medians of the rounds, each measured in turn with its floor, so that a busy machine
-// slows both alike.
+// Each report is built over the catalogue's keys, made once for the catalogue as the app
+// makes them when it changes; the time to make them is shown beside the floor too, with
+// no goal. Medians of the rounds, each measured in turn with its floor, so that a busy
+// machine slows both alike.
 #include "bench_figures.h"
 #include "screen_scroll.h"
 #include "fakes/fake_shopify_store.h"
@@ -117,23 +119,30 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
     QList<OverstockItem>& overstock, QList<MissingCostItem>& missing)
 {
     std::vector<double> passes;
+    std::vector<double> keyings;
     std::vector<double> builds;
     std::vector<double> missingBuilds;
+    const ReportCatalogue keyed = reportCatalogueOf(catalogue, BarIdentity::builtIn());
     const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
         return resolveCost(variant, offers);
     };
     for (int round = 0; round < kRounds; ++round) {
         passes.push_back(bench::timedMs([&] { bench::keep(plainPass(catalogue)); }));
-        builds.push_back(bench::timedMs([&] { overstock = buildOverstockItems(catalogue, sold, costOf, 180, 6); }));
+        keyings.push_back(bench::timedMs([&] { bench::keep(reportCatalogueOf(catalogue, BarIdentity::builtIn()).stock.size()); }));
+        builds.push_back(bench::timedMs([&] { overstock = buildOverstockItems(keyed, sold, costOf, 180, 6); }));
         missingBuilds.push_back(bench::timedMs([&] {
             const QList<MissingCostItem> report =
-                buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, offers);
+                buildMissingCostReport({}, keyed, sold, offers);
             MissingCostFilter filter;
             filter.sort = MissingCostSort::titleAsc;
             missing = filterMissingCost(report, filter);
         }));
     }
     std::printf("reports over %lld products, %d supplier offers\n", static_cast<long long>(catalogue.size()), kSupplierRows);
+    const double keying = bench::percentile(keyings, 0.5);
+    const double floor = bench::percentile(passes, 0.5);
+    std::printf("  catalogue keys, made once per catalogue: %.2f ms (%.2f× the floor, no goal)\n", keying,
+        keying / std::max(floor, 1e-6));
     std::printf("  overstock: %lld lines\n", static_cast<long long>(overstock.size()));
     bench::reportRatio("  overstock lines built and sorted", builds, passes, 3);
     std::printf("  missing cost: %lld items shown\n", static_cast<long long>(missing.size()));
@@ -203,10 +212,10 @@ int openingFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
         const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
             return resolveCost(variant, offers);
         };
-        return buildOverstockItems(catalogue, sold, costOf, 180, 6);
+        return buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, costOf, 180, 6);
     };
     const std::function<QList<MissingCostItem>()> report = [catalogue, sold, offers] {
-        return buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, offers);
+        return buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, offers);
     };
     const std::function<QList<MissingCostItem>()> shown = [report] {
         MissingCostFilter filter;

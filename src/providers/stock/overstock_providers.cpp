@@ -13,6 +13,49 @@ namespace ravelin {
 const state::NotifierProvider<HeldChoice<int>> overstockWindowProvider(QStringLiteral("overstockWindowProvider"),
     [](state::Ref&) { return std::make_unique<HeldChoice<int>>(kDefaultOverstockWindow); });
 
+namespace {
+
+// The catalogue's keys, made again on the thread pool whenever the list changes.
+std::unique_ptr<ReportCatalogueNotifier> reportCatalogueOver(
+    state::Ref& owner, const state::Provider<state::AsyncValue<Catalogue>>& catalogue, const QString& name)
+{
+    return std::make_unique<ReportCatalogueNotifier>(
+        name,
+        [&catalogue](state::Ref& ref) {
+            return BackgroundReportPlan<std::shared_ptr<const ReportCatalogue>>::built(
+                [products = ref.watch(catalogue).valueOr({}),
+                    identity = ref.watch(accountingConfigProvider).config.barIdentity]() -> std::shared_ptr<const ReportCatalogue> {
+                    return std::make_shared<const ReportCatalogue>(reportCatalogueOf(products, identity));
+                });
+        },
+        owner.read(valueReleaserProvider));
+}
+
+// What a report's build does while the keys are not ready: the plan to return, none once
+// they are.
+template <typename T>
+std::optional<BackgroundReportPlan<T>> whileKeysLoad(const state::AsyncValue<std::shared_ptr<const ReportCatalogue>>& keys)
+{
+    if (keys.hasError())
+        return BackgroundReportPlan<T>::shown(state::AsyncValue<T>::error(keys.error()));
+    if (!keys.isData())
+        return keys.hasValue() ? BackgroundReportPlan<T>::waiting()
+                               : BackgroundReportPlan<T>::shown(state::AsyncValue<T>::loading());
+    return std::nullopt;
+}
+
+} // namespace
+
+const state::NotifierProvider<ReportCatalogueNotifier> overstockCatalogueProvider(
+    QStringLiteral("overstockCatalogueProvider"), [](state::Ref& owner) {
+        return reportCatalogueOver(owner, allProductsCachedProvider, QStringLiteral("overstock catalogue keys"));
+    });
+
+const state::NotifierProvider<ReportCatalogueNotifier> missingCostCatalogueProvider(
+    QStringLiteral("missingCostCatalogueProvider"), [](state::Ref& owner) {
+        return reportCatalogueOver(owner, allProductsUnfilteredProvider, QStringLiteral("missing-cost catalogue keys"));
+    });
+
 const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider(
     QStringLiteral("overstockReportProvider"), [](state::Ref& owner) {
         return std::make_unique<OverstockReportNotifier>(
@@ -25,13 +68,15 @@ const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider(
                     return Plan::shown(Value::loading());
                 if (sold.hasError())
                     return Plan::shown(Value::error(sold.error()));
+                const auto keys = ref.watch(overstockCatalogueProvider);
+                if (auto plan = whileKeysLoad<QList<OverstockItem>>(keys))
+                    return std::move(*plan);
                 const int month = ref.read(clockProvider)().date().month();
-                return Plan::built([products = ref.watch(allProductsCachedProvider).valueOr({}),
-                                       offers = ref.watch(restockOffersProvider), sold = sold.valueOr({}), window, month] {
+                return Plan::built([catalogue = *keys.value(), offers = ref.watch(restockOffersProvider), sold = sold.valueOr({}), window, month] {
                     const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
                         return resolveCost(variant, offers);
                     };
-                    return buildOverstockItems(products, sold, costOf, window, month);
+                    return buildOverstockItems(*catalogue, sold, costOf, window, month);
                 });
             },
             owner.read(valueReleaserProvider));
@@ -78,10 +123,12 @@ const state::NotifierProvider<MissingCostReportNotifier> missingCostReportProvid
                     return Plan::shown(Value::loading());
                 if (sold.hasError())
                     return Plan::shown(Value::error(sold.error()));
-                return Plan::built([products = ref.watch(allProductsUnfilteredProvider).valueOr({}),
-                                       offers = ref.watch(restockOffersProvider), sold = sold.valueOr({}),
-                                       config = ref.watch(accountingConfigProvider).config] {
-                    return buildMissingCostReport(config.barPricing, config.barIdentity, products, sold, offers);
+                const auto keys = ref.watch(missingCostCatalogueProvider);
+                if (auto plan = whileKeysLoad<QList<MissingCostItem>>(keys))
+                    return std::move(*plan);
+                return Plan::built([catalogue = *keys.value(), offers = ref.watch(restockOffersProvider),
+                                       sold = sold.valueOr({}), pricing = ref.watch(accountingConfigProvider).config.barPricing] {
+                    return buildMissingCostReport(pricing, *catalogue, sold, offers);
                 });
             },
             owner.read(valueReleaserProvider));

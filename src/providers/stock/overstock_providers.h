@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace ravelin {
 
 // One choice shown on a finance stock screen, held in memory while the program runs and
@@ -31,10 +33,16 @@ inline constexpr std::array<int, 3> kOverstockWindows = {90, 180, 365};
 extern const state::NotifierProvider<HeldChoice<int>> overstockWindowProvider;
 using OverstockReportNotifier = BackgroundReportNotifier<QList<OverstockItem>>;
 using MissingCostReportNotifier = BackgroundReportNotifier<QList<MissingCostItem>>;
+using ReportCatalogueNotifier = BackgroundReportNotifier<std::shared_ptr<const ReportCatalogue>>;
+
+// The cached shop catalogue (bar products left out) with its report keys, worked out on
+// the thread pool whenever the catalogue changes, so that the overstock report built
+// again for a new window or new offers reuses them.
+extern const state::NotifierProvider<ReportCatalogueNotifier> overstockCatalogueProvider;
 
 // The overstock lines of the window over the cached shop catalogue (bar products left
-// out): loading while the window's units sold load, their error when they fail,
-// otherwise built again on the thread pool whenever the window, the units sold, the
+// out): loading while the window's units sold or the first catalogue keys load, their
+// error when they fail, otherwise built again on the thread pool whenever the window, the units sold, the
 // catalogue or the supplier offers change.
 extern const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider;
 
@@ -48,6 +56,9 @@ extern const state::NotifierProvider<HeldChoice<MissingCostSort>> missingCostSor
 extern const state::NotifierProvider<HeldChoice<QString>> missingCostSearchProvider;
 // The filter the six choices make together.
 MissingCostFilter missingCostFilterOf(state::Ref& ref);
+
+// The whole local catalogue (bar products too) with its report keys, as above.
+extern const state::NotifierProvider<ReportCatalogueNotifier> missingCostCatalogueProvider;
 
 // Every variant of the whole local catalogue (bar products too) without a positive cost,
 // built on the thread pool: loading while the catalogue has no value yet or the year's

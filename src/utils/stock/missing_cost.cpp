@@ -23,25 +23,11 @@ int missingDescNullsLast(const std::optional<T>& a, const std::optional<T>& b)
     return *a > *b ? -1 : (*a < *b ? 1 : 0);
 }
 
-// The order of the items' indices by the sort, ties by variant id; titles compared by
-// their folded keys, made once per item.
+// The order of the items' indices by the sort, ties by variant id; titles by their places
+// in the catalogue.
 void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& order, MissingCostSort sort)
 {
-    // By item, the index of its title's key.
-    FoldedTitles titles;
-    std::vector<int> titleOf;
-    if (sort == MissingCostSort::titleAsc) {
-        titleOf.resize(size_t(items.size()));
-        titles.reserve(qsizetype(order.size()), qsizetype(order.size()) * 32);
-        for (int i : order) {
-            const MissingCostItem& item = items.at(i);
-            const QString& variantTitle = item.variant().title;
-            titleOf[size_t(i)] = variantTitle == ProductVariant::kDefaultTitle
-                ? titles.add(item.productTitle())
-                : titles.add({item.productTitle(), u" — ", variantTitle});
-        }
-    }
-    const auto before = [&items, &titles, &titleOf, sort](int l, int r) {
+    const auto before = [&items, sort](int l, int r) {
         const MissingCostItem& a = items.at(l);
         const MissingCostItem& b = items.at(r);
         int c = 0;
@@ -56,7 +42,7 @@ void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& ord
             c = missingDescNullsLast(a.sellPrice, b.sellPrice);
             break;
         case MissingCostSort::titleAsc:
-            c = titles.compare(titleOf[size_t(l)], titleOf[size_t(r)]);
+            c = a.titleRank < b.titleRank ? -1 : (a.titleRank > b.titleRank ? 1 : 0);
             break;
         }
         return c != 0 ? c < 0 : a.variantId() < b.variantId();
@@ -139,38 +125,36 @@ namespace {
 
 // The report with each missing variant's suggestion from suggestionOf(variant id).
 template <typename SuggestionOf>
-QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
-    const Catalogue& products, const SoldUnits& sold, const SuggestionOf& suggestionOf)
+QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
+    const SoldUnits& sold, const SuggestionOf& suggestionOf)
 {
-    const BarMatcher matcher(barIdentity);
     const auto missing = [](const ProductVariant& variant) { return !variant.unitCost || *variant.unitCost <= 0; };
     qsizetype count = 0;
-    for (const ProductRecord& product : products)
+    for (const ProductRecord& product : catalogue.products)
         count += std::count_if(product->variants.cbegin(), product->variants.cend(), missing);
     QList<MissingCostItem> items;
     items.reserve(count);
-    for (const ProductRecord& product : products) {
-        std::optional<bool> bar;
+    for (qsizetype p = 0; p < catalogue.products.size(); ++p) {
+        const ProductRecord& product = catalogue.products.at(p);
+        const qsizetype first = catalogue.firstVariant[size_t(p)];
+        const bool bar = catalogue.bar[size_t(p)];
         for (int v = 0; v < product->variants.size(); ++v) {
             const ProductVariant& variant = product->variants.at(v);
             if (!missing(variant))
                 continue;
-            if (!bar)
-                bar = matcher.isBarProduct(product->tags, product->title);
-            MissingCostItem item;
+            const size_t at = size_t(first + v);
+            // Made with the bar pricing given, never with a default one built first.
+            MissingCostItem item{.product = product,
+                .variantIndex = v,
+                .sellPrice = catalogue.price[at],
+                .stock = catalogue.stock[at],
+                .bar = bar,
+                .barPricing = barPricing,
+                .titleRank = catalogue.variantTitleRank[at]};
             std::optional<CostSuggestion> held;
-            item.product = product;
-            item.variantIndex = v;
-            bool parsed = false;
-            const double price = reportDecimal(variant.price, &parsed);
-            if (parsed && std::isfinite(price))
-                item.sellPrice = price;
-            for (const InventoryLevel& level : variant.inventoryLevels)
-                item.stock += level.available;
             const auto soldEntry = sold.constFind(variant.id);
             if (soldEntry != sold.constEnd())
                 item.unitsSold = *soldEntry;
-            item.bar = *bar;
             item.reason = item.stock >= 1 ? MissingCostReason::inStock
                 : item.unitsSold.value_or(0) >= 1 ? MissingCostReason::soldRecently
                                                   : MissingCostReason::dormant;
@@ -179,7 +163,6 @@ QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing,
                 if (!suggestion->from.isEmpty())
                     item.supplierName = suggestion->from;
             }
-            item.barPricing = barPricing;
             items.append(std::move(item));
         }
     }
@@ -188,20 +171,20 @@ QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing,
 
 } // namespace
 
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
-    const Catalogue& products, const SoldUnits& sold, const CostSuggestions& suggestions)
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
+    const SoldUnits& sold, const CostSuggestions& suggestions)
 {
-    return missingCostReportWith(barPricing, barIdentity, products, sold,
+    return missingCostReportWith(barPricing, catalogue, sold,
         [&suggestions](const QString& variantId, std::optional<CostSuggestion>&) -> const CostSuggestion* {
             const auto found = suggestions.constFind(variantId);
             return found == suggestions.constEnd() ? nullptr : &*found;
         });
 }
 
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
-    const Catalogue& products, const SoldUnits& sold, const RestockOffers& offers)
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
+    const SoldUnits& sold, const RestockOffers& offers)
 {
-    return missingCostReportWith(barPricing, barIdentity, products, sold,
+    return missingCostReportWith(barPricing, catalogue, sold,
         [&offers](const QString& variantId, std::optional<CostSuggestion>& held) -> const CostSuggestion* {
             const auto found = offers.constFind(variantId);
             if (found == offers.constEnd())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/bar_identity.h"
 #include "models/bar_pricing_config.h"
 #include "models/online_store/catalogue.h"
+#include "utils/stock/report_catalogue.h"
 #include "utils/stock/sold_units.h"
 #include "utils/suppliers/restock_offers.h"
 
@@ -63,6 +63,7 @@ struct MissingCostItem {
     std::optional<double> supplierCost; // pounds ex VAT
     std::optional<QString> supplierName;
     BarPricingConfig barPricing;
+    int titleRank = 0; // the shown title's place among the catalogue's (ReportCatalogue)
 
     const ProductVariant& variant() const { return product->variants.at(variantIndex); }
     const QString& variantId() const { return variant().id; }
@@ -83,13 +84,12 @@ struct MissingCostItem {
 };
 
 // Every variant without a positive cost, products in list order and variants in product
-// order.
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
-    const Catalogue& products, const SoldUnits& sold, const CostSuggestions& suggestions);
+// order; bar products as the catalogue's keys tell them.
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue, const SoldUnits& sold, const CostSuggestions& suggestions);
 // The same with each item's suggestion taken from its own offers as costSuggestionsOf
 // would, so that only the variants listed have one worked out.
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
-    const Catalogue& products, const SoldUnits& sold, const RestockOffers& offers);
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
+    const SoldUnits& sold, const RestockOffers& offers);
 
 struct MissingCostTotals {
     int count = 0;

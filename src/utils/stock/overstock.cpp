@@ -17,14 +17,6 @@ namespace {
 constexpr qint64 kMostAboveTarget = 999999;
 constexpr double kDaysPerMonth = 30;
 
-qint64 overstockAvailable(const ProductVariant& variant)
-{
-    qint64 total = 0;
-    for (const InventoryLevel& level : variant.inventoryLevels)
-        total += level.available;
-    return total;
-}
-
 } // namespace
 
 QString overstockBandLabel(OverstockBand band)
@@ -138,21 +130,21 @@ qint64 overstockTarget(const ShopifyProduct& product, const ProductVariant& vari
     return product.minStock && target < *product.minStock ? *product.minStock : target;
 }
 
-QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUnits& sold,
+QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const SoldUnits& sold,
     const CostResolution& costOf, int windowDays, int month)
 {
     QList<OverstockItem> items;
-    qsizetype variants = 0;
-    for (const ProductRecord& product : products)
-        variants += product->variants.size();
-    items.reserve(variants);
-    for (const ProductRecord& product : products) {
+    items.reserve(qsizetype(catalogue.stock.size()));
+    for (qsizetype p = 0; p < catalogue.products.size(); ++p) {
+        const ProductRecord& product = catalogue.products.at(p);
+        const qsizetype first = catalogue.firstVariant[size_t(p)];
         for (int v = 0; v < product->variants.size(); ++v) {
-            const ProductVariant& variant = product->variants.at(v);
+            const size_t at = size_t(first + v);
             OverstockItem item;
-            item.stock = overstockAvailable(variant);
+            item.stock = catalogue.stock[at];
             if (item.stock < 1)
                 continue;
+            const ProductVariant& variant = product->variants.at(v);
             item.product = product;
             item.variantIndex = v;
             item.unitsSold = sold.value(variant.id, 0);
@@ -161,12 +153,11 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
             // The band needs neither the price nor the cost, and a healthy line is dropped.
             if (item.band() == OverstockBand::healthy)
                 continue;
-            bool parsed = false;
-            const double price = reportDecimal(variant.price, &parsed);
-            item.price = parsed && std::isfinite(price) ? price : 0;
+            item.price = catalogue.price[at].value_or(0);
             const ResolvedCost cost = costOf(*product, variant);
             item.unitCost = cost.unitCost;
             item.costRecorded = cost.recorded;
+            item.titleRank = catalogue.productTitleRank[size_t(p)];
             items.append(std::move(item));
         }
     }
@@ -175,9 +166,9 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
 
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort)
 {
-    // Each line's figures are worked out once, not at every comparison, a title's once for
-    // the lines of its product, and the keys are sorted where they lie, each with its
-    // line's index. An absent cash or cover is held as −∞, below every value: neither is
+    // Each line's figures are worked out once, not at every comparison, and the keys are
+    // sorted where they lie, each with its line's index; titles by their places in the
+    // catalogue. An absent cash or cover is held as −∞, below every value: neither is
     // ever NaN or −∞ itself (a cost counts only above 0, a cover only over sales above 0),
     // so highest first puts the absent last and the keys order strictly.
     struct Keys {
@@ -191,22 +182,14 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
     constexpr double kAbsent = -std::numeric_limits<double>::infinity();
     std::vector<Keys> keys;
     keys.reserve(size_t(items.size()));
-    FoldedTitles titles;
-    titles.reserve(items.size(), items.size() * 24);
-    const ShopifyProduct* last = nullptr;
-    int title = -1;
     for (int i = 0; i < items.size(); ++i) {
         const OverstockItem& item = items.at(i);
-        if (item.product.get() != last) {
-            last = item.product.get();
-            title = titles.add(last->title);
-        }
         keys.push_back({item.cashTiedUp().value_or(kAbsent), item.monthsOfCover().value_or(kAbsent),
-            item.unitsAboveTarget(), int(item.band()), title, i});
+            item.unitsAboveTarget(), int(item.band()), item.titleRank, i});
     }
-    const auto byTitle = [&titles](const Keys& a, const Keys& b) { return a.title == b.title ? 0 : titles.compare(a.title, b.title); };
+    const auto asc = [](auto a, auto b) { return a < b ? -1 : (a > b ? 1 : 0); };
     const auto desc = [](auto a, auto b) { return a > b ? -1 : (a < b ? 1 : 0); };
-    const auto compare = [&byTitle, &desc, sort](const Keys& a, const Keys& b) {
+    const auto compare = [&asc, &desc, sort](const Keys& a, const Keys& b) {
         switch (sort) {
         case OverstockSort::worstFirst: {
             if (a.band != b.band)
@@ -215,7 +198,7 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
                 return c;
             if (const int c = desc(a.cover, b.cover))
                 return c;
-            return byTitle(a, b);
+            return asc(a.title, b.title);
         }
         case OverstockSort::cashTiedUp:
             return desc(a.cash, b.cash);
@@ -224,7 +207,7 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
         case OverstockSort::nameAsc:
             break;
         }
-        return byTitle(a, b);
+        return asc(a.title, b.title);
     };
     // Ties keep the lines' order, so the order is the stable one.
     std::sort(keys.begin(), keys.end(), [&compare](const Keys& a, const Keys& b) {

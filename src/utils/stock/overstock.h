@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
+#include "utils/stock/report_catalogue.h"
 #include "utils/stock/sold_units.h"
 #include "utils/suppliers/restock_offers.h"
 
@@ -51,6 +52,7 @@ struct OverstockItem {
     std::optional<double> unitCost; // pounds ex VAT
     bool costRecorded = false;
     double price = 0; // pounds inc VAT, 0 when the variant's price does not parse
+    int titleRank = 0; // the product title's place among the catalogue's (ReportCatalogue)
 
     const ProductVariant& variant() const { return product->variants.at(variantIndex); }
     // The product title, with " — " and the variant title unless that is "Default Title".
@@ -74,7 +76,7 @@ struct OverstockItem {
 qint64 overstockTarget(const ShopifyProduct& product, const ProductVariant& variant, int month);
 
 // Every variant with stock of 1 or more that is not healthy, sorted worst first.
-QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUnits& sold,
+QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const SoldUnits& sold,
     const CostResolution& costOf, int windowDays, int month);
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort);
 

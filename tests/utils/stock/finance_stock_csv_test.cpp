@@ -33,7 +33,7 @@ TEST(FinanceStockCsv, OverstockLinesParseBackWithEmptyCellsForUnknowns)
     const Catalogue catalogue{csvProduct("=Glen, \"Old\"", "70cl", QString("GL-1"), 10, 12.5),
         csvProduct("Unpriced", ProductVariant::kDefaultTitle, std::nullopt, 4, std::nullopt)};
     const CostResolution recorded = [](const ShopifyProduct&, const ProductVariant& v) { return resolveCost(v, {}); };
-    const QList<OverstockItem> lines = buildOverstockItems(catalogue, {{"v-=Glen, \"Old\"", 5}}, recorded, 180, 6);
+    const QList<OverstockItem> lines = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {{"v-=Glen, \"Old\"", 5}}, recorded, 180, 6);
     const QList<QStringList> rows = parsedBack(overstockCsvRows(lines));
     ASSERT_EQ(rows.size(), 3);
     for (const QStringList& row : rows)
@@ -51,7 +51,7 @@ TEST(FinanceStockCsv, MissingCostItemsParseBackWithEmptyCellsForUnknowns)
     const Catalogue catalogue{csvProduct("Glen", ProductVariant::kDefaultTitle, std::nullopt, 0, std::nullopt, "none"),
         csvProduct("Rum", "50cl", QString("+R"), 2, 0.0, "14.40")};
     const QList<MissingCostItem> items =
-        buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, {{"v-Rum", 3}}, {{"v-Rum", {8.125, "Kestrel"}}});
+        buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), {{"v-Rum", 3}}, {{"v-Rum", {8.125, "Kestrel"}}});
     const QList<QStringList> rows = parsedBack(missingCostCsvRows(items, "The Snug"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].size(), 13);

@@ -45,7 +45,7 @@ SupplierOffer costOffer(const char* name, double bottle)
 
 QList<MissingCostItem> report(const Catalogue& catalogue, const SoldUnits& sold = {}, const CostSuggestions& suggestions = {})
 {
-    return buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, suggestions);
+    return buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, suggestions);
 }
 
 QStringList missingIdsOf(const QList<MissingCostItem>& items)
@@ -99,7 +99,7 @@ TEST(MissingCost, FillsEachItemFromTheCatalogueAndTheSuggestions)
         {"b", {costOffer("Free", 0), costOffer("Paid", 8)}}, {"elsewhere", {costOffer("Other", 3)}}};
     const QList<MissingCostItem> items = report(catalogue, {}, costSuggestionsOf(offers));
     // The report made straight from the offers is the same.
-    EXPECT_EQ(buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, {}, offers), items);
+    EXPECT_EQ(buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), {}, offers), items);
     ASSERT_EQ(missingIdsOf(items), (QStringList{"v1", "v2", "b"}));
     EXPECT_EQ(items[0].displayTitle(), "Glen");
     EXPECT_FALSE(items[0].sellPrice);

@@ -65,7 +65,7 @@ TEST(Overstock, JudgesEachLineByItsCoverAndTarget)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Catalogue catalogue{overProduct("Glen", {{"v", row.stock, 10.0}}, row.target)};
-        const QList<OverstockItem> items = buildOverstockItems(catalogue, {{"v", row.sold}}, recordedOnly(), row.window, 6);
+        const QList<OverstockItem> items = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {{"v", row.sold}}, recordedOnly(), row.window, 6);
         ASSERT_EQ(items.size(), row.band ? 1 : 0);
         if (!row.band)
             continue;
@@ -130,7 +130,7 @@ TEST(Overstock, CostComesFromTheStoreThenTheCheapestPositiveOffer)
 TEST(Overstock, UnpricedLinesCountApartFromTheCashTiedUp)
 {
     const Catalogue catalogue{overProduct("Costed", {{"a", 10, 7.5}}), overProduct("Unknown", {{"b", 4}})};
-    const QList<OverstockItem> items = buildOverstockItems(catalogue, {}, recordedOnly(), 180, 6);
+    const QList<OverstockItem> items = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {}, recordedOnly(), 180, 6);
     ASSERT_EQ(items.size(), 2);
     const OverstockItem& unknown = items.back();
     EXPECT_EQ(unknown.product->title, "Unknown");
@@ -165,7 +165,7 @@ TEST(Overstock, SortsWorstFirstByBandThenCashThenCover)
     };
     const SoldUnits sold{{"slow", 5}, {"verySlow", 4}, {"above", 30}};
     QStringList ids;
-    for (const OverstockItem& item : buildOverstockItems(catalogue, sold, recordedOnly(), 180, 6))
+    for (const OverstockItem& item : buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, recordedOnly(), 180, 6))
         ids.append(item.variant().id);
     EXPECT_EQ(ids, (QStringList{"deadDear", "deadCheap", "deadNone", "verySlow", "slow", "above"}));
 }
@@ -177,7 +177,7 @@ TEST(Overstock, OtherSortsOrderAsTheyPromise)
         overProduct("Alpha", {{"a", 10, 1.0}}, 2),
         overProduct("gamma", {{"g", 3}}, 0),
     };
-    const QList<OverstockItem> items = buildOverstockItems(catalogue, {}, recordedOnly(), 180, 6);
+    const QList<OverstockItem> items = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {}, recordedOnly(), 180, 6);
     const auto order = [&items](OverstockSort sort) {
         QStringList ids;
         for (const OverstockItem& item : sortOverstockItems(items, sort))
