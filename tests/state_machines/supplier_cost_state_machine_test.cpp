@@ -16,7 +16,6 @@
 #include "support/wait.h"
 
 #include <QJsonObject>
-#include <QSet>
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -41,6 +40,19 @@ const char* const kCostFaultNames[] = {"none", "lost answer", "refusal", "refusa
 
 struct CostModel {};
 
+// The writes live in the coroutine's frame for as long as it runs.
+QCoro::Task<SupplierCostsOutcome> runCosts(state::ProviderContainer& device, QList<SupplierCostAsk> asks)
+{
+    SupplierCostWrites writes(device);
+    co_return co_await writes.run(std::move(asks));
+}
+
+QCoro::Task<SupplierCostsOutcome> resumeCosts(state::ProviderContainer& device, QString id)
+{
+    SupplierCostWrites writes(device);
+    co_return co_await writes.resume(std::move(id));
+}
+
 struct CostWorld {
     std::unique_ptr<test::ShopDevices> devices;
     QStringList variants;
@@ -51,9 +63,6 @@ struct CostWorld {
     QHash<QString, double> byHand;
     // Per inventory item, the cost writes the store carried out.
     QHash<QString, int> writes;
-    // The devices started again: their catalogue may be replaced after a run's patch by
-    // what they read back at the start, so theirs is not checked against the run.
-    QSet<int> restarted;
 
     CostWorld()
     {
@@ -152,13 +161,11 @@ struct CostWorld {
         devices->clearFaults();
         if (killed) {
             devices->restart(on);
-            restarted.insert(on);
             prepare(on);
             return std::nullopt;
         }
-        if (*outcome)
+        if (*outcome) {
             RC_LOG() << "device " << on << ": " << (*outcome)->message().toStdString() << "\n";
-        if (*outcome && !restarted.contains(on)) {
             // What the run settled has left the device's list of missing costs.
             const QMap<QString, double> landed = (*outcome)->landed;
             RC_ASSERT(processUntil([&] {
@@ -173,7 +180,7 @@ struct CostWorld {
     {
         for (const OperationEntry& entry : SupplierCostWrites(devices->device(on)).unfinished()) {
             const QString id = entry.id;
-            drive(on, [id](state::ProviderContainer& device) { return SupplierCostWrites(device).resume(id); });
+            drive(on, [id](state::ProviderContainer& device) { return resumeCosts(device, id); });
         }
     }
     void check()
@@ -216,7 +223,7 @@ struct ApplyCosts : CostCommand {
         case CostFault::killBefore: devices.killAt(batch, false); break;
         case CostFault::killAfter: devices.killAt(batch, true); break;
         }
-        shop.drive(on, [asks](state::ProviderContainer& device) { return SupplierCostWrites(device).run(asks); });
+        shop.drive(on, [asks](state::ProviderContainer& device) { return runCosts(device, asks); });
         shop.check();
     }
     void show(std::ostream& os) const override
@@ -266,7 +273,6 @@ struct RestartCostDevice : CostCommand {
     void run(const CostModel&, CostWorld& shop) const override
     {
         shop.devices->restart(on);
-        shop.restarted.insert(on);
         shop.prepare(on);
         shop.check();
     }
@@ -288,7 +294,7 @@ TEST(SupplierCostStateMachine, EachCostIsWrittenOnceNoneIsLostAndNoneSetByHandIs
                 RC_ASSERT(SupplierCostWrites(shop.devices->device(on)).unfinished().isEmpty());
             }
             const QList<SupplierCostAsk> rest = shop.asksOf(0, shop.variants);
-            shop.drive(0, [rest](state::ProviderContainer& device) { return SupplierCostWrites(device).run(rest); });
+            shop.drive(0, [rest](state::ProviderContainer& device) { return runCosts(device, rest); });
             shop.check();
             for (const QString& variant : shop.variants)
                 RC_ASSERT(shop.storeCost(variant).has_value());

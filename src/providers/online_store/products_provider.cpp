@@ -42,9 +42,10 @@ QCoro::Task<Catalogue> ProductsNotifier::load(state::Ref& ref)
     const CachedCatalogue cached = co_await cache->read();
     // A load superseded by a download or another load shows nothing, so it takes
     // nothing either.
-    if (self && self->loadGeneration() == generation)
-        self->adopt(cached, mode);
-    co_return cached.shown(mode);
+    if (!self || self->loadGeneration() != generation)
+        co_return cached.shown(mode);
+    self->adopt(cached, mode);
+    co_return self->applyKept(cached.shown(mode), false);
 }
 
 void ProductsNotifier::adopt(const CachedCatalogue& cached, BrindleBarMode mode)
@@ -161,7 +162,7 @@ QCoro::Task<> ProductsNotifier::downloadAll()
             // is the download's, as it is the last result.
             mode_ = mode;
             pagesIndex_.reset();
-            setData(written.catalogue.shown(mode));
+            setData(applyKept(written.catalogue.shown(mode), true));
         }
     } catch (const std::exception& e) {
         const QString message = CatalogueDownloadStatus::kFailedPrefix + errorMessage(e);
@@ -173,17 +174,33 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     }
 }
 
-void ProductsNotifier::applyLocally(const Change& change)
+void ProductsNotifier::applyLocally(Change change, ChangeKind kind)
 {
     const Catalogue* shown = state().valueOrNull();
-    if (!shown)
+    if (!shown) {
+        kept_.append({std::move(change), kind});
         return;
+    }
     if (pagesIndex_) {
         if (const std::optional<CatalogueChange> next = change(*shown, *pagesIndex_))
             editData([&](Catalogue& pages) { next->applyTo(pages); });
     }
     if (const std::optional<CatalogueChange> whole = change(all_, *allIndex_))
         applyToWhole(*whole);
+}
+
+Catalogue ProductsNotifier::applyKept(Catalogue shown, bool downloaded)
+{
+    for (const KeptChange& kept : std::exchange(kept_, {})) {
+        if (downloaded && kept.kind == ChangeKind::relative)
+            continue;
+        if (const std::optional<CatalogueChange> whole = kept.change(all_, *allIndex_)) {
+            shown = whole->appliedTo(std::move(shown), *barPositions_, mode_);
+            whole->applyTo(all_);
+            writeCacheInBackground(*whole);
+        }
+    }
+    return shown;
 }
 
 void ProductsNotifier::applyToWhole(const CatalogueChange& whole)
@@ -211,36 +228,36 @@ void ProductsNotifier::writeCacheInBackground(CatalogueChange change)
 
 void ProductsNotifier::patchVariantPrices(const QList<PricePatch>& patches)
 {
-    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+    applyLocally([patches](const Catalogue& products, const CatalogueIndex& index) {
         return ravelin::patchVariantPrices(products, index, patches);
     });
 }
 
 void ProductsNotifier::patchVariantCosts(const QMap<QString, double>& costs)
 {
-    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+    applyLocally([costs](const Catalogue& products, const CatalogueIndex& index) {
         return ravelin::patchVariantCosts(products, index, costs);
     });
 }
 
 void ProductsNotifier::updateStockLocally(const QString& inventoryItemId, const QString& locationId, qint64 available)
 {
-    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+    applyLocally([inventoryItemId, locationId, available](const Catalogue& products, const CatalogueIndex& index) {
         return updateStock(products, index, inventoryItemId, locationId, available);
     });
 }
 
 void ProductsNotifier::adjustStockLocally(const QList<VariantStockDelta>& deltas)
 {
-    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
-        return adjustVariantStock(products, index, deltas);
-    });
+    applyLocally(
+        [deltas](const Catalogue& products, const CatalogueIndex& index) { return adjustVariantStock(products, index, deltas); },
+        ChangeKind::relative);
 }
 
 QCoro::Task<> ProductsNotifier::updateStockLocally(QList<StockLevelToSet> levels)
 {
     const auto now = [this, &levels] {
-        applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        applyLocally([levels](const Catalogue& products, const CatalogueIndex& index) {
             return updateStockLevels(products, index, levels);
         });
     };
@@ -269,14 +286,14 @@ QCoro::Task<> ProductsNotifier::updateStockLocally(QList<StockLevelToSet> levels
 
 void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 minStock)
 {
-    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+    applyLocally([productId, minStock](const Catalogue& products, const CatalogueIndex& index) {
         return updateMinStock(products, index, productId, minStock);
     });
 }
 
 void ProductsNotifier::updateReorderLevelsLocally(const StockLevelUpdate& levels)
 {
-    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+    applyLocally([levels](const Catalogue& products, const CatalogueIndex& index) {
         return updateReorderLevels(products, index, levels);
     });
 }

@@ -71,13 +71,27 @@ protected:
     QCoro::Task<Catalogue> load(state::Ref& ref) override;
 
 private:
+    // A change worked out against a list through its index. It owns its inputs, as it
+    // may be kept until a catalogue is held.
     using Change = std::function<std::optional<CatalogueChange>(const Catalogue&, const CatalogueIndex&)>;
+    // Whether a change is relative to the levels held (units sold or returned), which a
+    // download already counts, or sets what it touches outright.
+    enum class ChangeKind { outright, relative };
+    struct KeptChange {
+        Change change;
+        ChangeKind kind = ChangeKind::outright;
+    };
     // Takes the whole catalogue as cached, and shows it with the bar filter of `mode`.
     void adopt(const CachedCatalogue& cached, BrindleBarMode mode);
     // Applies a change to the shown list and to the whole catalogue, each found
     // through its index, then writes the changed products to the cache without
-    // waiting for it.
-    void applyLocally(const Change& change);
+    // waiting for it. While no catalogue is held, the change is kept for the first
+    // one that arrives.
+    void applyLocally(Change change, ChangeKind kind = ChangeKind::outright);
+    // Puts the changes kept while no catalogue was held into the whole catalogue just
+    // taken, its cache and `shown`, the list about to be shown from it. Over a download
+    // the relative ones are dropped: the store counted them before it answered.
+    Catalogue applyKept(Catalogue shown, bool downloaded);
     // Puts a change worked out against the whole catalogue in place: in the list shown
     // (unless a download is filling it), in the whole catalogue and in the cache.
     void applyToWhole(const CatalogueChange& whole);
@@ -95,6 +109,8 @@ private:
     BrindleBarMode mode_ = BrindleBarMode::nonBrindleBar;
     // The store and token the last download started with.
     std::optional<AppCredentials> downloadedWith_;
+    // The changes made while no catalogue was held, in order.
+    QList<KeptChange> kept_;
 };
 extern const state::NotifierProvider<ProductsNotifier> productsProvider;
 

@@ -559,6 +559,45 @@ TEST_F(CatalogueFixture, PatchedRecordsSurviveRestartsAndMatchTheStoreProductByP
     EXPECT_EQ(values(*products().valueOrNull()), values(shown));
 }
 
+TEST_F(CatalogueFixture, ChangesMadeBeforeTheFirstCatalogueArrivesAreInItAndDeltasCountOnce)
+{
+    const QString gin = addProduct("Kestrel Gin");
+    addProduct("Harbour Rum");
+    const QString ginVariant = store.product(gin).variantIds[0];
+    const QString ginItem = store.variant(ginVariant).itemId;
+    await(notifier().downloadAll());
+    const auto ginShown = [&] { return productIn(*products().valueOrNull(), gin).variants[0]; };
+    const auto ginCached = [&] { return productIn(cachedData(), gin).variants[0]; };
+
+    // Started again: the cache is still being read when a cost lands and a sale is made.
+    start();
+    ASSERT_EQ(products().valueOrNull(), nullptr);
+    notifier().patchVariantCosts({{ginVariant, 12.5}});
+    notifier().adjustStockLocally({{ginVariant, shop, -1}});
+    notifier().updateMinStockLocally(gin, 4);
+    settle();
+    EXPECT_EQ(ginShown().unitCost, 12.5);
+    EXPECT_EQ(ginShown().availableAt(shop), 2);
+    EXPECT_EQ(productIn(*products().valueOrNull(), gin).minStock, 4);
+    ASSERT_TRUE(processUntil([&] { return ginCached().unitCost == 12.5 && ginCached().availableAt(shop) == 2; }));
+
+    // Over a download, the sale the store has already counted is not taken off again;
+    // a cost set outright still shows.
+    store.item(ginItem).levels[shop].available = 1;
+    start();
+    ASSERT_EQ(products().valueOrNull(), nullptr);
+    notifier().adjustStockLocally({{ginVariant, shop, -1}});
+    notifier().patchVariantCosts({{ginVariant, 13.0}});
+    await(notifier().downloadAll());
+    EXPECT_EQ(ginShown().availableAt(shop), 1);
+    EXPECT_EQ(ginShown().unitCost, 13.0);
+    ASSERT_TRUE(processUntil([&] { return ginCached().unitCost == 13.0; }));
+    EXPECT_EQ(ginCached().availableAt(shop), 1);
+    start();
+    settle();
+    EXPECT_EQ(ginShown().availableAt(shop), 1);
+}
+
 TEST_F(CatalogueFixture, AnEarlierTextCacheIsReadOnceAndRewrittenAsRows)
 {
     const QString gin = addProduct("Kestrel Gin");

@@ -183,7 +183,7 @@ FinanceOverstockScreen::FinanceOverstockScreen(state::ProviderContainer& contain
     list_ = new QListView(listPages_);
     list_->setObjectName(QStringLiteral("overstockCards"));
     list_->setModel(model_);
-    auto* delegate = new OverstockCardDelegate(list_);
+    auto* delegate = new OverstockCardDelegate(model_, list_);
     list_->setItemDelegate(delegate);
     list_->setUniformItemSizes(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <cmath>
 #include <utility>
@@ -181,26 +182,227 @@ QVariant OverstockCardModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QList<QRect> OverstockCardDelegate::buttonRects(const QRect& card, const QStringList& buttons, const QFontMetrics& metrics)
+namespace {
+
+// How many shared texts each font keeps laid out, and how many cards: past it, they are
+// let go and laid out again as they are painted.
+constexpr qsizetype kSharedTexts = 4096;
+constexpr qsizetype kLaidCards = 512;
+
+// A text laid out once in the font it is drawn in, with its advance in the font that
+// places it and its advance as drawn.
+struct LaidText {
+    QStaticText text;
+    int advance = 0;
+    qreal drawnAdvance = 0;
+};
+
+QStaticText laidOut(const QString& text, const QFont& font)
+{
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    return laid;
+}
+
+// The texts many cards share (labels, chips, counts, prices), drawn in one font.
+struct SharedTexts {
+    QFont drawn;
+    QFontMetrics placed;
+    QHash<QString, LaidText> texts;
+
+    LaidText operator()(const QString& text)
+    {
+        auto it = texts.constFind(text);
+        if (it != texts.cend())
+            return *it;
+        if (texts.size() >= kSharedTexts)
+            texts.clear();
+        const QStaticText laid = laidOut(text, drawn);
+        return *texts.insert(text, {laid, placed.horizontalAdvance(text), laid.size().width()});
+    }
+};
+
+// Draws a laid-out text as QPainter::drawText draws it in `rect`, of `advance` as drawn
+// in the font whose metrics are given: clipped to the rect when it does not fit.
+void drawLaid(QPainter* painter, const QRect& rect, Qt::Alignment align, const QStaticText& text, qreal advance,
+    const QFontMetricsF& metrics)
+{
+    qreal x = rect.x();
+    qreal y = rect.y();
+    if (align & Qt::AlignHCenter)
+        x += (rect.width() - advance) / 2;
+    if (align & Qt::AlignVCenter)
+        y += (rect.height() - metrics.height()) / 2;
+    if (advance <= rect.width() && metrics.height() <= rect.height()) {
+        painter->drawStaticText(QPointF(x, y), text);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
+    painter->drawStaticText(QPointF(x, y), text);
+    painter->restore();
+}
+
+// Where each button lies, the first after the "Promo:" label of advance `label`.
+QList<QRect> placeButtons(const QRect& card, int label, const QList<int>& advances)
 {
     QList<QRect> rects;
     const QRect inner = card.adjusted(kCardMargin + kPadding, kCardMargin, -kCardMargin - kPadding, -kCardMargin - kPadding / 2);
-    int x = inner.left() + metrics.horizontalAdvance(QStringLiteral("Promo:")) + kPadding;
+    int x = inner.left() + label + kPadding;
     const int y = inner.bottom() - kButtonHeight;
-    for (const QString& text : buttons) {
-        const int width = metrics.horizontalAdvance(text) + 2 * kPadding;
+    for (const int advance : advances) {
+        const int width = advance + 2 * kPadding;
         rects.append(QRect(x, y, width, kButtonHeight));
         x += width + kPadding / 2;
     }
     return rects;
 }
 
+const QString kPromoLabel = QStringLiteral("Promo:");
+
+} // namespace
+
+struct OverstockCardDelegate::Card {
+    struct Fact {
+        LaidText label;
+        LaidText value;
+        bool muted = false;
+        int width = 0;
+    };
+    // The row width the card was laid out for.
+    int width = 0;
+    OverstockBand band = OverstockBand::healthy;
+    QStaticText heading;
+    LaidText chip;
+    QList<Fact> facts;
+    PromotionRow kind = PromotionRow::candidates;
+    QStaticText promotion;
+    int promotionWidth = 0;
+    QList<LaidText> buttons;
+    // Where the buttons lie in a card whose top left corner is at (0, 0).
+    QList<QRect> buttonRects;
+};
+
+struct OverstockCardDelegate::Layouts {
+    explicit Layouts(const QFont& list)
+        : font(list), bold(styled(list, [](QFont& f) { f.setBold(true); })),
+          small(styled(list, [&list](QFont& f) { f.setPointSizeF(list.pointSizeF() * 0.85); })),
+          italic(styled(list, [](QFont& f) { f.setItalic(true); })), metrics(font), boldMetrics(bold), smallMetrics(small),
+          metricsF(font), boldMetricsF(bold), smallMetricsF(small), italicMetricsF(italic), plain{font, metrics, {}}, labels{small, smallMetrics, {}},
+          values{bold, metrics, {}}, mutedValues{italic, metrics, {}}
+    {
+    }
+    template <typename F>
+    static QFont styled(QFont font, F&& style)
+    {
+        style(font);
+        return font;
+    }
+
+    QFont font;
+    QFont bold;
+    QFont small;
+    QFont italic;
+    QFontMetrics metrics;
+    QFontMetrics boldMetrics;
+    QFontMetrics smallMetrics;
+    QFontMetricsF metricsF;
+    QFontMetricsF boldMetricsF;
+    QFontMetricsF smallMetricsF;
+    QFontMetricsF italicMetricsF;
+    // Chips, "Promo:" and buttons; the facts' labels; their values, plain and muted (each
+    // placed by its advance in the list's font).
+    SharedTexts plain;
+    SharedTexts labels;
+    SharedTexts values;
+    SharedTexts mutedValues;
+    QHash<int, Card> cards;
+};
+
+OverstockCardDelegate::OverstockCardDelegate(const QAbstractItemModel* model, QObject* parent) : QStyledItemDelegate(parent)
+{
+    const auto forget = [this] {
+        if (layouts_)
+            layouts_->cards.clear();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, forget);
+    connect(model, &QAbstractItemModel::dataChanged, this, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+}
+
+OverstockCardDelegate::~OverstockCardDelegate() = default;
+
+QList<QRect> OverstockCardDelegate::buttonRects(const QRect& card, const QStringList& buttons, const QFontMetrics& metrics)
+{
+    QList<int> advances;
+    for (const QString& text : buttons)
+        advances.append(metrics.horizontalAdvance(text));
+    return placeButtons(card, metrics.horizontalAdvance(kPromoLabel), advances);
+}
+
+OverstockCardDelegate::Layouts& OverstockCardDelegate::layoutsFor(const QFont& font) const
+{
+    if (!layouts_ || layouts_->font != font)
+        layouts_ = std::make_unique<Layouts>(font);
+    return *layouts_;
+}
+
+const OverstockCardDelegate::Card& OverstockCardDelegate::cardFor(
+    const QModelIndex& index, const QStyleOptionViewItem& option, Layouts& layouts) const
+{
+    const int row = index.row();
+    const int width = option.rect.width();
+    if (const auto it = layouts.cards.constFind(row); it != layouts.cards.cend() && it->width == width)
+        return *it;
+    if (layouts.cards.size() >= kLaidCards)
+        layouts.cards.clear();
+    Card card;
+    card.width = width;
+    card.band = OverstockBand(index.data(OverstockCardModel::BandRole).toInt());
+    const QRect inner = QRect(QPoint(0, 0), option.rect.size()).adjusted(kCardMargin + kPadding, kPadding / 2, -kCardMargin - kPadding, 0);
+    card.chip = layouts.plain(overstockBandLabel(card.band));
+    const int chipWidth = card.chip.advance + 2 * kPadding;
+    card.heading = laidOut(layouts.boldMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                               inner.width() - chipWidth - kPadding),
+        layouts.bold);
+    for (const QString& fact : index.data(OverstockCardModel::FactsRole).toStringList()) {
+        const QStringList parts = fact.split(QLatin1Char('\t'));
+        Card::Fact laid;
+        laid.muted = parts.value(2) == QLatin1String("1");
+        laid.label = layouts.labels(parts.value(0));
+        laid.value = laid.muted ? layouts.mutedValues(parts.value(1)) : layouts.values(parts.value(1));
+        laid.width = std::max(laid.label.advance, laid.value.advance) + 2 * kPadding;
+        card.facts.append(std::move(laid));
+    }
+    card.kind = PromotionRow(index.data(OverstockCardModel::PromotionKindRole).toInt());
+    QList<int> advances;
+    for (const QString& text : index.data(OverstockCardModel::ButtonsRole).toStringList()) {
+        card.buttons.append(layouts.plain(text));
+        advances.append(card.buttons.back().advance);
+    }
+    card.buttonRects = placeButtons(QRect(QPoint(0, 0), option.rect.size()), layouts.plain(kPromoLabel).advance, advances);
+    const int textRight = card.kind == PromotionRow::applied && !card.buttonRects.isEmpty()
+        ? inner.right() - card.buttonRects.front().width() - kPadding
+        : inner.right();
+    const bool plainRow = card.kind == PromotionRow::candidates || card.kind == PromotionRow::applied;
+    card.promotionWidth = textRight - inner.left();
+    card.promotion = laidOut(layouts.metrics.elidedText(index.data(OverstockCardModel::PromotionTextRole).toString(),
+                                 Qt::ElideRight, textRight - inner.left()),
+        plainRow ? layouts.font : layouts.italic);
+    return *layouts.cards.insert(row, std::move(card));
+}
+
 void OverstockCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    Layouts& layouts = layoutsFor(option.font);
+    const Card& laid = cardFor(index, option, layouts);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const auto band = OverstockBand(index.data(OverstockCardModel::BandRole).toInt());
-    const StatusTone tone = overstockTone(band);
+    const StatusTone tone = overstockTone(laid.band);
     const StatusTheme theme;
     const QRect card = option.rect.adjusted(kCardMargin, kCardMargin, -kCardMargin, 0);
     // The shape reaches a pixel past the card on each side.
@@ -208,67 +410,62 @@ void OverstockCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         cardShape(statusBorder(theme, tone), statusTint(theme, tone, 0.6), card.size(), painter->device()->devicePixelRatioF()));
     const QRect inner = card.adjusted(kPadding, kPadding / 2, -kPadding, -kPadding / 2);
 
-    QFont bold = option.font;
-    bold.setBold(true);
-    const QFontMetrics boldMetrics(bold);
-    const QFontMetrics metrics(option.font);
-    const QString chip = overstockBandLabel(band);
-    const int chipWidth = metrics.horizontalAdvance(chip) + 2 * kPadding;
-    painter->setFont(bold);
+    const int chipWidth = laid.chip.advance + 2 * kPadding;
+    const int headingHeight = layouts.boldMetrics.height();
+    painter->setFont(layouts.bold);
     painter->setPen(option.palette.color(QPalette::Text));
-    const QString heading = boldMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-        inner.width() - chipWidth - kPadding);
-    painter->drawText(QRect(inner.left(), inner.top(), inner.width() - chipWidth, boldMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, heading);
-    const QRect chipRect(inner.right() - chipWidth, inner.top(), chipWidth, boldMetrics.height());
+    drawLaid(painter, QRect(inner.left(), inner.top(), inner.width() - chipWidth, headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        laid.heading, laid.heading.size().width(), layouts.boldMetricsF);
+    const QRect chipRect(inner.right() - chipWidth, inner.top(), chipWidth, headingHeight);
     painter->setPen(statusBorder(theme, tone));
     painter->setBrush(statusTint(theme, tone, 1.5));
     painter->drawRoundedRect(chipRect, chipRect.height() / 2.0, chipRect.height() / 2.0);
-    painter->setFont(option.font);
+    painter->setFont(layouts.font);
     painter->setPen(statusForeground(theme, tone));
-    painter->drawText(chipRect, Qt::AlignCenter, chip);
+    drawLaid(painter, chipRect, Qt::AlignCenter, laid.chip.text, laid.chip.drawnAdvance, layouts.metricsF);
 
     // The facts, each a small label over its value.
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.85);
-    QFont italic = option.font;
-    italic.setItalic(true);
-    const QFontMetrics smallMetrics(small);
     int x = inner.left();
-    const int factTop = inner.top() + boldMetrics.height() + 6;
-    for (const QString& fact : index.data(OverstockCardModel::FactsRole).toStringList()) {
-        const QStringList parts = fact.split(QLatin1Char('\t'));
-        const bool muted = parts.value(2) == QLatin1String("1");
-        const int width = std::max(smallMetrics.horizontalAdvance(parts.value(0)), metrics.horizontalAdvance(parts.value(1))) + 2 * kPadding;
-        painter->setFont(small);
-        painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        painter->drawText(QRect(x, factTop, width, smallMetrics.height()), Qt::AlignLeft, parts.value(0));
-        painter->setFont(muted ? italic : bold);
-        painter->setPen(option.palette.color(muted ? QPalette::PlaceholderText : QPalette::Text));
-        painter->drawText(QRect(x, factTop + smallMetrics.height(), width, metrics.height()), Qt::AlignLeft, parts.value(1));
-        x += width;
+    const int factTop = inner.top() + headingHeight + 6;
+    const int valueTop = factTop + layouts.smallMetrics.height();
+    const QColor placeholder = option.palette.color(QPalette::PlaceholderText);
+    const QColor text = option.palette.color(QPalette::Text);
+    painter->setFont(layouts.small);
+    painter->setPen(placeholder);
+    for (const Card::Fact& fact : laid.facts) {
+        drawLaid(painter, QRect(x, factTop, fact.width, layouts.smallMetrics.height()), Qt::AlignLeft, fact.label.text,
+            fact.label.drawnAdvance, layouts.smallMetricsF);
+        x += fact.width;
+    }
+    x = inner.left();
+    for (const bool muted : {false, true}) {
+        painter->setFont(muted ? layouts.italic : layouts.bold);
+        painter->setPen(muted ? placeholder : text);
+        for (const Card::Fact& fact : laid.facts) {
+            if (fact.muted == muted)
+                drawLaid(painter, QRect(x, valueTop, fact.width, layouts.metrics.height()), Qt::AlignLeft, fact.value.text,
+                    fact.value.drawnAdvance, muted ? layouts.italicMetricsF : layouts.boldMetricsF);
+            x += fact.width;
+        }
+        x = inner.left();
     }
 
     // The promotion row.
-    const auto kind = PromotionRow(index.data(OverstockCardModel::PromotionKindRole).toInt());
-    const QStringList buttons = index.data(OverstockCardModel::ButtonsRole).toStringList();
-    const QString text = index.data(OverstockCardModel::PromotionTextRole).toString();
     const int rowTop = inner.bottom() - kButtonHeight;
-    painter->setFont(kind == PromotionRow::candidates || kind == PromotionRow::applied ? option.font : italic);
-    painter->setPen(kind == PromotionRow::applied ? statusForeground(theme, StatusTone::good) : option.palette.color(QPalette::Text));
-    const QList<QRect> rects = buttonRects(option.rect, buttons, metrics);
-    const int textRight = kind == PromotionRow::applied && !rects.isEmpty() ? inner.right() - rects.front().width() - kPadding : inner.right();
-    painter->drawText(QRect(inner.left(), rowTop, textRight - inner.left(), kButtonHeight), Qt::AlignLeft | Qt::AlignVCenter,
-        metrics.elidedText(text, Qt::ElideRight, textRight - inner.left()));
-    painter->setFont(option.font);
-    for (qsizetype i = 0; i < rects.size(); ++i) {
-        QRect rect = rects[i];
-        if (kind == PromotionRow::applied)
+    const bool plainRow = laid.kind == PromotionRow::candidates || laid.kind == PromotionRow::applied;
+    painter->setFont(plainRow ? layouts.font : layouts.italic);
+    painter->setPen(laid.kind == PromotionRow::applied ? statusForeground(theme, StatusTone::good) : text);
+    drawLaid(painter, QRect(inner.left(), rowTop, laid.promotionWidth, kButtonHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        laid.promotion, laid.promotion.size().width(), plainRow ? layouts.metricsF : layouts.italicMetricsF);
+    painter->setFont(layouts.font);
+    painter->setPen(option.palette.color(QPalette::Highlight));
+    painter->setBrush(Qt::NoBrush);
+    for (qsizetype i = 0; i < laid.buttonRects.size(); ++i) {
+        QRect rect = laid.buttonRects[i].translated(option.rect.topLeft());
+        if (laid.kind == PromotionRow::applied)
             rect.moveRight(inner.right());
-        painter->setPen(option.palette.color(QPalette::Highlight));
-        painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(rect, 4, 4);
-        painter->drawText(rect, Qt::AlignCenter, buttons[i]);
+        drawLaid(painter, rect, Qt::AlignCenter, laid.buttons[i].text, laid.buttons[i].drawnAdvance, layouts.metricsF);
     }
     painter->restore();
 }

@@ -53,13 +53,16 @@ QString promotionButtonText(const pricing::PromoCandidate& candidate);
 
 // Paints a card tinted by its band's tone: the heading with its band chip, the facts,
 // then the promotion row, whose buttons (a candidate's price, or "Revert") it reports
-// when pressed.
+// when pressed. What a card shows is laid out once for its row, width and font, and
+// kept until the model changes; the texts the cards share are laid out once for all.
 class OverstockCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kCardHeight = 132;
 
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // The cards of `model`, whose changes let go of the cards laid out.
+    explicit OverstockCardDelegate(const QAbstractItemModel* model, QObject* parent = nullptr);
+    ~OverstockCardDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -83,7 +86,13 @@ private:
     };
     const QPixmap& cardShape(const QColor& outline, const QColor& tint, QSize size, qreal ratio) const;
 
-    mutable QList<CardShape> shapes_;
-};
+    // The fonts of one list font with the texts and cards laid out in them.
+    struct Layouts;
+    struct Card;
+    Layouts& layoutsFor(const QFont& font) const;
+    const Card& cardFor(const QModelIndex& index, const QStyleOptionViewItem& option, Layouts& layouts) const;
 
+    mutable QList<CardShape> shapes_;
+    mutable std::unique_ptr<Layouts> layouts_;
+};
 } // namespace ravelin::finance_stock
