@@ -197,6 +197,11 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     // painted, not the whole page again.
     page->setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(page);
+    // The page is never made shorter than its sections need. The scroll area sizes it by
+    // its height for the width, which comes out a little short once a preview is shown:
+    // the column mapper would be squeezed, and laid out and painted again, each time a
+    // preview came or went.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
