@@ -197,6 +197,11 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     // painted, not the whole page again.
     page->setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(page);
+    // The page is never made shorter than its sections need. The scroll area sizes it by
+    // its height for the width, which comes out a little short once a preview is shown:
+    // the column mapper would be squeezed, and laid out and painted again, each time a
+    // preview came or went.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
@@ -498,7 +503,9 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
         std::optional<QList<qint64>> boundaries;
         PriceSheetTable table;
     };
-    auto reading = [bytes, pdf, csv = isCsvPriceSheet(extension), detect = strategy_ == PdfStrategy::columns && !boundaries_] {
+    auto reading = [bytes, pdf, csv = isCsvPriceSheet(extension), detect = strategy_ == PdfStrategy::columns && !boundaries_,
+                       replaced = takeLoaded()]() mutable {
+        replaced = {};
         LoadedFile read;
         if (pdf) {
             read.pages = extractPdfText(bytes);
@@ -509,17 +516,14 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
         }
         return read;
     };
-    // Started before the last file's rows are let go and the page shows itself busy, so
-    // that the pool reads while those go on.
+    // Started before the page shows itself busy, so that the pool reads meanwhile.
     QCoro::Task<LoadedFile> loading = platform::runInBackground(std::move(reading));
     busy_ = true;
     error_.reset();
-    dropResult();
     fileName_ = fileName;
     bytes_ = bytes;
     isPdf_ = pdf;
     previewRows_.clear();
-    releaseTable();
     pageTexts_.reset();
     sheetNames_.clear();
     chosenSheet_.reset();
@@ -644,11 +648,27 @@ void PriceSheetImportScreen::releaseTable()
 
 void PriceSheetImportScreen::dropResult()
 {
+    if (result_)
+        releaser_->release(takeResult());
+}
+
+QList<SupplierProduct> PriceSheetImportScreen::takeResult()
+{
     if (!result_)
-        return;
-    releaser_->release(std::move(result_->products));
+        return {};
+    QList<SupplierProduct> products = std::move(result_->products);
     result_.reset();
     ++resultVersion_;
+    return products;
+}
+
+PriceSheetImportScreen::Replaced PriceSheetImportScreen::takeLoaded()
+{
+    Replaced replaced{takeResult(), {}};
+    if (table_)
+        replaced.rows = std::move(table_->rows);
+    table_.reset();
+    return replaced;
 }
 
 void PriceSheetImportScreen::setField(const QString& key, std::optional<qint64> column)
@@ -738,7 +758,8 @@ QCoro::Task<> PriceSheetImportScreen::preview()
     if (!isPdf_) {
         const bool csv = isCsvPriceSheet(priceSheetExtension(fileName_.value_or(QString())));
         auto reading = [bytes = *bytes_, table = table_, csv, tempId = tempPriceListId(), supplierId = supplier_.id,
-                           sheet = chosenSheet_, parsingTemplate] {
+                           sheet = chosenSheet_, parsingTemplate, replaced = takeResult()]() mutable {
+            replaced = {};
             if (table)
                 return readTableColumns(*table, !csv, tempId, supplierId, parsingTemplate);
             return csv ? parseCsvBytes(bytes, tempId, supplierId, parsingTemplate)

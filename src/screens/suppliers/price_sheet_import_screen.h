@@ -111,6 +111,16 @@ private:
     // Let the loaded table, or the previewed rows, go.
     void releaseTable();
     void dropResult();
+    // The previewed rows, and the loaded table with them, taken off the page for a step
+    // that replaces them. The step frees them on its own pool thread before it reads:
+    // freed by another thread meanwhile, they would contend with its reading for the
+    // heap it allocates from.
+    struct Replaced {
+        QList<SupplierProduct> products;
+        QList<QStringList> rows;
+    };
+    QList<SupplierProduct> takeResult();
+    Replaced takeLoaded();
     void setField(const QString& key, std::optional<qint64> column);
     QString tempPriceListId() const { return QStringLiteral("preview_") + supplier_.id; }
     void redraw();
