@@ -191,6 +191,13 @@ void ProductsNotifier::applyLocally(Change change, ChangeKind kind)
 
 Catalogue ProductsNotifier::applyKept(Catalogue shown, bool downloaded)
 {
+    // The products first: a change kept after one was added may be to it. A download
+    // that already brings a product leaves it as the store has it.
+    bool added = false;
+    for (ShopifyProduct& product : std::exchange(keptProducts_, {}))
+        added = addToWhole(std::move(product)) || added;
+    if (added)
+        shown = barPositions_->shown(all_, mode_);
     for (const KeptChange& kept : std::exchange(kept_, {})) {
         if (downloaded && kept.kind == ChangeKind::relative)
             continue;
@@ -300,8 +307,23 @@ void ProductsNotifier::updateReorderLevelsLocally(const StockLevelUpdate& levels
 
 void ProductsNotifier::addProductLocally(ShopifyProduct product)
 {
-    if (!container_ || !allIndex_->productsWithId(product.id).isEmpty())
+    if (!container_)
         return;
+    // Before the first catalogue the whole list is not held yet: added to it, the
+    // product would be written as the whole cache. It waits for the first catalogue.
+    if (!state().valueOrNull()) {
+        keptProducts_.append(std::move(product));
+        return;
+    }
+    // While a download fills the list, its own pages are shown and its write follows.
+    if (addToWhole(std::move(product)) && !pagesIndex_)
+        setData(barPositions_->shown(all_, mode_));
+}
+
+bool ProductsNotifier::addToWhole(ShopifyProduct product)
+{
+    if (!allIndex_->productsWithId(product.id).isEmpty())
+        return false;
     const ProductRecord record = makeProductRecord(std::move(product));
     auto index = std::make_shared<CatalogueIndex>(*allIndex_);
     index->add(*record, all_.size());
@@ -310,9 +332,6 @@ void ProductsNotifier::addProductLocally(ShopifyProduct product)
     all_.append(record);
     allIndex_ = std::move(index);
     barPositions_ = std::move(positions);
-    // While a download fills the list, its own pages are shown and its write follows.
-    if (state().hasValue() && !pagesIndex_)
-        setData(barPositions_->shown(all_, mode_));
     state::ProviderContainer* container = container_;
     startReportedWrite(*container,
         [](std::shared_ptr<CatalogueCache> cache, Catalogue all, QPointer<state::ProviderContainer> guard) -> QCoro::Task<> {
@@ -321,6 +340,7 @@ void ProductsNotifier::addProductLocally(ShopifyProduct product)
                 guard->notifier(productsCachedAtProvider).set(written.writtenAt);
         }(container->read(catalogueCacheProvider), all_, QPointer<state::ProviderContainer>(container)),
         QStringLiteral("A change could not be kept in this till's catalogue"), QStringLiteral("products-cache-write"));
+    return true;
 }
 
 const state::FutureProvider<CachedCatalogue> cachedCatalogueProvider(

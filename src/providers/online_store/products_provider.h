@@ -64,7 +64,8 @@ public:
     void updateReorderLevelsLocally(const StockLevelUpdate& levels);
     // Puts a product the online store has just created at the end of the catalogue,
     // shown at once (when the bar filter shows it) and written to the cache, so it is
-    // found before a download brings it. A product already held changes nothing.
+    // found before a download brings it. A product already held changes nothing; one
+    // added before the first catalogue is kept for it.
     void addProductLocally(ShopifyProduct product);
 
 protected:
@@ -88,10 +89,14 @@ private:
     // waiting for it. While no catalogue is held, the change is kept for the first
     // one that arrives.
     void applyLocally(Change change, ChangeKind kind = ChangeKind::outright);
-    // Puts the changes kept while no catalogue was held into the whole catalogue just
-    // taken, its cache and `shown`, the list about to be shown from it. Over a download
-    // the relative ones are dropped: the store counted them before it answered.
+    // Puts the products and changes kept while no catalogue was held into the whole
+    // catalogue just taken, its cache and `shown`, the list about to be shown from it.
+    // Over a download the relative changes are dropped: the store counted them before
+    // it answered.
     Catalogue applyKept(Catalogue shown, bool downloaded);
+    // Puts a product not held yet at the end of the whole catalogue and writes that to
+    // the cache; false when a product with its id is held.
+    bool addToWhole(ShopifyProduct product);
     // Puts a change worked out against the whole catalogue in place: in the list shown
     // (unless a download is filling it), in the whole catalogue and in the cache.
     void applyToWhole(const CatalogueChange& whole);
@@ -111,6 +116,8 @@ private:
     std::optional<AppCredentials> downloadedWith_;
     // The changes made while no catalogue was held, in order.
     QList<KeptChange> kept_;
+    // The products added while no catalogue was held, in order.
+    QList<ShopifyProduct> keptProducts_;
 };
 extern const state::NotifierProvider<ProductsNotifier> productsProvider;
 

@@ -598,6 +598,33 @@ TEST_F(CatalogueFixture, ChangesMadeBeforeTheFirstCatalogueArrivesAreInItAndDelt
     EXPECT_EQ(ginShown().availableAt(shop), 1);
 }
 
+TEST_F(CatalogueFixture, AProductAddedBeforeTheFirstCatalogueArrivesJoinsItAndTheCacheKeepsTheRest)
+{
+    const QString gin = addProduct("Kestrel Gin");
+    addProduct("Harbour Rum");
+    await(notifier().downloadAll());
+
+    // Started again: a product the store has just made lands while the cache is read,
+    // with one the catalogue already holds.
+    start();
+    ASSERT_EQ(products().valueOrNull(), nullptr);
+    ShopifyProduct flight;
+    flight.id = "gid://shopify/Product/990001";
+    flight.title = "Tasting Flight";
+    notifier().addProductLocally(flight);
+    ShopifyProduct again;
+    again.id = gin;
+    again.title = "Kestrel Gin (again)";
+    notifier().addProductLocally(again);
+    settle();
+    const QStringList expected{"Kestrel Gin", "Harbour Rum", "Tasting Flight"};
+    EXPECT_EQ(titles(*products().valueOrNull()), expected);
+    ASSERT_TRUE(processUntil([&] { return titles(cachedData()) == expected; }));
+    start();
+    settle();
+    EXPECT_EQ(titles(*products().valueOrNull()), expected);
+}
+
 TEST_F(CatalogueFixture, AnEarlierTextCacheIsReadOnceAndRewrittenAsRows)
 {
     const QString gin = addProduct("Kestrel Gin");
