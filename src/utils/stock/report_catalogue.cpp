@@ -50,10 +50,7 @@ ReportCatalogue reportCatalogueOf(Catalogue products, const BarIdentity& barIden
         productTitles.add(product->title);
         keyed.bar.push_back(matcher.isBarProduct(product->tags, product->title));
         for (const ProductVariant& variant : product->variants) {
-            if (variant.title == ProductVariant::kDefaultTitle)
-                shownTitles.add(product->title);
-            else
-                shownTitles.add({product->title, u" — ", variant.title});
+            addStockVariantTitle(shownTitles, *product, variant);
             qint64 stock = 0;
             for (const InventoryLevel& level : variant.inventoryLevels)
                 stock += level.available;

@@ -39,14 +39,30 @@ double reportDecimal(const QString& text, bool* ok)
 
 QString stockVariantGoneText() { return QStringLiteral("The variant is no longer in Shopify."); }
 
+namespace {
+
+// Between the product title and the variant title of a shown title.
+constexpr QStringView kVariantTitleSeparator = u" — ";
+
+bool showsVariantTitle(const ProductVariant& variant) { return variant.title != ProductVariant::kDefaultTitle; }
+
+} // namespace
+
 QString stockVariantTitle(const ShopifyProduct& product, const ProductVariant& variant)
 {
-    if (variant.title == ProductVariant::kDefaultTitle)
+    if (!showsVariantTitle(variant))
         return product.title;
     // Made in one allocation.
     QString title;
-    title.reserve(product.title.size() + 3 + variant.title.size());
-    return title.append(product.title).append(u" — ").append(variant.title);
+    title.reserve(product.title.size() + kVariantTitleSeparator.size() + variant.title.size());
+    return title.append(product.title).append(kVariantTitleSeparator).append(variant.title);
+}
+
+int addStockVariantTitle(FoldedTitles& titles, const ShopifyProduct& product, const ProductVariant& variant)
+{
+    if (!showsVariantTitle(variant))
+        return titles.add(product.title);
+    return titles.add({product.title, kVariantTitleSeparator, variant.title});
 }
 
 void FoldedTitles::reserve(qsizetype titles, qsizetype units)

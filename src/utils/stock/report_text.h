@@ -54,4 +54,7 @@ private:
     std::vector<Span> spans_;
 };
 
+// Folds in the title stockVariantTitle gives, without joining it.
+int addStockVariantTitle(FoldedTitles& titles, const ShopifyProduct& product, const ProductVariant& variant);
+
 } // namespace ravelin
