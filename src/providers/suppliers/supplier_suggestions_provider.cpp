@@ -239,6 +239,8 @@ SupplierSuggestionsNotifier::Plan SupplierSuggestionsNotifier::planOf(Fields fie
 QCoro::Task<bool> SupplierSuggestionsNotifier::replan(int generation)
 {
     QPointer self(this);
+    // Held here: a plan no longer wanted is let go after the notifier may have gone.
+    const std::shared_ptr<platform::ValueReleaser> releaser = releaser_;
     replanWanted_ = false;
     // What was found and not shown yet counts as shown.
     auto work = [fields = Fields{rows_, supplierId_, state(), taken_, matched_, unmatched_, queue_, queued_},
@@ -248,7 +250,7 @@ QCoro::Task<bool> SupplierSuggestionsNotifier::replan(int generation)
     };
     Plan plan = co_await platform::runInBackground(std::move(work));
     if (!self || generation != generation_) {
-        releaser_->release(std::move(plan));
+        releaser->release(std::move(plan));
         co_return false;
     }
     adopt(std::move(plan));

@@ -12,6 +12,7 @@
 #include "repositories/firestore_membership_repository.h"
 #include "services/suppliers/suggestion_cache.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -410,6 +411,31 @@ TEST_F(SupplierSuggestions, RowsChangedWhileBatchesRunNeverKeepASuggestion)
     device.catalogue().clearNotStocked(markedId);
     EXPECT_TRUE(processUntil([&] { return suggestions().state().contains(markedId) && !matching(); }))
         << suggestions().state().size();
+}
+
+TEST_F(SupplierSuggestions, APlanStillBeingMadeWhenTheDeviceStopsIsLetGoSafely)
+{
+    QList<SupplierProduct> rows;
+    Catalogue shop;
+    for (int i = 0; i < 20; ++i) {
+        rows.append(catalogueRow("S1", QString("C%1").arg(i), nameOf(i) + " Malt 70cl"));
+        shop.append(product(QString::number(1000 + i), nameOf(i) + " Single Malt"));
+    }
+    seed(rows);
+    start(shop);
+    ASSERT_TRUE(processUntil([&] { return suggestions().state().size() == 20 && !matching(); }, 20000));
+    // A mapping has the rows planned again, on a pool held until the device has gone.
+    PoolHold pool;
+    pool.hold();
+    device.catalogue().saveMapping(rows.first().id, "gid://shopify/Product/1000", variantOf("1000"));
+    ASSERT_TRUE(processUntil([&] { return !suggestions().state().contains(rows.first().id); }));
+    listening = {};
+    device.stop();
+    pool.release();
+    QThreadPool::globalInstance()->waitForDone();
+    // The plan comes back to a notifier that is gone, and is let go without it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
