@@ -15,9 +15,11 @@
 #include "support/refusing_store.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -323,6 +325,44 @@ TEST_F(PriceSheetImportWalk, AFileReadAgainKeepsItsColumnMapperAndAnotherFileSho
     await(page->loadFile(QStringLiteral("other.csv"), QByteArrayLiteral("Code,Name,Case\nGT2,Glen Two,99.00\n")));
     ASSERT_TRUE(page->columnMapper() && page->columnMapper()->table());
     EXPECT_EQ(page->columnMapper()->table()->item(1, 1)->text(), "Glen Two");
+}
+
+// A preview takes its place on the page before the page is next painted: its table is
+// painted once, not a second time when the page grows around it; a preview in place of
+// the last one, and one after the list was loaded again (which takes the last one away).
+TEST_F(PriceSheetImportWalk, APreviewIsPaintedOnceWhereItStays)
+{
+    struct Paints : QObject {
+        QMap<const QObject*, int> counts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++counts[watched];
+            return false;
+        }
+    };
+    Supplier supplier;
+    supplier.id = QStringLiteral("sup6");
+    supplier.name = QStringLiteral("Campbeltown Vaults");
+    state::ProviderContainer& onA = device(a, QStringLiteral("a"), fileStore());
+    open(onA, supplier, std::nullopt);
+    pasteAndPreview(pastedList(10.0));
+    for (const bool loadAgain : {false, true}) {
+        SCOPED_TRACE(loadAgain ? "after loading again" : "in place of the last");
+        if (loadAgain)
+            await(page->loadPastedText());
+        Paints paints;
+        qApp->installEventFilter(&paints);
+        await(page->preview());
+        ASSERT_TRUE(page->resultPreview() && page->resultPreview()->table());
+        QWidget* table = page->resultPreview()->table()->viewport();
+        ASSERT_TRUE(processUntil([&] { return paints.counts.value(table) >= 1; }));
+        const QRect placed = page->resultPreview()->geometry();
+        test::processFor(100);
+        qApp->removeEventFilter(&paints);
+        EXPECT_EQ(paints.counts.value(table), 1);
+        EXPECT_EQ(page->resultPreview()->geometry(), placed);
+    }
 }
 
 // A refused write of the new entry leaves the import open; this device's list shows the
