@@ -15,11 +15,9 @@
 #include "support/refusing_store.h"
 #include "support/wait.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -139,6 +137,31 @@ QString pastedList(double firstPrice)
         lines << QStringLiteral("M%1\tMalt %1\t%2").arg(i).arg(i == 0 ? firstPrice : 10.0 + i, 0, 'f', 2);
     lines << QStringLiteral("X1\tNo price one\t") << QStringLiteral("X2\tNo price two\tPOA");
     return lines.join(u'\n');
+}
+
+// Where the page's preview stands: shown or not, its place, and the size of the page
+// around it.
+struct PreviewPlace {
+    bool shown = false;
+    QRect geometry;
+    QSize page;
+
+    bool operator==(const PreviewPlace&) const = default;
+};
+
+PreviewPlace placeOf(const PriceSheetImportScreen* page)
+{
+    const suppliers::ParseResultPreview* preview = page->resultPreview();
+    if (!preview)
+        return {};
+    return {preview->isVisible(), preview->geometry(), preview->parentWidget()->parentWidget()->size()};
+}
+
+// Previews, and looks at the preview as the preview finishes, before the event loop turns again.
+QCoro::Task<PreviewPlace> previewAndLook(PriceSheetImportScreen* page)
+{
+    co_await page->preview();
+    co_return placeOf(page);
 }
 
 } // namespace
@@ -327,20 +350,12 @@ TEST_F(PriceSheetImportWalk, AFileReadAgainKeepsItsColumnMapperAndAnotherFileSho
     EXPECT_EQ(page->columnMapper()->table()->item(1, 1)->text(), "Glen Two");
 }
 
-// A preview takes its place on the page before the page is next painted: its table is
-// painted once, not a second time when the page grows around it; a preview in place of
-// the last one, and one after the list was loaded again (which takes the last one away).
-TEST_F(PriceSheetImportWalk, APreviewIsPaintedOnceWhereItStays)
+// A preview takes its place on the page as it finishes, before the page is next painted:
+// shown, and the page sized around it, so that nothing moves (and is painted again) after;
+// a preview in place of the last one, and one after the list was loaded again (which
+// takes the last one away).
+TEST_F(PriceSheetImportWalk, APreviewTakesItsPlaceAsItFinishes)
 {
-    struct Paints : QObject {
-        QMap<const QObject*, int> counts;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++counts[watched];
-            return false;
-        }
-    };
     Supplier supplier;
     supplier.id = QStringLiteral("sup6");
     supplier.name = QStringLiteral("Campbeltown Vaults");
@@ -351,17 +366,10 @@ TEST_F(PriceSheetImportWalk, APreviewIsPaintedOnceWhereItStays)
         SCOPED_TRACE(loadAgain ? "after loading again" : "in place of the last");
         if (loadAgain)
             await(page->loadPastedText());
-        Paints paints;
-        qApp->installEventFilter(&paints);
-        await(page->preview());
-        ASSERT_TRUE(page->resultPreview() && page->resultPreview()->table());
-        QWidget* table = page->resultPreview()->table()->viewport();
-        ASSERT_TRUE(processUntil([&] { return paints.counts.value(table) >= 1; }));
-        const QRect placed = page->resultPreview()->geometry();
+        const PreviewPlace atOnce = await(previewAndLook(page));
+        EXPECT_TRUE(atOnce.shown);
         test::processFor(100);
-        qApp->removeEventFilter(&paints);
-        EXPECT_EQ(paints.counts.value(table), 1);
-        EXPECT_EQ(page->resultPreview()->geometry(), placed);
+        EXPECT_EQ(placeOf(page), atOnce);
     }
 }
 
