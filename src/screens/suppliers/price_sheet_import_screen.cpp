@@ -20,6 +20,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -70,7 +71,9 @@ QPlainTextEdit* importInput(int lines, const QString& hint, bool monospace, QWid
     return input;
 }
 
-// Puts the widget (none: nothing) in the slot in place of what it held.
+// Puts the widget (none: nothing) in the slot in place of what it held. A slot on show
+// shows the widget at once rather than on the event loop's next turn, so that the page is
+// laid out with it in one pass.
 void replaceInSlot(QWidget* slot, QWidget* widget)
 {
     QLayout* layout = slot->layout();
@@ -82,8 +85,11 @@ void replaceInSlot(QWidget* slot, QWidget* widget)
         }
         delete item;
     }
-    if (widget)
+    if (widget) {
         layout->addWidget(widget);
+        if (slot->isVisible())
+            widget->show();
+    }
 }
 
 // The widget hidden keeps its place, so that showing it while a step runs and hiding it
@@ -932,6 +938,8 @@ void PriceSheetImportScreen::redraw()
     if (chosenSheet_)
         sheet_->setCurrentText(*chosenSheet_);
 
+    // Whether the mapper or the preview was made anew.
+    bool placed = false;
     // While a step runs the mapper stays as it stands: the rows of a file read again come
     // back the same, and it is then kept.
     const bool table = (mode_ == Mode::structured || mode_ == Mode::pasteText) && bytes_ && !isPdf_;
@@ -945,6 +953,7 @@ void PriceSheetImportScreen::redraw()
                                            [this](qint64 rows) { headerRows_ = rows; redraw(); },
                                            [this](QString key, std::optional<qint64> column) { setField(key, column); redraw(); }));
             mapperInputs_ = MapperInputs{previewRows_, headerRows_, columns_};
+            placed = true;
         }
     }
     const bool pdf = isPdf_ && pageTexts_;
@@ -975,7 +984,13 @@ void PriceSheetImportScreen::redraw()
     if (shownResult_ != resultVersion_) {
         replaceInSlot(resultSlot_, result_ ? new ParseResultPreview(*result_) : nullptr);
         shownResult_ = resultVersion_;
+        placed = true;
     }
+    // The page is laid out around a new section now, before it is next painted: left to
+    // the event loop, the scroll area would size the page only after that paint, and have
+    // what moved painted a second time.
+    if (placed)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void PriceSheetImportScreen::dragEnterEvent(QDragEnterEvent* event)

@@ -139,6 +139,31 @@ QString pastedList(double firstPrice)
     return lines.join(u'\n');
 }
 
+// Where the page's preview stands: shown or not, its place, and the size of the page
+// around it.
+struct PreviewPlace {
+    bool shown = false;
+    QRect geometry;
+    QSize page;
+
+    bool operator==(const PreviewPlace&) const = default;
+};
+
+PreviewPlace placeOf(const PriceSheetImportScreen* page)
+{
+    const suppliers::ParseResultPreview* preview = page->resultPreview();
+    if (!preview)
+        return {};
+    return {preview->isVisible(), preview->geometry(), preview->parentWidget()->parentWidget()->size()};
+}
+
+// Previews, and looks at the preview as the preview finishes, before the event loop turns again.
+QCoro::Task<PreviewPlace> previewAndLook(PriceSheetImportScreen* page)
+{
+    co_await page->preview();
+    co_return placeOf(page);
+}
+
 } // namespace
 
 // The walk on two embedded stores over one file, and on the fake cloud database.
@@ -323,6 +348,29 @@ TEST_F(PriceSheetImportWalk, AFileReadAgainKeepsItsColumnMapperAndAnotherFileSho
     await(page->loadFile(QStringLiteral("other.csv"), QByteArrayLiteral("Code,Name,Case\nGT2,Glen Two,99.00\n")));
     ASSERT_TRUE(page->columnMapper() && page->columnMapper()->table());
     EXPECT_EQ(page->columnMapper()->table()->item(1, 1)->text(), "Glen Two");
+}
+
+// A preview takes its place on the page as it finishes, before the page is next painted:
+// shown, and the page sized around it, so that nothing moves (and is painted again) after;
+// a preview in place of the last one, and one after the list was loaded again (which
+// takes the last one away).
+TEST_F(PriceSheetImportWalk, APreviewTakesItsPlaceAsItFinishes)
+{
+    Supplier supplier;
+    supplier.id = QStringLiteral("sup6");
+    supplier.name = QStringLiteral("Campbeltown Vaults");
+    state::ProviderContainer& onA = device(a, QStringLiteral("a"), fileStore());
+    open(onA, supplier, std::nullopt);
+    pasteAndPreview(pastedList(10.0));
+    for (const bool loadAgain : {false, true}) {
+        SCOPED_TRACE(loadAgain ? "after loading again" : "in place of the last");
+        if (loadAgain)
+            await(page->loadPastedText());
+        const PreviewPlace atOnce = await(previewAndLook(page));
+        EXPECT_TRUE(atOnce.shown);
+        test::processFor(100);
+        EXPECT_EQ(placeOf(page), atOnce);
+    }
 }
 
 // A refused write of the new entry leaves the import open; this device's list shows the
