@@ -10,8 +10,9 @@
 // - 500 supplier costs applied on the fake online store from the missing-cost screen
 //   beside 500 bare cost requests (goal: at most 1.2×), with one catalogue patch.
 // Each report is built over the catalogue's keys, made once for the catalogue as the app
-// makes them when it changes; the time to make them is shown beside the floor too, with
-// no goal. Medians of the rounds, each measured in turn with its floor, so that a busy
+// makes them when it changes, and over the units sold and the offers by the keys'
+// numbering, made once when those change; the times to make them are shown beside the
+// floor too, with no goal. Medians of the rounds, each measured in turn with its floor, so that a busy
 // machine slows both alike.
 #include "bench_figures.h"
 #include "screen_scroll.h"
@@ -120,19 +121,21 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
 {
     std::vector<double> passes;
     std::vector<double> keyings;
+    std::vector<double> numberings;
     std::vector<double> builds;
     std::vector<double> missingBuilds;
     const ReportCatalogue keyed = reportCatalogueOf(catalogue, BarIdentity::builtIn());
-    const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
-        return resolveCost(variant, offers);
-    };
+    const VariantSales soldByVariant = variantSalesOf(keyed, sold);
+    const VariantOffers offersByVariant = variantOffersOf(keyed, offers);
     for (int round = 0; round < kRounds; ++round) {
         passes.push_back(bench::timedMs([&] { bench::keep(plainPass(catalogue)); }));
         keyings.push_back(bench::timedMs([&] { bench::keep(reportCatalogueOf(catalogue, BarIdentity::builtIn()).stock.size()); }));
-        builds.push_back(bench::timedMs([&] { overstock = buildOverstockItems(keyed, sold, costOf, 180, 6); }));
+        numberings.push_back(bench::timedMs([&] {
+            bench::keep(variantSalesOf(keyed, sold).size() + variantOffersOf(keyed, offers).size());
+        }));
+        builds.push_back(bench::timedMs([&] { overstock = buildOverstockItems(keyed, soldByVariant, offersByVariant, 180, 6); }));
         missingBuilds.push_back(bench::timedMs([&] {
-            const QList<MissingCostItem> report =
-                buildMissingCostReport({}, keyed, sold, offers);
+            const QList<MissingCostItem> report = buildMissingCostReport({}, keyed, soldByVariant, offersByVariant);
             MissingCostFilter filter;
             filter.sort = MissingCostSort::titleAsc;
             missing = filterMissingCost(report, filter);
@@ -143,6 +146,10 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
     const double floor = bench::percentile(passes, 0.5);
     std::printf("  catalogue keys, made once per catalogue: %.2f ms (%.2f× the floor, no goal)\n", keying,
         keying / std::max(floor, 1e-6));
+    const double numbering = bench::percentile(numberings, 0.5);
+    std::printf("  units sold and offers by the keys' numbering, made once per change: %.2f ms (%.2f× the floor, no "
+                "goal)\n",
+        numbering, numbering / std::max(floor, 1e-6));
     std::printf("  overstock: %lld lines\n", static_cast<long long>(overstock.size()));
     bench::reportRatio("  overstock lines built and sorted", builds, passes, 3);
     std::printf("  missing cost: %lld items shown\n", static_cast<long long>(missing.size()));
@@ -209,13 +216,12 @@ int openingFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
     boxes.init(home.path());
     test::await(boxes.open(OperationJournal::kBox));
     const std::function<QList<OverstockItem>()> overstock = [catalogue, sold, offers] {
-        const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
-            return resolveCost(variant, offers);
-        };
-        return buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, costOf, 180, 6);
+        const ReportCatalogue keyed = reportCatalogueOf(catalogue, BarIdentity::builtIn());
+        return buildOverstockItems(keyed, variantSalesOf(keyed, sold), variantOffersOf(keyed, offers), 180, 6);
     };
     const std::function<QList<MissingCostItem>()> report = [catalogue, sold, offers] {
-        return buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, offers);
+        const ReportCatalogue keyed = reportCatalogueOf(catalogue, BarIdentity::builtIn());
+        return buildMissingCostReport({}, keyed, variantSalesOf(keyed, sold), variantOffersOf(keyed, offers));
     };
     const std::function<QList<MissingCostItem>()> shown = [report] {
         MissingCostFilter filter;

@@ -31,16 +31,78 @@ std::unique_ptr<ReportCatalogueNotifier> reportCatalogueOver(
         owner.read(valueReleaserProvider));
 }
 
-// What a report's build does while the keys are not ready: the plan to return, none once
-// they are.
-template <typename T>
-std::optional<BackgroundReportPlan<T>> whileKeysLoad(const state::AsyncValue<std::shared_ptr<const ReportCatalogue>>& keys)
+// What a build does while what it is made from is not ready: the plan to return, none
+// once it is.
+template <typename T, typename Input>
+std::optional<BackgroundReportPlan<T>> whileInputLoads(const state::AsyncValue<Input>& input)
 {
-    if (keys.hasError())
-        return BackgroundReportPlan<T>::shown(state::AsyncValue<T>::error(keys.error()));
-    if (!keys.isData())
-        return keys.hasValue() ? BackgroundReportPlan<T>::waiting()
-                               : BackgroundReportPlan<T>::shown(state::AsyncValue<T>::loading());
+    if (input.hasError())
+        return BackgroundReportPlan<T>::shown(state::AsyncValue<T>::error(input.error()));
+    if (!input.isData())
+        return input.hasValue() ? BackgroundReportPlan<T>::waiting()
+                                : BackgroundReportPlan<T>::shown(state::AsyncValue<T>::loading());
+    return std::nullopt;
+}
+
+// The window's units sold by the keys' numbering, made again on the thread pool whenever
+// either changes.
+template <typename Window>
+std::unique_ptr<VariantSalesNotifier> variantSalesOver(state::Ref& owner,
+    const state::NotifierProvider<ReportCatalogueNotifier>& keysProvider, const Window& windowProvider, const QString& name)
+{
+    return std::make_unique<VariantSalesNotifier>(
+        name,
+        [&keysProvider, &windowProvider](state::Ref& ref) {
+            using Numbered = std::shared_ptr<const NumberedFigures<VariantSales>>;
+            using Plan = BackgroundReportPlan<Numbered>;
+            const state::AsyncValue<SoldUnits> sold = ref.watch(overstockSalesProvider(ref.watch(windowProvider)));
+            if (sold.isLoading())
+                return Plan::shown(state::AsyncValue<Numbered>::loading());
+            if (sold.hasError())
+                return Plan::shown(state::AsyncValue<Numbered>::error(sold.error()));
+            const auto keys = ref.watch(keysProvider);
+            if (auto plan = whileInputLoads<Numbered>(keys))
+                return std::move(*plan);
+            return Plan::built([keys = *keys.value(), sold = sold.valueOr({})]() -> Numbered {
+                return std::make_shared<const NumberedFigures<VariantSales>>(keys, variantSalesOf(*keys, sold));
+            });
+        },
+        owner.read(valueReleaserProvider));
+}
+
+// The supplier offers by the keys' numbering, as above.
+std::unique_ptr<VariantOffersNotifier> variantOffersOver(
+    state::Ref& owner, const state::NotifierProvider<ReportCatalogueNotifier>& keysProvider, const QString& name)
+{
+    return std::make_unique<VariantOffersNotifier>(
+        name,
+        [&keysProvider](state::Ref& ref) {
+            using Numbered = std::shared_ptr<const NumberedFigures<VariantOffers>>;
+            using Plan = BackgroundReportPlan<Numbered>;
+            const auto keys = ref.watch(keysProvider);
+            if (auto plan = whileInputLoads<Numbered>(keys))
+                return std::move(*plan);
+            return Plan::built([keys = *keys.value(), offers = ref.watch(restockOffersProvider)]() -> Numbered {
+                return std::make_shared<const NumberedFigures<VariantOffers>>(keys, variantOffersOf(*keys, offers));
+            });
+        },
+        owner.read(valueReleaserProvider));
+}
+
+// What a report's build does until its sales and offers are ready and made by the same
+// keys (one may be made again for new keys while the other still holds the old): the plan
+// to return, none once they are.
+template <typename T>
+std::optional<BackgroundReportPlan<T>> whileFiguresLoad(
+    const state::AsyncValue<std::shared_ptr<const NumberedFigures<VariantSales>>>& sales,
+    const state::AsyncValue<std::shared_ptr<const NumberedFigures<VariantOffers>>>& offers)
+{
+    if (auto plan = whileInputLoads<T>(sales))
+        return plan;
+    if (auto plan = whileInputLoads<T>(offers))
+        return plan;
+    if ((*sales.value())->keys != (*offers.value())->keys)
+        return BackgroundReportPlan<T>::waiting();
     return std::nullopt;
 }
 
@@ -56,27 +118,30 @@ const state::NotifierProvider<ReportCatalogueNotifier> missingCostCatalogueProvi
         return reportCatalogueOver(owner, allProductsUnfilteredProvider, QStringLiteral("missing-cost catalogue keys"));
     });
 
+const state::NotifierProvider<VariantSalesNotifier> overstockVariantSalesProvider(
+    QStringLiteral("overstockVariantSalesProvider"), [](state::Ref& owner) {
+        return variantSalesOver(owner, overstockCatalogueProvider, overstockWindowProvider,
+            QStringLiteral("overstock sales by variant"));
+    });
+
+const state::NotifierProvider<VariantOffersNotifier> overstockVariantOffersProvider(
+    QStringLiteral("overstockVariantOffersProvider"), [](state::Ref& owner) {
+        return variantOffersOver(owner, overstockCatalogueProvider, QStringLiteral("overstock offers by variant"));
+    });
+
 const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider(
     QStringLiteral("overstockReportProvider"), [](state::Ref& owner) {
         return std::make_unique<OverstockReportNotifier>(
             QStringLiteral("overstock report build"), [](state::Ref& ref) {
                 using Plan = BackgroundReportPlan<QList<OverstockItem>>;
-                using Value = state::AsyncValue<QList<OverstockItem>>;
                 const int window = ref.watch(overstockWindowProvider);
-                const state::AsyncValue<SoldUnits> sold = ref.watch(overstockSalesProvider(window));
-                if (sold.isLoading())
-                    return Plan::shown(Value::loading());
-                if (sold.hasError())
-                    return Plan::shown(Value::error(sold.error()));
-                const auto keys = ref.watch(overstockCatalogueProvider);
-                if (auto plan = whileKeysLoad<QList<OverstockItem>>(keys))
+                const auto sales = ref.watch(overstockVariantSalesProvider);
+                const auto offers = ref.watch(overstockVariantOffersProvider);
+                if (auto plan = whileFiguresLoad<QList<OverstockItem>>(sales, offers))
                     return std::move(*plan);
                 const int month = ref.read(clockProvider)().date().month();
-                return Plan::built([catalogue = *keys.value(), offers = ref.watch(restockOffersProvider), sold = sold.valueOr({}), window, month] {
-                    const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
-                        return resolveCost(variant, offers);
-                    };
-                    return buildOverstockItems(*catalogue, sold, costOf, window, month);
+                return Plan::built([sold = *sales.value(), offers = *offers.value(), window, month] {
+                    return buildOverstockItems(*sold->keys, sold->figures, offers->figures, window, month);
                 });
             },
             owner.read(valueReleaserProvider));
@@ -108,27 +173,33 @@ MissingCostFilter missingCostFilterOf(state::Ref& ref)
     return filter;
 }
 
+const state::NotifierProvider<VariantSalesNotifier> missingCostVariantSalesProvider(
+    QStringLiteral("missingCostVariantSalesProvider"), [](state::Ref& owner) {
+        return variantSalesOver(owner, missingCostCatalogueProvider, missingCostWindowProvider,
+            QStringLiteral("missing-cost sales by variant"));
+    });
+
+const state::NotifierProvider<VariantOffersNotifier> missingCostVariantOffersProvider(
+    QStringLiteral("missingCostVariantOffersProvider"), [](state::Ref& owner) {
+        return variantOffersOver(owner, missingCostCatalogueProvider, QStringLiteral("missing-cost offers by variant"));
+    });
+
 const state::NotifierProvider<MissingCostReportNotifier> missingCostReportProvider(
     QStringLiteral("missingCostReportProvider"), [](state::Ref& owner) {
         return std::make_unique<MissingCostReportNotifier>(
             QStringLiteral("missing-cost report build"), [](state::Ref& ref) {
                 using Plan = BackgroundReportPlan<QList<MissingCostItem>>;
                 using Value = state::AsyncValue<QList<MissingCostItem>>;
-                const int window = ref.watch(missingCostWindowProvider);
                 const state::AsyncValue<Catalogue> catalogue = ref.watch(productsProvider);
                 if (catalogue.isLoading() && !catalogue.hasValue())
                     return Plan::shown(Value::loading());
-                const state::AsyncValue<SoldUnits> sold = ref.watch(overstockSalesProvider(window));
-                if (sold.isLoading())
-                    return Plan::shown(Value::loading());
-                if (sold.hasError())
-                    return Plan::shown(Value::error(sold.error()));
-                const auto keys = ref.watch(missingCostCatalogueProvider);
-                if (auto plan = whileKeysLoad<QList<MissingCostItem>>(keys))
+                const auto sales = ref.watch(missingCostVariantSalesProvider);
+                const auto offers = ref.watch(missingCostVariantOffersProvider);
+                if (auto plan = whileFiguresLoad<QList<MissingCostItem>>(sales, offers))
                     return std::move(*plan);
-                return Plan::built([catalogue = *keys.value(), offers = ref.watch(restockOffersProvider),
-                                       sold = sold.valueOr({}), pricing = ref.watch(accountingConfigProvider).config.barPricing] {
-                    return buildMissingCostReport(pricing, *catalogue, sold, offers);
+                return Plan::built([sold = *sales.value(), offers = *offers.value(),
+                                       pricing = ref.watch(accountingConfigProvider).config.barPricing] {
+                    return buildMissingCostReport(pricing, *sold->keys, sold->figures, offers->figures);
                 });
             },
             owner.read(valueReleaserProvider));

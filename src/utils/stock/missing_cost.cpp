@@ -3,7 +3,6 @@
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
 #include "utils/stock/report_text.h"
-#include "utils/suppliers/find_stock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,15 +49,6 @@ void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& ord
     std::sort(order.begin(), order.end(), before);
 }
 
-// The cheapest offer where it lies, as cheapestOffer finds it, so no offer is copied.
-std::optional<CostSuggestion> missingSuggestionOf(const QList<SupplierOffer>& offers)
-{
-    const auto first = std::min_element(offers.cbegin(), offers.cend(), offerBefore);
-    if (first == offers.cend() || !(first->bottleCost > 0))
-        return std::nullopt;
-    return CostSuggestion{first->bottleCost, first->supplierName};
-}
-
 bool missingContains(const std::optional<QString>& text, const QString& lowered)
 {
     return text && text->toLower().contains(lowered);
@@ -94,17 +84,6 @@ QString missingCostSortLabel(MissingCostSort sort)
     return QStringLiteral("Name (A–Z)");
 }
 
-CostSuggestions costSuggestionsOf(const RestockOffers& offers)
-{
-    CostSuggestions suggestions;
-    suggestions.reserve(offers.size());
-    for (auto it = offers.constBegin(); it != offers.constEnd(); ++it) {
-        if (std::optional<CostSuggestion> suggestion = missingSuggestionOf(it.value()))
-            suggestions.insert(it.key(), std::move(*suggestion));
-    }
-    return suggestions;
-}
-
 std::optional<QString> MissingCostItem::variantTitle() const
 {
     const QString& title = variant().title;
@@ -121,77 +100,33 @@ std::optional<double> MissingCostItem::estimatedCost() const
     return estimateCostFromPrice(sellPrice, bar, barPricing);
 }
 
-namespace {
-
-// The report with each missing variant's suggestion from suggestionOf(variant id).
-template <typename SuggestionOf>
-QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
-    const SoldUnits& sold, const SuggestionOf& suggestionOf)
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
+    const VariantSales& sold, const VariantOffers& offers)
 {
-    const auto missing = [](const ProductVariant& variant) { return !variant.unitCost || *variant.unitCost <= 0; };
-    qsizetype count = 0;
-    for (const ProductRecord& product : catalogue.products)
-        count += std::count_if(product->variants.cbegin(), product->variants.cend(), missing);
     QList<MissingCostItem> items;
-    items.reserve(count);
-    for (qsizetype p = 0; p < catalogue.products.size(); ++p) {
-        const ProductRecord& product = catalogue.products.at(p);
-        const qsizetype first = catalogue.firstVariant[size_t(p)];
-        const bool bar = catalogue.bar[size_t(p)];
-        for (int v = 0; v < product->variants.size(); ++v) {
-            const ProductVariant& variant = product->variants.at(v);
-            if (!missing(variant))
-                continue;
-            const size_t at = size_t(first + v);
-            // Made with the bar pricing given, never with a default one built first.
-            MissingCostItem item{.product = product,
-                .variantIndex = v,
-                .sellPrice = catalogue.price[at],
-                .stock = catalogue.stock[at],
-                .bar = bar,
-                .barPricing = barPricing,
-                .titleRank = catalogue.variantTitleRank[at]};
-            std::optional<CostSuggestion> held;
-            const auto soldEntry = sold.constFind(variant.id);
-            if (soldEntry != sold.constEnd())
-                item.unitsSold = *soldEntry;
-            item.reason = item.stock >= 1 ? MissingCostReason::inStock
-                : item.unitsSold.value_or(0) >= 1 ? MissingCostReason::soldRecently
-                                                  : MissingCostReason::dormant;
-            if (const CostSuggestion* suggestion = suggestionOf(variant.id, held)) {
-                item.supplierCost = suggestion->cost;
-                if (!suggestion->from.isEmpty())
-                    item.supplierName = suggestion->from;
-            }
-            items.append(std::move(item));
+    items.reserve(qsizetype(catalogue.costMissing.size()));
+    for (const ReportCatalogue::Place& place : catalogue.costMissing) {
+        const size_t at = size_t(catalogue.firstVariant[size_t(place.product)] + place.variant);
+        // Made with the bar pricing given, never with a default one built first.
+        MissingCostItem item{.product = catalogue.products.at(place.product),
+            .variantIndex = place.variant,
+            .sellPrice = catalogue.price[at],
+            .stock = catalogue.stock[at],
+            .unitsSold = sold[at],
+            .bar = catalogue.bar[size_t(place.product)],
+            .barPricing = barPricing,
+            .titleRank = catalogue.variantTitleRank[at]};
+        item.reason = item.stock >= 1 ? MissingCostReason::inStock
+            : item.unitsSold.value_or(0) >= 1 ? MissingCostReason::soldRecently
+                                              : MissingCostReason::dormant;
+        if (const std::optional<CostSuggestion>& suggestion = offers[at].suggestion) {
+            item.supplierCost = suggestion->cost;
+            if (!suggestion->from.isEmpty())
+                item.supplierName = suggestion->from;
         }
+        items.append(std::move(item));
     }
     return items;
-}
-
-} // namespace
-
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
-    const SoldUnits& sold, const CostSuggestions& suggestions)
-{
-    return missingCostReportWith(barPricing, catalogue, sold,
-        [&suggestions](const QString& variantId, std::optional<CostSuggestion>&) -> const CostSuggestion* {
-            const auto found = suggestions.constFind(variantId);
-            return found == suggestions.constEnd() ? nullptr : &*found;
-        });
-}
-
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
-    const SoldUnits& sold, const RestockOffers& offers)
-{
-    return missingCostReportWith(barPricing, catalogue, sold,
-        [&offers](const QString& variantId, std::optional<CostSuggestion>& held) -> const CostSuggestion* {
-            const auto found = offers.constFind(variantId);
-            if (found == offers.constEnd())
-                return nullptr;
-            held = missingSuggestionOf(*found);
-            return held ? &*held : nullptr;
-        });
 }
 
 int MissingCostTotals::countOf(MissingCostReason reason) const

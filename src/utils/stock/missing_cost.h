@@ -3,8 +3,7 @@
 #include "models/bar_pricing_config.h"
 #include "models/online_store/catalogue.h"
 #include "utils/stock/report_catalogue.h"
-#include "utils/stock/sold_units.h"
-#include "utils/suppliers/restock_offers.h"
+#include "utils/stock/report_variant_figures.h"
 
 #include <QHash>
 #include <QList>
@@ -35,19 +34,6 @@ inline constexpr std::array<MissingCostSort, 4> kMissingCostSorts = {
 QString missingCostReasonLabel(MissingCostReason reason);
 // "Most stock", "Most sold", "Highest price", "Name (A–Z)".
 QString missingCostSortLabel(MissingCostSort sort);
-
-// The cheapest supplier price held for a variant, and whose it is.
-struct CostSuggestion {
-    double cost = 0;
-    QString from;
-
-    bool operator==(const CostSuggestion&) const = default;
-};
-using CostSuggestions = QHash<QString, CostSuggestion>;
-
-// Each variant's cheapest offer (by sortOffers) when its bottle cost is above 0; a
-// variant whose cheapest is at 0 or below has none, whatever its dearer offers cost.
-CostSuggestions costSuggestionsOf(const RestockOffers& offers);
 
 // One variant whose cost is missing, 0 or below; made only by buildMissingCostReport. It
 // holds its product's record and the variant's place in it and reads its texts from them
@@ -84,12 +70,10 @@ struct MissingCostItem {
 };
 
 // Every variant without a positive cost, products in list order and variants in product
-// order; bar products as the catalogue's keys tell them.
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue, const SoldUnits& sold, const CostSuggestions& suggestions);
-// The same with each item's suggestion taken from its own offers as costSuggestionsOf
-// would, so that only the variants listed have one worked out.
+// order; bar products as the catalogue's keys tell them, the sales and each suggestion
+// (cheapestSuggestion) by its numbering.
 QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const ReportCatalogue& catalogue,
-    const SoldUnits& sold, const RestockOffers& offers);
+    const VariantSales& sold, const VariantOffers& offers);
 
 struct MissingCostTotals {
     int count = 0;

@@ -1,6 +1,5 @@
 #include "utils/stock/overstock.h"
 
-#include "utils/online_store/max_stock_defaults.h"
 #include "utils/pence.h"
 #include "utils/pricing/pricing_rules.h"
 #include "utils/stock/report_text.h"
@@ -16,6 +15,79 @@ namespace {
 
 constexpr qint64 kMostAboveTarget = 999999;
 constexpr double kDaysPerMonth = 30;
+
+// A line's sort keys, worked out once rather than at every comparison, with the line's
+// index; titles by their places in the catalogue. An absent cash or cover is held as −∞,
+// below every value: neither is ever NaN or −∞ itself (a cost counts only above 0, a
+// cover only over sales above 0), so highest first puts the absent last and the keys
+// order strictly.
+struct OverstockKeys {
+    double cash;
+    double cover;
+    qint64 above;
+    int band;
+    int title;
+    int line;
+};
+
+OverstockKeys overstockKeysOf(const OverstockItem& item, int line)
+{
+    constexpr double kAbsent = -std::numeric_limits<double>::infinity();
+    return {item.cashTiedUp().value_or(kAbsent), item.monthsOfCover().value_or(kAbsent), item.unitsAboveTarget(),
+        int(item.band()), item.titleRank, line};
+}
+
+template <typename T>
+int overstockAsc(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+template <OverstockSort sort>
+int overstockCompare(const OverstockKeys& a, const OverstockKeys& b)
+{
+    if constexpr (sort == OverstockSort::worstFirst) {
+        if (a.band != b.band)
+            return a.band < b.band ? -1 : 1;
+        if (const int c = overstockAsc(b.cash, a.cash))
+            return c;
+        if (const int c = overstockAsc(b.cover, a.cover))
+            return c;
+        return overstockAsc(a.title, b.title);
+    } else if constexpr (sort == OverstockSort::cashTiedUp) {
+        return overstockAsc(b.cash, a.cash);
+    } else if constexpr (sort == OverstockSort::unitsAboveTarget) {
+        return overstockAsc(b.above, a.above);
+    } else {
+        return overstockAsc(a.title, b.title);
+    }
+}
+
+// Sorts the keys where they lie; ties keep the lines' order, so the order is the stable
+// one.
+template <OverstockSort sort>
+void sortOverstockKeysBy(std::vector<OverstockKeys>& keys)
+{
+    std::sort(keys.begin(), keys.end(), [](const OverstockKeys& a, const OverstockKeys& b) {
+        const int c = overstockCompare<sort>(a, b);
+        return c != 0 ? c < 0 : a.line < b.line;
+    });
+}
+
+void sortOverstockKeys(std::vector<OverstockKeys>& keys, OverstockSort sort)
+{
+    switch (sort) {
+    case OverstockSort::worstFirst:
+        return sortOverstockKeysBy<OverstockSort::worstFirst>(keys);
+    case OverstockSort::cashTiedUp:
+        return sortOverstockKeysBy<OverstockSort::cashTiedUp>(keys);
+    case OverstockSort::unitsAboveTarget:
+        return sortOverstockKeysBy<OverstockSort::unitsAboveTarget>(keys);
+    case OverstockSort::nameAsc:
+        break;
+    }
+    sortOverstockKeysBy<OverstockSort::nameAsc>(keys);
+}
 
 } // namespace
 
@@ -51,18 +123,11 @@ QString overstockSortLabel(OverstockSort sort)
     return QStringLiteral("Name A–Z");
 }
 
-ResolvedCost resolveCost(const ProductVariant& variant, const RestockOffers& offers)
+ResolvedCost resolveCost(const std::optional<double>& recordedCost, const std::optional<double>& lowestOffer)
 {
-    if (variant.unitCost && *variant.unitCost > 0)
-        return {variant.unitCost, true};
-    // The cheapest offer's price per bottle: the lowest of them, so no offer is copied.
-    const auto found = offers.constFind(variant.id);
-    if (found == offers.constEnd() || found->isEmpty())
-        return {};
-    double lowest = found->front().bottleCost;
-    for (const SupplierOffer& offer : *found)
-        lowest = std::min(lowest, offer.bottleCost);
-    return lowest > 0 ? ResolvedCost{lowest, false} : ResolvedCost{};
+    if (recordedCost && *recordedCost > 0)
+        return {recordedCost, true};
+    return {lowestOffer, false};
 }
 
 QString OverstockItem::displayTitle() const
@@ -124,99 +189,75 @@ std::optional<double> OverstockItem::currentMarginFraction() const
     return pricing::grossMarginFraction(price, *unitCost);
 }
 
-qint64 overstockTarget(const ShopifyProduct& product, const ProductVariant& variant, int month)
+QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const VariantSales& sold,
+    const VariantOffers& offers, int windowDays, int month)
 {
-    const qint64 target = effectiveMaxStock(product, variant, month);
-    return product.minStock && target < *product.minStock ? *product.minStock : target;
-}
-
-QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const SoldUnits& sold,
-    const CostResolution& costOf, int windowDays, int month)
-{
-    QList<OverstockItem> items;
-    items.reserve(qsizetype(catalogue.stock.size()));
+    const std::vector<qint64>& targets = month == 11 || month == 12 ? catalogue.christmasTarget : catalogue.target;
+    // A line's figures from its place, its product left out until it is kept.
+    const auto lineAt = [&](size_t at) {
+        OverstockItem item;
+        item.stock = catalogue.stock[at];
+        item.unitsSold = sold[at].value_or(0);
+        item.windowDays = windowDays;
+        item.target = targets[at];
+        return item;
+    };
+    // The lines kept, each as its keys and its place, sorted before any line is made; then
+    // each is made once, into its place, in catalogue order, so that the products' records
+    // are read in the order they lie.
+    std::vector<size_t> places;
+    std::vector<OverstockKeys> keys;
     for (qsizetype p = 0; p < catalogue.products.size(); ++p) {
-        const ProductRecord& product = catalogue.products.at(p);
-        const qsizetype first = catalogue.firstVariant[size_t(p)];
-        for (int v = 0; v < product->variants.size(); ++v) {
-            const size_t at = size_t(first + v);
-            OverstockItem item;
-            item.stock = catalogue.stock[at];
-            if (item.stock < 1)
+        const size_t end = size_t(catalogue.firstVariant[size_t(p) + 1]);
+        for (size_t at = size_t(catalogue.firstVariant[size_t(p)]); at < end; ++at) {
+            if (catalogue.stock[at] < 1)
                 continue;
-            const ProductVariant& variant = product->variants.at(v);
-            item.product = product;
-            item.variantIndex = v;
-            item.unitsSold = sold.value(variant.id, 0);
-            item.windowDays = windowDays;
-            item.target = overstockTarget(*product, variant, month);
+            OverstockItem item = lineAt(at);
             // The band needs neither the price nor the cost, and a healthy line is dropped.
             if (item.band() == OverstockBand::healthy)
                 continue;
+            item.unitCost = resolveCost(catalogue.unitCost[at], offers[at].lowestCost).unitCost;
+            item.titleRank = catalogue.productTitleRank[size_t(p)];
+            keys.push_back(overstockKeysOf(item, int(places.size())));
+            places.push_back(at);
+        }
+    }
+    sortOverstockKeys(keys, OverstockSort::worstFirst);
+    std::vector<int> placeOf(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        placeOf[size_t(keys[i].line)] = int(i);
+    QList<OverstockItem> items(qsizetype(keys.size()));
+    OverstockItem* const into = items.data();
+    size_t line = 0;
+    for (qsizetype p = 0; p < catalogue.products.size() && line < places.size(); ++p) {
+        const size_t first = size_t(catalogue.firstVariant[size_t(p)]);
+        const size_t end = size_t(catalogue.firstVariant[size_t(p) + 1]);
+        for (; line < places.size() && places[line] < end; ++line) {
+            const size_t at = places[line];
+            OverstockItem& item = into[placeOf[line]];
+            item = lineAt(at);
+            item.product = catalogue.products.at(p);
+            item.variantIndex = int(at - first);
             item.price = catalogue.price[at].value_or(0);
-            const ResolvedCost cost = costOf(*product, variant);
+            const ResolvedCost cost = resolveCost(catalogue.unitCost[at], offers[at].lowestCost);
             item.unitCost = cost.unitCost;
             item.costRecorded = cost.recorded;
             item.titleRank = catalogue.productTitleRank[size_t(p)];
-            items.append(std::move(item));
         }
     }
-    return sortOverstockItems(std::move(items), OverstockSort::worstFirst);
+    return items;
 }
 
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort)
 {
-    // Each line's figures are worked out once, not at every comparison, and the keys are
-    // sorted where they lie, each with its line's index; titles by their places in the
-    // catalogue. An absent cash or cover is held as −∞, below every value: neither is
-    // ever NaN or −∞ itself (a cost counts only above 0, a cover only over sales above 0),
-    // so highest first puts the absent last and the keys order strictly.
-    struct Keys {
-        double cash;
-        double cover;
-        qint64 above;
-        int band;
-        int title;
-        int line;
-    };
-    constexpr double kAbsent = -std::numeric_limits<double>::infinity();
-    std::vector<Keys> keys;
+    std::vector<OverstockKeys> keys;
     keys.reserve(size_t(items.size()));
-    for (int i = 0; i < items.size(); ++i) {
-        const OverstockItem& item = items.at(i);
-        keys.push_back({item.cashTiedUp().value_or(kAbsent), item.monthsOfCover().value_or(kAbsent),
-            item.unitsAboveTarget(), int(item.band()), item.titleRank, i});
-    }
-    const auto asc = [](auto a, auto b) { return a < b ? -1 : (a > b ? 1 : 0); };
-    const auto desc = [](auto a, auto b) { return a > b ? -1 : (a < b ? 1 : 0); };
-    const auto compare = [&asc, &desc, sort](const Keys& a, const Keys& b) {
-        switch (sort) {
-        case OverstockSort::worstFirst: {
-            if (a.band != b.band)
-                return a.band < b.band ? -1 : 1;
-            if (const int c = desc(a.cash, b.cash))
-                return c;
-            if (const int c = desc(a.cover, b.cover))
-                return c;
-            return asc(a.title, b.title);
-        }
-        case OverstockSort::cashTiedUp:
-            return desc(a.cash, b.cash);
-        case OverstockSort::unitsAboveTarget:
-            return desc(a.above, b.above);
-        case OverstockSort::nameAsc:
-            break;
-        }
-        return asc(a.title, b.title);
-    };
-    // Ties keep the lines' order, so the order is the stable one.
-    std::sort(keys.begin(), keys.end(), [&compare](const Keys& a, const Keys& b) {
-        const int c = compare(a, b);
-        return c != 0 ? c < 0 : a.line < b.line;
-    });
+    for (int i = 0; i < items.size(); ++i)
+        keys.push_back(overstockKeysOf(items.at(i), i));
+    sortOverstockKeys(keys, sort);
     QList<OverstockItem> sorted;
     sorted.reserve(items.size());
-    for (const Keys& key : keys)
+    for (const OverstockKeys& key : keys)
         sorted.append(std::move(items[key.line]));
     return sorted;
 }

@@ -2,14 +2,13 @@
 
 #include "models/online_store/catalogue.h"
 #include "utils/stock/report_catalogue.h"
-#include "utils/stock/sold_units.h"
-#include "utils/suppliers/restock_offers.h"
+#include "utils/stock/overstock_target.h"
+#include "utils/stock/report_variant_figures.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace ravelin {
@@ -36,10 +35,9 @@ struct ResolvedCost {
 
     bool operator==(const ResolvedCost&) const = default;
 };
-using CostResolution = std::function<ResolvedCost(const ShopifyProduct&, const ProductVariant&)>;
 
-// The recorded cost when above 0, else the cheapest offer's bottle cost when above 0.
-ResolvedCost resolveCost(const ProductVariant& variant, const RestockOffers& offers);
+// The recorded cost when above 0, else the offers' lowest bottle cost (lowestBottleCost).
+ResolvedCost resolveCost(const std::optional<double>& recordedCost, const std::optional<double>& lowestOffer);
 
 // One variant with stock and the figures that judge it; never changed once made.
 struct OverstockItem {
@@ -70,14 +68,11 @@ struct OverstockItem {
     bool operator==(const OverstockItem&) const = default;
 };
 
-// The target stock of a product's variant in the month (1–12): the stored December
-// maximum (else the normal one) in November and December, the normal one otherwise, the
-// default without either; raised to the product's minimum stock.
-qint64 overstockTarget(const ShopifyProduct& product, const ProductVariant& variant, int month);
 
-// Every variant with stock of 1 or more that is not healthy, sorted worst first.
-QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const SoldUnits& sold,
-    const CostResolution& costOf, int windowDays, int month);
+// Every variant with stock of 1 or more that is not healthy, sorted worst first; the
+// sales and offers by the catalogue's numbering.
+QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const VariantSales& sold,
+    const VariantOffers& offers, int windowDays, int month);
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort);
 
 struct CashTiedUp {

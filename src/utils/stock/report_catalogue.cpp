@@ -1,5 +1,6 @@
 #include "utils/stock/report_catalogue.h"
 
+#include "utils/stock/overstock_target.h"
 #include "utils/stock/report_text.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 namespace ravelin {
 
 namespace {
+
+// A month of each of overstockTarget's two seasons.
+constexpr int kSummerMonth = 6;
+constexpr int kChristmasMonth = 12;
 
 // Each title's place in the titles' order, equal titles sharing one.
 std::vector<int> titleRanks(const FoldedTitles& titles, qsizetype count)
@@ -42,14 +47,19 @@ ReportCatalogue reportCatalogueOf(Catalogue products, const BarIdentity& barIden
     keyed.firstVariant.push_back(variants);
     keyed.stock.reserve(size_t(variants));
     keyed.price.reserve(size_t(variants));
+    keyed.unitCost.reserve(size_t(variants));
+    keyed.target.reserve(size_t(variants));
+    keyed.christmasTarget.reserve(size_t(variants));
     FoldedTitles productTitles;
     FoldedTitles shownTitles;
     productTitles.reserve(products.size(), products.size() * 24);
     shownTitles.reserve(variants, variants * 32);
-    for (const ProductRecord& product : products) {
+    for (int p = 0; p < products.size(); ++p) {
+        const ProductRecord& product = products.at(p);
         productTitles.add(product->title);
         keyed.bar.push_back(matcher.isBarProduct(product->tags, product->title));
-        for (const ProductVariant& variant : product->variants) {
+        for (int v = 0; v < product->variants.size(); ++v) {
+            const ProductVariant& variant = product->variants.at(v);
             addStockVariantTitle(shownTitles, *product, variant);
             qint64 stock = 0;
             for (const InventoryLevel& level : variant.inventoryLevels)
@@ -58,6 +68,11 @@ ReportCatalogue reportCatalogueOf(Catalogue products, const BarIdentity& barIden
             bool parsed = false;
             const double price = reportDecimal(variant.price, &parsed);
             keyed.price.push_back(parsed && std::isfinite(price) ? std::optional(price) : std::nullopt);
+            keyed.unitCost.push_back(variant.unitCost);
+            keyed.target.push_back(overstockTarget(*product, variant, kSummerMonth));
+            keyed.christmasTarget.push_back(overstockTarget(*product, variant, kChristmasMonth));
+            if (!variant.unitCost || *variant.unitCost <= 0)
+                keyed.costMissing.push_back({p, v});
         }
     }
     keyed.productTitleRank = titleRanks(productTitles, products.size());

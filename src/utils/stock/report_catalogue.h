@@ -31,6 +31,18 @@ struct ReportCatalogue {
     std::vector<qint64> stock;
     // By variant: its price in pounds, none when the text does not parse to a finite value.
     std::vector<std::optional<double>> price;
+    // By variant: its recorded unit cost, as the variant holds it.
+    std::vector<std::optional<double>> unitCost;
+    // By variant: its overstock target (overstockTarget) in a month other than November
+    // and December, and in those two.
+    std::vector<qint64> target;
+    std::vector<qint64> christmasTarget;
+    // Every variant without a positive cost, in the numbering's order.
+    struct Place {
+        int product = 0;
+        int variant = 0;
+    };
+    std::vector<Place> costMissing;
 };
 
 ReportCatalogue reportCatalogueOf(Catalogue products, const BarIdentity& barIdentity);

@@ -32,8 +32,9 @@ TEST(FinanceStockCsv, OverstockLinesParseBackWithEmptyCellsForUnknowns)
 {
     const Catalogue catalogue{csvProduct("=Glen, \"Old\"", "70cl", QString("GL-1"), 10, 12.5),
         csvProduct("Unpriced", ProductVariant::kDefaultTitle, std::nullopt, 4, std::nullopt)};
-    const CostResolution recorded = [](const ShopifyProduct&, const ProductVariant& v) { return resolveCost(v, {}); };
-    const QList<OverstockItem> lines = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {{"v-=Glen, \"Old\"", 5}}, recorded, 180, 6);
+    const ReportCatalogue keys = reportCatalogueOf(catalogue, BarIdentity::builtIn());
+    const QList<OverstockItem> lines =
+        buildOverstockItems(keys, variantSalesOf(keys, {{"v-=Glen, \"Old\"", 5}}), variantOffersOf(keys, {}), 180, 6);
     const QList<QStringList> rows = parsedBack(overstockCsvRows(lines));
     ASSERT_EQ(rows.size(), 3);
     for (const QStringList& row : rows)
@@ -50,8 +51,13 @@ TEST(FinanceStockCsv, MissingCostItemsParseBackWithEmptyCellsForUnknowns)
 {
     const Catalogue catalogue{csvProduct("Glen", ProductVariant::kDefaultTitle, std::nullopt, 0, std::nullopt, "none"),
         csvProduct("Rum", "50cl", QString("+R"), 2, 0.0, "14.40")};
+    SupplierOffer kestrel;
+    kestrel.supplierId = "k";
+    kestrel.supplierName = "Kestrel";
+    kestrel.bottleCost = 8.125;
+    const ReportCatalogue keys = reportCatalogueOf(catalogue, BarIdentity::builtIn());
     const QList<MissingCostItem> items =
-        buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), {{"v-Rum", 3}}, {{"v-Rum", {8.125, "Kestrel"}}});
+        buildMissingCostReport({}, keys, variantSalesOf(keys, {{"v-Rum", 3}}), variantOffersOf(keys, {{"v-Rum", {kestrel}}}));
     const QList<QStringList> rows = parsedBack(missingCostCsvRows(items, "The Snug"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].size(), 13);

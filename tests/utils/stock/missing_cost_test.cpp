@@ -43,9 +43,10 @@ SupplierOffer costOffer(const char* name, double bottle)
     return offer;
 }
 
-QList<MissingCostItem> report(const Catalogue& catalogue, const SoldUnits& sold = {}, const CostSuggestions& suggestions = {})
+QList<MissingCostItem> report(const Catalogue& catalogue, const SoldUnits& sold = {}, const RestockOffers& offers = {})
 {
-    return buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, suggestions);
+    const ReportCatalogue keys = reportCatalogueOf(catalogue, BarIdentity::builtIn());
+    return buildMissingCostReport({}, keys, variantSalesOf(keys, sold), variantOffersOf(keys, offers));
 }
 
 QStringList missingIdsOf(const QList<MissingCostItem>& items)
@@ -97,9 +98,7 @@ TEST(MissingCost, FillsEachItemFromTheCatalogueAndTheSuggestions)
         costProduct("Brindle's Bar Rum", {{"b", {}, 1, "5.20"}})};
     const RestockOffers offers{{"v2", {costOffer("Dearer", 9), costOffer("Cheap", 8.125)}},
         {"b", {costOffer("Free", 0), costOffer("Paid", 8)}}, {"elsewhere", {costOffer("Other", 3)}}};
-    const QList<MissingCostItem> items = report(catalogue, {}, costSuggestionsOf(offers));
-    // The report made straight from the offers is the same.
-    EXPECT_EQ(buildMissingCostReport({}, reportCatalogueOf(catalogue, BarIdentity::builtIn()), {}, offers), items);
+    const QList<MissingCostItem> items = report(catalogue, {}, offers);
     ASSERT_EQ(missingIdsOf(items), (QStringList{"v1", "v2", "b"}));
     EXPECT_EQ(items[0].displayTitle(), "Glen");
     EXPECT_FALSE(items[0].sellPrice);
@@ -119,7 +118,7 @@ TEST(MissingCost, TotalsCountReasonsFixablesAndTheShelfValue)
 {
     const Catalogue catalogue{costProduct("A", {{"a", {}, 3, "10.00"}}), costProduct("B", {{"b", {}, 5, "none"}}),
         costProduct("C", {{"c", {}, 0, "99.00"}})};
-    const MissingCostTotals totals = missingCostTotals(report(catalogue, {{"c", 1}}, {{"b", {4.0, "S"}}}));
+    const MissingCostTotals totals = missingCostTotals(report(catalogue, {{"c", 1}}, {{"b", {costOffer("S", 4.0)}}}));
     EXPECT_EQ(totals, (MissingCostTotals{3, 2, 1, 0, 1, 3000}));
 }
 
@@ -131,7 +130,7 @@ TEST(MissingCost, FiltersByReasonFixableBarAndSearch)
         costProduct("Old Rum", {{"dormant", {}, 0, "10.00", QString("xy-Match-9")}}),
         costProduct("Pub Whisky", {{"bar", {}, 1}}, {"Bar"}),
     };
-    const QList<MissingCostItem> items = report(catalogue, {{"sold", 4}}, {{"sold", {6.0, "S"}}});
+    const QList<MissingCostItem> items = report(catalogue, {{"sold", 4}}, {{"sold", {costOffer("S", 6.0)}}});
     struct Row {
         const char* name;
         MissingCostFilter filter;

@@ -33,9 +33,11 @@ ProductRecord overProduct(const QString& title, QList<OverLine> lines, std::opti
     return makeProductRecord(std::move(product));
 }
 
-CostResolution recordedOnly()
+// The lines with the recorded costs alone.
+QList<OverstockItem> overstockOf(const Catalogue& catalogue, const SoldUnits& sold, int window = 180)
 {
-    return [](const ShopifyProduct&, const ProductVariant& variant) { return resolveCost(variant, {}); };
+    const ReportCatalogue keys = reportCatalogueOf(catalogue, BarIdentity::builtIn());
+    return buildOverstockItems(keys, variantSalesOf(keys, sold), variantOffersOf(keys, {}), window, 6);
 }
 
 } // namespace
@@ -65,7 +67,7 @@ TEST(Overstock, JudgesEachLineByItsCoverAndTarget)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Catalogue catalogue{overProduct("Glen", {{"v", row.stock, 10.0}}, row.target)};
-        const QList<OverstockItem> items = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {{"v", row.sold}}, recordedOnly(), row.window, 6);
+        const QList<OverstockItem> items = overstockOf(catalogue, {{"v", row.sold}}, row.window);
         ASSERT_EQ(items.size(), row.band ? 1 : 0);
         if (!row.band)
             continue;
@@ -117,20 +119,22 @@ TEST(Overstock, CostComesFromTheStoreThenTheCheapestPositiveOffer)
         o.bottleCost = bottle;
         return o;
     };
-    const RestockOffers offers{{"v", {offer("Dearer", 25), offer("Cheap", 20)}}};
-    EXPECT_EQ(resolveCost(variant, offers), (ResolvedCost{20.0, false}));
-    EXPECT_EQ(resolveCost(variant, {}), (ResolvedCost{std::nullopt, false}));
-    EXPECT_EQ(resolveCost(variant, {{"v", {offer("Free", 0), offer("Paid", 8)}}}), (ResolvedCost{std::nullopt, false}));
+    const std::optional<double> lowest = lowestBottleCost({offer("Dearer", 25), offer("Cheap", 20)});
+    EXPECT_EQ(lowest, 20.0);
+    EXPECT_EQ(lowestBottleCost({}), std::nullopt);
+    EXPECT_EQ(lowestBottleCost({offer("Free", 0), offer("Paid", 8)}), std::nullopt);
+    EXPECT_EQ(resolveCost(variant.unitCost, lowest), (ResolvedCost{20.0, false}));
+    EXPECT_EQ(resolveCost(variant.unitCost, std::nullopt), (ResolvedCost{std::nullopt, false}));
     variant.unitCost = 0;
-    EXPECT_EQ(resolveCost(variant, offers), (ResolvedCost{20.0, false}));
+    EXPECT_EQ(resolveCost(variant.unitCost, lowest), (ResolvedCost{20.0, false}));
     variant.unitCost = 12.5;
-    EXPECT_EQ(resolveCost(variant, offers), (ResolvedCost{12.5, true}));
+    EXPECT_EQ(resolveCost(variant.unitCost, lowest), (ResolvedCost{12.5, true}));
 }
 
 TEST(Overstock, UnpricedLinesCountApartFromTheCashTiedUp)
 {
     const Catalogue catalogue{overProduct("Costed", {{"a", 10, 7.5}}), overProduct("Unknown", {{"b", 4}})};
-    const QList<OverstockItem> items = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {}, recordedOnly(), 180, 6);
+    const QList<OverstockItem> items = overstockOf(catalogue, {});
     ASSERT_EQ(items.size(), 2);
     const OverstockItem& unknown = items.back();
     EXPECT_EQ(unknown.product->title, "Unknown");
@@ -165,7 +169,7 @@ TEST(Overstock, SortsWorstFirstByBandThenCashThenCover)
     };
     const SoldUnits sold{{"slow", 5}, {"verySlow", 4}, {"above", 30}};
     QStringList ids;
-    for (const OverstockItem& item : buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), sold, recordedOnly(), 180, 6))
+    for (const OverstockItem& item : overstockOf(catalogue, sold))
         ids.append(item.variant().id);
     EXPECT_EQ(ids, (QStringList{"deadDear", "deadCheap", "deadNone", "verySlow", "slow", "above"}));
 }
@@ -177,7 +181,7 @@ TEST(Overstock, OtherSortsOrderAsTheyPromise)
         overProduct("Alpha", {{"a", 10, 1.0}}, 2),
         overProduct("gamma", {{"g", 3}}, 0),
     };
-    const QList<OverstockItem> items = buildOverstockItems(reportCatalogueOf(catalogue, BarIdentity::builtIn()), {}, recordedOnly(), 180, 6);
+    const QList<OverstockItem> items = overstockOf(catalogue, {});
     const auto order = [&items](OverstockSort sort) {
         QStringList ids;
         for (const OverstockItem& item : sortOverstockItems(items, sort))
