@@ -41,89 +41,86 @@ double poundsOf(Sum units)
     return units < 0 ? -whole : whole;
 }
 
-// Nearly every session's sums fit in 64 bits, where they are quicker: they are made so,
-// each step checked, and made again in 128 bits only when a step overflows.
-struct Narrow {
-    using Type = qint64;
-    bool overflowed = false;
-    qint64 times(qint64 a, qint64 b)
-    {
-        qint64 out;
-        overflowed |= __builtin_mul_overflow(a, b, &out);
-        return out;
-    }
-    void add(qint64& to, qint64 value) { overflowed |= __builtin_add_overflow(to, value, &to); }
-};
-
-struct Wide {
-    using Type = Sum;
-    static constexpr bool overflowed = false;
-    static Sum times(Sum a, Sum b) { return a * b; }
-    static void add(Sum& to, Sum value) { to += value; }
-};
-
+// The sums of the figures; an item without a unit cost adds a cost of 0.
 template <typename T>
-struct Totals {
-    qint64 inventoried = 0;
-    qint64 updated = 0;
+struct Sums {
     T actualQty = 0, shopifyQty = 0, committedQty = 0;
     T actualRetail = 0, shopifyRetail = 0, committedRetail = 0;
     T actualCost = 0, shopifyCost = 0;
-    bool anyCost = false;
+
+    void add(qint64 counted, qint64 expected, qint64 committed, qint64 price, qint64 cost)
+    {
+        actualQty += counted;
+        shopifyQty += expected;
+        committedQty += committed;
+        actualRetail += T(counted) * price;
+        shopifyRetail += T(expected) * price;
+        committedRetail += T(committed) * price;
+        actualCost += T(counted) * cost;
+        shopifyCost += T(expected) * cost;
+    }
+
+    template <typename U>
+    void add(const Sums<U>& other)
+    {
+        actualQty += other.actualQty;
+        shopifyQty += other.shopifyQty;
+        committedQty += other.committedQty;
+        actualRetail += other.actualRetail;
+        shopifyRetail += other.shopifyRetail;
+        committedRetail += other.committedRetail;
+        actualCost += other.actualCost;
+        shopifyCost += other.shopifyCost;
+    }
 };
 
-// The totals of the items; false when a step overflowed.
-template <typename Arithmetic>
-bool summed(const StockTakeItems& items, Totals<typename Arithmetic::Type>& t)
-{
-    using T = typename Arithmetic::Type;
-    Arithmetic a;
-    for (const StockTakeItemRecord& record : items.records()) {
-        const StockTakeItem& item = *record;
-        if (item.correctionApplied)
-            ++t.updated;
-        if (item.status == StockTakeItemStatus::pending)
-            continue;
-        ++t.inventoried;
-        const T counted = quantity(item.countedQty.value_or(0));
-        const T expected = quantity(item.expectedQty);
-        const T committed = T(quantity(item.onHandQty)) - expected;
-        a.add(t.actualQty, counted);
-        a.add(t.shopifyQty, expected);
-        a.add(t.committedQty, committed);
-        const T price = unitsOf(item.retailPrice.value_or(0));
-        a.add(t.actualRetail, a.times(counted, price));
-        a.add(t.shopifyRetail, a.times(expected, price));
-        a.add(t.committedRetail, a.times(committed, price));
-        if (item.unitCost) {
-            t.anyCost = true;
-            const T cost = unitsOf(*item.unitCost);
-            a.add(t.actualCost, a.times(counted, cost));
-            a.add(t.shopifyCost, a.times(expected, cost));
-        }
-    }
-    return !a.overflowed;
-}
+// Nearly every item's figures are small: quantities below 2^24 and prices and costs
+// below 2^30 units (about £107,000), so that each product is below 2^55 and a run of
+// kRun of them sums below 2^63. Such items are summed in 64 bits, the run folded into
+// the wide sums at its end; any other item goes to the wide sums at once.
+constexpr qint64 kSmallQuantity = qint64(1) << 24;
+constexpr qint64 kSmallUnits = qint64(1) << 30;
+constexpr int kRun = 256;
+
+bool within(qint64 value, qint64 bound) { return quint64(value) + quint64(bound) < 2 * quint64(bound); }
 
 } // namespace
 
 std::optional<StockTakeSummary> computeStockTakeSummary(const StockTakeItems& items)
 {
-    Totals<Sum> t;
-    if (Totals<qint64> narrow; summed<Narrow>(items, narrow)) {
-        t = {narrow.inventoried, narrow.updated, narrow.actualQty, narrow.shopifyQty, narrow.committedQty,
-            narrow.actualRetail, narrow.shopifyRetail, narrow.committedRetail, narrow.actualCost, narrow.shopifyCost,
-            narrow.anyCost};
-    } else {
-        summed<Wide>(items, t);
-    }
-    const auto& [inventoried, updated, actualQty, shopifyQty, committedQty, actualRetail, shopifyRetail,
-        committedRetail, actualCost, shopifyCost, anyCost] = t;
-    if (inventoried == 0)
+    if (items.countedCount() == 0)
         return std::nullopt;
+    Sums<Sum> wide;
+    Sums<qint64> run;
+    int inRun = 0;
+    bool anyCost = false;
+    for (const StockTakeItemRecord& record : items.records()) {
+        const StockTakeItem& item = *record;
+        if (item.status == StockTakeItemStatus::pending)
+            continue;
+        const qint64 counted = item.countedQty.value_or(0);
+        const qint64 price = unitsOf(item.retailPrice.value_or(0));
+        const qint64 cost = item.unitCost ? unitsOf(*item.unitCost) : 0;
+        anyCost |= item.unitCost.has_value();
+        if (within(counted, kSmallQuantity) & within(item.expectedQty, kSmallQuantity)
+            & within(item.onHandQty, kSmallQuantity) & within(price, kSmallUnits) & within(cost, kSmallUnits)) {
+            run.add(counted, item.expectedQty, item.onHandQty - item.expectedQty, price, cost);
+            if (++inRun == kRun) {
+                wide.add(run);
+                run = {};
+                inRun = 0;
+            }
+        } else {
+            const qint64 expected = quantity(item.expectedQty);
+            wide.add(quantity(counted), expected, quantity(item.onHandQty) - expected, price, cost);
+        }
+    }
+    wide.add(run);
+    const auto& [actualQty, shopifyQty, committedQty, actualRetail, shopifyRetail, committedRetail, actualCost,
+        shopifyCost] = wide;
     StockTakeSummary summary;
-    summary.variantsInventoried = inventoried;
-    summary.variantsUpdated = updated;
+    summary.variantsInventoried = items.countedCount();
+    summary.variantsUpdated = items.appliedCount();
     summary.actualQty = held(actualQty);
     summary.shopifyQty = held(shopifyQty);
     summary.committedQty = held(committedQty);

@@ -89,7 +89,11 @@ std::optional<qint64> sizeFromTitle(QStringView title)
 
 } // namespace
 
-qint64 adventSamplesPerBottle(const AdventConfig& config, std::optional<qint64> sizeCl, AdventSource source)
+namespace {
+
+// The bodies of the two public rules below, here so that the costing of a set, which
+// runs for every line, has them inline.
+inline qint64 samplesPerBottle(const AdventConfig& config, std::optional<qint64> sizeCl, AdventSource source)
 {
     if (source == AdventSource::barShot)
         return 1;
@@ -99,11 +103,11 @@ qint64 adventSamplesPerBottle(const AdventConfig& config, std::optional<qint64> 
     return std::max<qint64>(1, samples * *sizeCl / kStandardSizeCl);
 }
 
-AdventLineCost adventLineCost(const AdventConfig& config, std::optional<double> costExVat, bool donated,
+inline AdventLineCost lineCost(const AdventConfig& config, std::optional<double> costExVat, bool donated,
     std::optional<double> retailIncVat, std::optional<qint64> sizeCl, AdventSource source)
 {
     AdventLineCost result;
-    result.samplesPerBottle = adventSamplesPerBottle(config, sizeCl, source);
+    result.samplesPerBottle = samplesPerBottle(config, sizeCl, source);
     if (donated) {
         result.basis = AdventCostBasis::donated;
         return result;
@@ -122,6 +126,40 @@ AdventLineCost adventLineCost(const AdventConfig& config, std::optional<double> 
     return result;
 }
 
+// The line with the live figures of its variant, when the figures have it.
+inline AdventLineInput lineInput(const AdventSetLine& line, const AdventLiveFigure* live)
+{
+    AdventLineInput input{line.costExVatAtAdd, line.donated, line.retailIncVatAtAdd, line.sizeCl, line.source,
+        line.stockAtAdd};
+    if (live) {
+        if (live->costExVat)
+            input.costExVat = live->costExVat;
+        if (live->retailIncVat)
+            input.retailIncVat = live->retailIncVat;
+        input.stock = live->stock;
+    }
+    return input;
+}
+
+const AdventLiveFigure* liveFigure(const AdventSetLine& line, const AdventLiveFigures& figures)
+{
+    const auto found = figures.constFind(line.variantId);
+    return found != figures.constEnd() ? &*found : nullptr;
+}
+
+} // namespace
+
+qint64 adventSamplesPerBottle(const AdventConfig& config, std::optional<qint64> sizeCl, AdventSource source)
+{
+    return samplesPerBottle(config, sizeCl, source);
+}
+
+AdventLineCost adventLineCost(const AdventConfig& config, std::optional<double> costExVat, bool donated,
+    std::optional<double> retailIncVat, std::optional<qint64> sizeCl, AdventSource source)
+{
+    return lineCost(config, costExVat, donated, retailIncVat, sizeCl, source);
+}
+
 namespace {
 
 // A set's costing added up line by line, without a list of the lines to hold.
@@ -132,7 +170,7 @@ public:
     void add(const AdventLineInput& line)
     {
         const AdventLineCost cost =
-            adventLineCost(config_, line.costExVat, line.donated, line.retailIncVat, line.sizeCl, line.source);
+            lineCost(config_, line.costExVat, line.donated, line.retailIncVat, line.sizeCl, line.source);
         costing_.spiritCostExVat += cost.costPerSample;
         if (cost.basis == AdventCostBasis::estimated)
             ++costing_.estimatedLineCount;
@@ -227,16 +265,7 @@ AdventLiveFigures adventLiveFigures(const Catalogue& shop, const Catalogue& bar)
 
 AdventLineInput adventLineInput(const AdventSetLine& line, const AdventLiveFigures& figures)
 {
-    AdventLineInput input{line.costExVatAtAdd, line.donated, line.retailIncVatAtAdd, line.sizeCl, line.source,
-        line.stockAtAdd};
-    if (const auto found = figures.constFind(line.variantId); found != figures.constEnd()) {
-        if (found->costExVat)
-            input.costExVat = found->costExVat;
-        if (found->retailIncVat)
-            input.retailIncVat = found->retailIncVat;
-        input.stock = found->stock;
-    }
-    return input;
+    return lineInput(line, liveFigure(line, figures));
 }
 
 AdventCosting adventLiveCosting(const AdventConfig& config, const AdventSet& set, const AdventLiveFigures& figures)
@@ -244,14 +273,14 @@ AdventCosting adventLiveCosting(const AdventConfig& config, const AdventSet& set
     // A batch of lines is looked up before any of it is costed, so that the lookups'
     // reads of memory overlap instead of each waiting on the costing before it.
     constexpr qsizetype kBatch = 32;
-    std::array<AdventLineInput, kBatch> batch;
+    std::array<const AdventLiveFigure*, kBatch> batch;
     CostingSum sum(config);
     for (qsizetype start = 0; start < set.lines.size(); start += kBatch) {
         const qsizetype count = std::min(kBatch, set.lines.size() - start);
         for (qsizetype i = 0; i < count; ++i)
-            batch[i] = adventLineInput(set.lines[start + i], figures);
+            batch[i] = liveFigure(set.lines[start + i], figures);
         for (qsizetype i = 0; i < count; ++i)
-            sum.add(batch[i]);
+            sum.add(lineInput(set.lines[start + i], batch[i]));
     }
     return sum.costing(set.consumablesExVat, set.marginPct);
 }

@@ -224,3 +224,20 @@ TEST(StockTakeSummaryRules, FiguresAreSummedExactlyAndRoundedOnce)
     EXPECT_EQ(withZeroed->variantsInventoried, 1);
     EXPECT_EQ(withZeroed->shopifyQty, 1);
 }
+
+TEST(StockTakeSummaryRules, LargeFiguresAmongManySmallOnesAreSummedExactly)
+{
+    // One item far beyond the usual sizes, in quantities and in money, among hundreds of
+    // ordinary ones.
+    QList<StockTakeItem> list;
+    for (int i = 0; i < 600; ++i) {
+        if (i == 300)
+            list.append(counted(StockTakeItemStatus::counted, 40'000'000, 40'000'000, 50'000'000, 250'000.00, 120'000.00));
+        list.append(counted(StockTakeItemStatus::counted, 2, 3, 1, 19.99, 2.345));
+    }
+    const std::optional<StockTakeSummary> summary = computeStockTakeSummary(StockTakeItems(list));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(*summary, (StockTakeSummary{50'000'600, 40'001'200, 600, 9'998'800, 12'500'000'011'994.00,
+                            10'000'000'023'988.00, 11'994.00, 2'499'999'976'012.00, 6'000'000'001'407.00,
+                            4'800'000'002'814.00, 1'199'999'998'593.00, 601, 0}));
+}

@@ -133,6 +133,24 @@ TEST(AdventCosting, LiveFiguresAndTheirFallBackToTheFiguresAtAdd)
     EXPECT_EQ(partly.stock, 9);
     line.variantId = "gone";
     EXPECT_EQ(adventLineInput(line, figures).stock, 7);
+
+    // A set longer than the lines looked up at once costs each line with its own
+    // figures, the last short run of lines included.
+    AdventSet set;
+    QList<AdventLineInput> inputs;
+    const QString variants[] = {"v1", "v2", "gone"};
+    for (int i = 0; i < 70; ++i) {
+        AdventSetLine each = line;
+        each.variantId = variants[i % 3];
+        each.source = i % 4 == 0 ? AdventSource::barShot : AdventSource::shopBottle;
+        each.sizeCl = 20 + i;
+        each.costExVatAtAdd = 1.0 + i;
+        each.stockAtAdd = 100 - i;
+        set.lines.append(each);
+        inputs.append(adventLineInput(each, figures));
+    }
+    const AdventConfig config;
+    EXPECT_EQ(adventLiveCosting(config, set, figures), adventSetCosting(config, std::nullopt, inputs, std::nullopt));
 }
 
 TEST(AdventCosting, SizesFromTitles)
