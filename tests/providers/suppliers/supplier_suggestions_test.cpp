@@ -55,6 +55,18 @@ QString nameOf(int i)
     return word;
 }
 
+// Rows of supplier S1 and shop products that match one to one, row i to product 1000 + i.
+std::pair<QList<SupplierProduct>, Catalogue> matchingPairs(int count)
+{
+    QList<SupplierProduct> rows;
+    Catalogue shop;
+    for (int i = 0; i < count; ++i) {
+        rows.append(catalogueRow("S1", QString("C%1").arg(i), nameOf(i) + " Malt 70cl"));
+        shop.append(product(QString::number(1000 + i), nameOf(i) + " Single Malt"));
+    }
+    return {rows, shop};
+}
+
 // Holds every thread of the global pool, once, until released (at the latest when it
 // goes), so that work sent to the pool meanwhile waits.
 class PoolHold {
@@ -176,12 +188,7 @@ TEST_F(SupplierSuggestions, UnmappedStockedRowsGetTheirBestMatchCachedAndLoseItW
 
 TEST_F(SupplierSuggestions, RowsAreMatchedInBatchesOf300)
 {
-    QList<SupplierProduct> rows;
-    Catalogue shop;
-    for (int i = 0; i < 650; ++i) {
-        rows.append(catalogueRow("S1", QString("C%1").arg(i), nameOf(i) + " Malt 70cl"));
-        shop.append(product(QString::number(1000 + i), nameOf(i) + " Single Malt"));
-    }
+    const auto [rows, shop] = matchingPairs(650);
     seed(rows);
     QList<qsizetype> sizes;
     QList<bool> flags;
@@ -366,12 +373,7 @@ TEST_F(SupplierSuggestions, TheNextStartMatchesNothingTheCacheAnswers)
 
 TEST_F(SupplierSuggestions, RowsChangedWhileBatchesRunNeverKeepASuggestion)
 {
-    QList<SupplierProduct> rows;
-    Catalogue shop;
-    for (int i = 0; i < 1500; ++i) {
-        rows.append(catalogueRow("S1", QString("C%1").arg(i), nameOf(i) + " Malt 70cl"));
-        shop.append(product(QString::number(1000 + i), nameOf(i) + " Single Malt"));
-    }
+    const auto [rows, shop] = matchingPairs(1500);
     seed(rows);
     // When the first batch is shown the thread pool is held, so that the run is still
     // going when one row already suggested and one still queued are mapped, and a
@@ -415,12 +417,7 @@ TEST_F(SupplierSuggestions, RowsChangedWhileBatchesRunNeverKeepASuggestion)
 
 TEST_F(SupplierSuggestions, APlanStillBeingMadeWhenTheDeviceStopsIsLetGoSafely)
 {
-    QList<SupplierProduct> rows;
-    Catalogue shop;
-    for (int i = 0; i < 20; ++i) {
-        rows.append(catalogueRow("S1", QString("C%1").arg(i), nameOf(i) + " Malt 70cl"));
-        shop.append(product(QString::number(1000 + i), nameOf(i) + " Single Malt"));
-    }
+    const auto [rows, shop] = matchingPairs(20);
     seed(rows);
     start(shop);
     ASSERT_TRUE(processUntil([&] { return suggestions().state().size() == 20 && !matching(); }, 20000));
