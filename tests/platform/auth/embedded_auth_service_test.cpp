@@ -218,11 +218,16 @@ TEST_F(EmbeddedAuthServiceTest, RefusesWithACodeAndAReadableMessage)
 TEST_F(EmbeddedAuthServiceTest, UnknownAccountsAndWrongPasswordsLookAlike)
 {
     auto service = open();
-    await(service->registerAccount(QStringLiteral("owner@example.com"), kPassword));
-    await(service->signOut());
+    constexpr int kAccounts = 3;
+    const auto ownerOf = [](int k) { return QStringLiteral("owner%1@example.com").arg(k); };
+    for (int k = 0; k < kAccounts; ++k) {
+        await(service->registerAccount(ownerOf(k), kPassword));
+        await(service->signOut());
+    }
 
-    // The shortest of a few tries is the cost of the check itself: delays only add. The
-    // two are tried in turn, so that a busy machine slows both alike.
+    // The shortest of many tries is the cost of the check itself: delays only add. The
+    // two are tried in turn, so that a busy machine slows both alike, and over several
+    // accounts, so that a busy spell rarely covers every try of one kind.
     std::optional<AuthError> unknown;
     std::optional<AuthError> wrong;
     qint64 unknownTime = std::numeric_limits<qint64>::max();
@@ -233,10 +238,12 @@ TEST_F(EmbeddedAuthServiceTest, UnknownAccountsAndWrongPasswordsLookAlike)
         error = failureOf(service->signIn(email, password));
         best = std::min(best, timer.nsecsElapsed());
     };
-    // Four tries of each stay within the failures an address may make before it is locked.
-    for (int i = 0; i < 4; ++i) {
-        timed(QStringLiteral("nobody@example.com"), kPassword, unknown, unknownTime);
-        timed(QStringLiteral("owner@example.com"), QStringLiteral("wrong one"), wrong, wrongTime);
+    // Four tries of each address stay within the failures it may make before it is locked.
+    for (int k = 0; k < kAccounts; ++k) {
+        for (int i = 0; i < 4; ++i) {
+            timed(QStringLiteral("nobody%1@example.com").arg(k), kPassword, unknown, unknownTime);
+            timed(ownerOf(k), QStringLiteral("wrong one"), wrong, wrongTime);
+        }
     }
 
     ASSERT_TRUE(unknown && wrong);
