@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -152,10 +153,13 @@ QCoro::Task<> SupplierCostWrites::giveUp(QString operationId, QString why)
 QCoro::Task<SupplierCostsOutcome> SupplierCostWrites::drive(OperationEntry entry, bool resumed)
 {
     using Outcome = OperationStep::Outcome;
-    state::ProviderContainer& container = container_;
-    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
-    const std::function<QDateTime()> clock = container.read(clockProvider);
-    const std::shared_ptr<ShopifyCatalogueApi> api = container.read(shopifyCatalogueApiProvider);
+    // What the run needs of its device is taken now: the device may stop while a request
+    // is out, and the run then ends without touching it.
+    const QPointer<state::ProviderContainer> device(&container_);
+    const std::shared_ptr<OperationJournal> journal = device->read(operationJournalProvider);
+    const std::function<QDateTime()> clock = device->read(clockProvider);
+    const std::shared_ptr<ShopifyCatalogueApi> api = device->read(shopifyCatalogueApiProvider);
+    const LostAnswerPauses lostAnswerPauses = device->read(lostAnswerPausesProvider);
     SupplierCostsOutcome outcome;
     outcome.operationId = entry.id;
     if (!api) {
@@ -216,7 +220,7 @@ QCoro::Task<SupplierCostsOutcome> SupplierCostWrites::drive(OperationEntry entry
                     });
                 };
                 if (step.outcome == Outcome::unknown) {
-                    LostAnswerPauses pauses = container.read(lostAnswerPausesProvider);
+                    LostAnswerPauses pauses = lostAnswerPauses;
                     std::optional<QDateTime> since = step.unknownSince;
                     QDateTime now = clock();
                     co_await readAfterLostAnswer(std::move(pauses), std::move(since), std::move(now), read);
@@ -306,8 +310,8 @@ QCoro::Task<SupplierCostsOutcome> SupplierCostWrites::drive(OperationEntry entry
         unwritten = std::current_exception();
     }
     // The store holds these whatever became of the rest: the catalogue follows them once.
-    if (!outcome.landed.isEmpty())
-        container.notifier(productsProvider).patchVariantCosts(outcome.landed);
+    if (!outcome.landed.isEmpty() && device)
+        device->notifier(productsProvider).patchVariantCosts(outcome.landed);
     if (unwritten) {
         // The journal or a read back failed: what is not settled stays open for Finish.
         outcome.failure = QStringLiteral("Cost prices not finished: ") + errorMessage(unwritten);
