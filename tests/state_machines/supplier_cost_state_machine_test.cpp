@@ -16,7 +16,6 @@
 #include "support/wait.h"
 
 #include <QJsonObject>
-#include <QSet>
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -64,9 +63,6 @@ struct CostWorld {
     QHash<QString, double> byHand;
     // Per inventory item, the cost writes the store carried out.
     QHash<QString, int> writes;
-    // The devices started again: their catalogue may be replaced after a run's patch by
-    // what they read back at the start, so theirs is not checked against the run.
-    QSet<int> restarted;
 
     CostWorld()
     {
@@ -165,13 +161,11 @@ struct CostWorld {
         devices->clearFaults();
         if (killed) {
             devices->restart(on);
-            restarted.insert(on);
             prepare(on);
             return std::nullopt;
         }
-        if (*outcome)
+        if (*outcome) {
             RC_LOG() << "device " << on << ": " << (*outcome)->message().toStdString() << "\n";
-        if (*outcome && !restarted.contains(on)) {
             // What the run settled has left the device's list of missing costs.
             const QMap<QString, double> landed = (*outcome)->landed;
             RC_ASSERT(processUntil([&] {

@@ -55,6 +55,7 @@ void ProductsNotifier::adopt(const CachedCatalogue& cached, BrindleBarMode mode)
     barPositions_ = cached.barPositions;
     mode_ = mode;
     pagesIndex_.reset();
+    wholeHeld_ = true;
 }
 
 void ProductsNotifier::search()
@@ -105,8 +106,11 @@ QCoro::Task<> ProductsNotifier::downloadAll()
         status->fail(ticket, CatalogueDownloadStatus::kNotConnected);
         co_return;
     }
+    // What this device adds and changes from now on goes into the download's result.
+    sinceDownload_.emplace();
     const std::shared_ptr<const NewProductLabels> newProductLabels =
         container.read(areaRegistryProvider)->services().find<NewProductLabels>();
+    std::optional<QString> failure;
     try {
         const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
         // Each page is filtered and indexed alone and appended to the list shown where
@@ -137,6 +141,13 @@ QCoro::Task<> ProductsNotifier::downloadAll()
                 self->setData(std::move(shown));
             }
             pages->seen = soFar.size();
+            // The store read this page before the changes made while it was on its way.
+            if (self->sinceDownload_) {
+                for (ChangeDuringDownload& noted : self->sinceDownload_->changes) {
+                    if (noted.readBefore < 0)
+                        noted.readBefore = soFar.size();
+                }
+            }
         };
         const Catalogue all = co_await catalogue->getProducts(std::move(progress));
         if (overtaken())
@@ -146,10 +157,16 @@ QCoro::Task<> ProductsNotifier::downloadAll()
             status->finish(ticket, all.size());
         if (!self || overtaken())
             co_return;
+        // The download's result becomes the whole catalogue and the list shown at once,
+        // with what this device added and changed while it ran.
         all_ = written.catalogue.all;
         allIndex_ = written.catalogue.index;
         barPositions_ = written.catalogue.barPositions;
+        mode_ = mode;
+        pagesIndex_.reset();
+        wholeHeld_ = true;
         container.notifier(productsCachedAtProvider).set(written.writtenAt);
+        setData(applySinceDownload(applyKept(written.catalogue.shown(mode), true), all.size()));
         if (newProductLabels) {
             try {
                 co_await newProductLabels->activate(container, all);
@@ -157,21 +174,35 @@ QCoro::Task<> ProductsNotifier::downloadAll()
                 platform::CrashLog::breadcrumb(QStringLiteral("New-product label activation failed: ") + errorMessage(e));
             }
         }
-        if (self) {
-            // The whole catalogue keeps any local change made meanwhile; the list shown
-            // is the download's, as it is the last result.
-            mode_ = mode;
-            pagesIndex_.reset();
-            setData(applyKept(written.catalogue.shown(mode), true));
-        }
     } catch (const std::exception& e) {
         const QString message = CatalogueDownloadStatus::kFailedPrefix + errorMessage(e);
         platform::CrashLog::record(message, QString(), kDownloadSource);
         if (status)
             status->fail(ticket, message);
-        if (self && !overtaken())
-            setError(errorMessage(e));
+        failure = errorMessage(e);
     }
+    if (!failure || !self || overtaken())
+        co_return;
+    // The whole catalogue held stays, with the changes made meanwhile.
+    sinceDownload_.reset();
+    if (!wholeHeld_) {
+        // None held yet: this download took over from the start-up read of the cache,
+        // which the till then shows, and keeps its changes in.
+        std::optional<CachedCatalogue> cached;
+        const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
+        try {
+            cached = co_await cache->read();
+        } catch (const std::exception& e) {
+            platform::CrashLog::breadcrumb(QStringLiteral("The catalogue cache could not be read: ") + errorMessage(e));
+        }
+        if (!self || overtaken())
+            co_return;
+        if (cached && !wholeHeld_) {
+            adopt(*cached, mode);
+            setData(applyKept(cached->shown(mode), false));
+        }
+    }
+    setError(*failure);
 }
 
 void ProductsNotifier::applyLocally(Change change, ChangeKind kind)
@@ -187,26 +218,62 @@ void ProductsNotifier::applyLocally(Change change, ChangeKind kind)
     }
     if (const std::optional<CatalogueChange> whole = change(all_, *allIndex_))
         applyToWhole(*whole);
+    noteForDownload(change, kind);
+}
+
+void ProductsNotifier::noteForDownload(const Change& change, ChangeKind kind)
+{
+    if (sinceDownload_ && kind == ChangeKind::outright)
+        sinceDownload_->changes.append({change});
 }
 
 Catalogue ProductsNotifier::applyKept(Catalogue shown, bool downloaded)
 {
     // The products first: a change kept after one was added may be to it. A download
     // that already brings a product leaves it as the store has it.
-    bool added = false;
-    for (ShopifyProduct& product : std::exchange(keptProducts_, {}))
-        added = addToWhole(std::move(product)) || added;
-    if (added)
-        shown = barPositions_->shown(all_, mode_);
+    shown = addAllToWhole(std::exchange(keptProducts_, {}), std::move(shown));
     for (const KeptChange& kept : std::exchange(kept_, {})) {
         if (downloaded && kept.kind == ChangeKind::relative)
             continue;
-        if (const std::optional<CatalogueChange> whole = kept.change(all_, *allIndex_)) {
-            shown = whole->appliedTo(std::move(shown), *barPositions_, mode_);
-            whole->applyTo(all_);
-            writeCacheInBackground(*whole);
-        }
+        if (const std::optional<CatalogueChange> whole = kept.change(all_, *allIndex_))
+            shown = putInWhole(*whole, std::move(shown));
     }
+    return shown;
+}
+
+Catalogue ProductsNotifier::applySinceDownload(Catalogue shown, qsizetype downloaded)
+{
+    if (!sinceDownload_)
+        return shown;
+    SinceDownload since = std::move(*sinceDownload_);
+    sinceDownload_.reset();
+    // A product the download brings stays as the store has it.
+    shown = addAllToWhole(std::move(since.products), std::move(shown));
+    for (const ChangeDuringDownload& noted : since.changes) {
+        std::optional<CatalogueChange> whole = noted.change(all_, *allIndex_);
+        if (!whole)
+            continue;
+        const qsizetype readBefore = noted.readBefore < 0 ? downloaded : noted.readBefore;
+        whole->replaced.removeIf([&](const Replacement& r) { return r.at >= readBefore && r.at < downloaded; });
+        if (!whole->replaced.isEmpty())
+            shown = putInWhole(*whole, std::move(shown));
+    }
+    return shown;
+}
+
+Catalogue ProductsNotifier::addAllToWhole(QList<ShopifyProduct> products, Catalogue shown)
+{
+    bool added = false;
+    for (ShopifyProduct& product : products)
+        added = addToWhole(std::move(product)) || added;
+    return added ? barPositions_->shown(all_, mode_) : shown;
+}
+
+Catalogue ProductsNotifier::putInWhole(const CatalogueChange& whole, Catalogue shown)
+{
+    shown = whole.appliedTo(std::move(shown), *barPositions_, mode_);
+    whole.applyTo(all_);
+    writeCacheInBackground(whole);
     return shown;
 }
 
@@ -263,32 +330,32 @@ void ProductsNotifier::adjustStockLocally(const QList<VariantStockDelta>& deltas
 
 QCoro::Task<> ProductsNotifier::updateStockLocally(QList<StockLevelToSet> levels)
 {
-    const auto now = [this, &levels] {
-        applyLocally([levels](const Catalogue& products, const CatalogueIndex& index) {
-            return updateStockLevels(products, index, levels);
-        });
+    const Change change = [levels](const Catalogue& products, const CatalogueIndex& index) {
+        return updateStockLevels(products, index, levels);
     };
     // While a download fills the list shown, its pages are changed as they stand.
     if (!state().valueOrNull() || pagesIndex_) {
-        now();
+        applyLocally(change);
         co_return;
     }
     QPointer<ProductsNotifier> self(this);
     const Catalogue all = all_;
     const std::shared_ptr<const CatalogueIndex> index = allIndex_;
     auto work = [all, index, levels] { return updateStockLevels(all, *index, levels); };
-    const std::optional<CatalogueChange> change = co_await platform::runInBackground(std::move(work));
-    if (!self || !change)
+    const std::optional<CatalogueChange> worked = co_await platform::runInBackground(std::move(work));
+    if (!self || !worked)
         co_return;
     // The records it was worked out from may have been replaced meanwhile: it is then
     // worked out again against those held now.
     const bool stillHeld = self->allIndex_ == index && self->state().valueOrNull() && !self->pagesIndex_
-        && std::all_of(change->replaced.begin(), change->replaced.end(),
+        && std::all_of(worked->replaced.begin(), worked->replaced.end(),
             [&](const Replacement& r) { return self->all_[r.at] == r.before; });
-    if (stillHeld)
-        self->applyToWhole(*change);
-    else
-        now();
+    if (!stillHeld) {
+        self->applyLocally(change);
+        co_return;
+    }
+    self->applyToWhole(*worked);
+    self->noteForDownload(change, ChangeKind::outright);
 }
 
 void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 minStock)
@@ -315,6 +382,8 @@ void ProductsNotifier::addProductLocally(ShopifyProduct product)
         keptProducts_.append(std::move(product));
         return;
     }
+    if (sinceDownload_)
+        sinceDownload_->products.append(product);
     // While a download fills the list, its own pages are shown and its write follows.
     if (addToWhole(std::move(product)) && !pagesIndex_)
         setData(barPositions_->shown(all_, mode_));

@@ -82,6 +82,20 @@ private:
         Change change;
         ChangeKind kind = ChangeKind::outright;
     };
+    // An outright change made while a download was under way, and how many of the
+    // download's first records may have been read by the store before it: those that
+    // had arrived, and the page then on its way. The records after were read after the
+    // change, so they hold it already, or a newer value written elsewhere.
+    struct ChangeDuringDownload {
+        Change change;
+        qsizetype readBefore = -1; // none yet: no page has arrived since
+    };
+    // What a download under way must put into its result, which replaces the whole
+    // catalogue: the products added and the outright changes made since it started.
+    struct SinceDownload {
+        QList<ShopifyProduct> products;
+        QList<ChangeDuringDownload> changes;
+    };
     // Takes the whole catalogue as cached, and shows it with the bar filter of `mode`.
     void adopt(const CachedCatalogue& cached, BrindleBarMode mode);
     // Applies a change to the shown list and to the whole catalogue, each found
@@ -94,9 +108,21 @@ private:
     // Over a download the relative changes are dropped: the store counted them before
     // it answered.
     Catalogue applyKept(Catalogue shown, bool downloaded);
+    // Puts what was added and changed here while the download of `downloaded` records
+    // ran into the whole catalogue just taken from it, its cache and `shown`. A change
+    // reaches only the records read before it, and the products added here; the
+    // relative ones were counted by the store.
+    Catalogue applySinceDownload(Catalogue shown, qsizetype downloaded);
+    // Notes an outright change or an added product for the download under way.
+    void noteForDownload(const Change& change, ChangeKind kind);
     // Puts a product not held yet at the end of the whole catalogue and writes that to
     // the cache; false when a product with its id is held.
     bool addToWhole(ShopifyProduct product);
+    // The same for each product; gives `shown` as the whole catalogue now shows it.
+    Catalogue addAllToWhole(QList<ShopifyProduct> products, Catalogue shown);
+    // Puts a change worked out against the whole catalogue in it, in its cache and in
+    // `shown`, the list about to be shown from it.
+    Catalogue putInWhole(const CatalogueChange& whole, Catalogue shown);
     // Puts a change worked out against the whole catalogue in place: in the list shown
     // (unless a download is filling it), in the whole catalogue and in the cache.
     void applyToWhole(const CatalogueChange& whole);
@@ -106,6 +132,8 @@ private:
     // The whole catalogue as cached, bar products included, with its index and where
     // its records sit in the lists the bar filter shows.
     Catalogue all_;
+    // Whether all_ has been taken from the cache or a download in this run.
+    bool wholeHeld_ = false;
     std::shared_ptr<const CatalogueIndex> allIndex_ = std::make_shared<const CatalogueIndex>();
     std::shared_ptr<const BarFilterPositions> barPositions_ = std::make_shared<const BarFilterPositions>();
     // While a download fills the shown list, the index of its pages; none when the
@@ -118,6 +146,8 @@ private:
     QList<KeptChange> kept_;
     // The products added while no catalogue was held, in order.
     QList<ShopifyProduct> keptProducts_;
+    // Only while a download is under way.
+    std::optional<SinceDownload> sinceDownload_;
 };
 extern const state::NotifierProvider<ProductsNotifier> productsProvider;
 

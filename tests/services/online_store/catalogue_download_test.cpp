@@ -287,6 +287,20 @@ TEST_F(CatalogueFixture, ADroppedConnectionEndsTheDownloadAndKeepsThePreviousCac
     settle();
     EXPECT_EQ(products().valueOrNull()->size(), 30);
     EXPECT_EQ(container->read(productsCachedAtProvider), cachedAt);
+
+    // Started again, a download that fails while the cache is still being read shows
+    // the cache with its error, and a change made then reaches the cache.
+    start();
+    drop.skip = 0;
+    store.inject(drop);
+    ASSERT_EQ(products().valueOrNull(), nullptr);
+    await(notifier().downloadAll());
+    ASSERT_TRUE(products().hasError());
+    ASSERT_NE(products().valueOrNull(), nullptr);
+    EXPECT_EQ(products().valueOrNull()->size(), 30);
+    const QString first = products().valueOrNull()->first()->variants[0].id;
+    notifier().patchVariantCosts({{first, 9.5}});
+    ASSERT_TRUE(processUntil([&] { return cachedData().first()->variants[0].unitCost == 9.5; }));
 }
 
 TEST_F(CatalogueFixture, ADownloadOvertakenByALaterOneShowsAndCachesNothing)
@@ -623,6 +637,58 @@ TEST_F(CatalogueFixture, AProductAddedBeforeTheFirstCatalogueArrivesJoinsItAndTh
     start();
     settle();
     EXPECT_EQ(titles(*products().valueOrNull()), expected);
+}
+
+TEST_F(CatalogueFixture, WhatThisTillChangesDuringADownloadIsInItsResultUnlessTheStoreReadItLater)
+{
+    // Three pages of seven: the gin on the first, the rum on the second, the whisky on
+    // the third.
+    QStringList ids;
+    for (int i = 0; i < 3 * ShopifyCatalogueApi::kProductsPerPage; ++i)
+        ids.append(addProduct(QStringLiteral("Product %1").arg(i, 2, 10, QChar('0'))));
+    const QString gin = ids[0];
+    const QString rum = ids[ShopifyCatalogueApi::kProductsPerPage + 1];
+    const QString whisky = ids[2 * ShopifyCatalogueApi::kProductsPerPage + 2];
+    const auto variantOf = [&](const QString& product) { return store.product(product).variantIds[0]; };
+    const auto itemOf = [&](const QString& product) { return store.variant(variantOf(product)).itemId; };
+    await(notifier().downloadAll());
+
+    // The next download has the first page when the store takes costs for the gin and
+    // the whisky, which this till patches at once; then another device gives the whisky
+    // a newer one. The second page is on its way: the store may have read it before it
+    // took the rum's cost, so the rum's is given again. A product is made meanwhile.
+    int pagesAsked = 0;
+    ShopifyProduct flight;
+    flight.id = "gid://shopify/Product/990001";
+    flight.title = "Tasting Flight";
+    store.onOperation("GetProducts", FakeShopifyStore::Phase::After, [&] {
+        if (++pagesAsked != 2)
+            return;
+        store.item(itemOf(gin)).cost = "12.50";
+        store.item(itemOf(rum)).cost = "12.50";
+        store.item(itemOf(whisky)).cost = "12.50";
+        notifier().patchVariantCosts({{variantOf(gin), 12.5}, {variantOf(rum), 12.5}, {variantOf(whisky), 12.5}});
+        notifier().addProductLocally(flight);
+        store.item(itemOf(whisky)).cost = "14.00";
+    });
+    await(notifier().downloadAll());
+    ASSERT_EQ(pagesAsked, 3);
+
+    const auto expectHeld = [&](const Catalogue& list) {
+        EXPECT_EQ(productIn(list, gin).variants[0].unitCost, 12.5);
+        EXPECT_EQ(productIn(list, rum).variants[0].unitCost, 12.5);
+        EXPECT_EQ(productIn(list, whisky).variants[0].unitCost, 14.0);
+        EXPECT_EQ(list.last()->id, flight.id);
+        EXPECT_EQ(list.size(), ids.size() + 1);
+    };
+    expectHeld(*products().valueOrNull());
+    ASSERT_TRUE(processUntil([&] {
+        const Catalogue cached = cachedData();
+        return !cached.isEmpty() && cached.last()->id == flight.id && productIn(cached, gin).variants[0].unitCost == 12.5;
+    }));
+    start();
+    settle();
+    expectHeld(*products().valueOrNull());
 }
 
 TEST_F(CatalogueFixture, AnEarlierTextCacheIsReadOnceAndRewrittenAsRows)
