@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -142,16 +141,15 @@ void CustomersScreen::build()
     body_->insertWidget(Failed, ui::centredColumn({error_}, body_));
     QLabel* none = ui::plainLabel(QStringLiteral("No customers found"), body_);
     body_->insertWidget(Empty, ui::centredColumn({none}, body_));
-    list_ = new QListView(body_);
+    list_ = new ui::UniformListView(body_);
     list_->setObjectName(QStringLiteral("customerList"));
-    list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     model_ = new CustomerListModel(list_);
     list_->setModel(model_);
     list_->setItemDelegate(new CustomerRowDelegate(list_));
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { rowTapped(index.row()); });
+    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { rowTapped(index.row()); });
     body_->insertWidget(List, list_);
     layout->addWidget(body_, 1);
     updateBar();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/orders/customer_list_index.h"
+#include "widgets/uniform_list_view.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,7 +15,6 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -58,7 +58,7 @@ public:
 
     ui::PageHeader* header() const { return header_; }
     QLineEdit* searchField() const { return search_; }
-    QListView* list() const { return list_; }
+    ui::UniformListView* list() const { return list_; }
     CustomerListModel* model() const { return model_; }
     QStackedWidget* body() const { return body_; }
     QLabel* errorText() const { return error_; }
@@ -94,7 +94,7 @@ private:
     state::ProviderContainer& container_;
     ui::PageHeader* header_ = nullptr;
     QLineEdit* search_ = nullptr;
-    QListView* list_ = nullptr;
+    ui::UniformListView* list_ = nullptr;
     CustomerListModel* model_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QLabel* error_ = nullptr;

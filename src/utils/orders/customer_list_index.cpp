@@ -36,6 +36,24 @@ QString customerSortLabel(CustomerSort sort)
     return QString();
 }
 
+namespace {
+
+CustomerCharsHeld customerCharsHeld(const QString& name, const QString& email, const QString& phone)
+{
+    CustomerCharsHeld held;
+    for (const QString* text : {&name, &email}) {
+        for (const QChar c : *text) {
+            if (c.unicode() < 128)
+                held.text[c.unicode() / 64] |= quint64(1) << (c.unicode() % 64);
+        }
+    }
+    for (const QChar c : phone)
+        held.phoneDigits |= quint16(1u << (c.unicode() - u'0'));
+    return held;
+}
+
+} // namespace
+
 CustomerListIndex::CustomerListIndex(QList<ShopifyCustomer> customers) : customers_(std::move(customers))
 {
     keys_.reserve(size_t(customers_.size()));
@@ -50,6 +68,7 @@ CustomerListIndex::CustomerListIndex(QList<ShopifyCustomer> customers) : custome
         const double spend = customer.amountSpent.toDouble(&ok);
         keys.spend = ok ? spend : 0;
         keys.reasons = FakeAccountDetector::reasons(customer);
+        keys.chars = customerCharsHeld(keys.name, keys.email, keys.phone);
         keys_.push_back(std::move(keys));
     }
 }
@@ -90,7 +109,7 @@ SortedCustomers CustomerListIndex::sorted(CustomerSort sort) const
         view.phoneStarts_.push_back(view.phones_.size());
         view.phones_ += keys.phone + u'\n';
         view.flags_.push_back({keys.initial, customers_[row].numberOfOrders != 0, !keys.email.isEmpty(),
-            !keys.reasons.isEmpty()});
+            !keys.reasons.isEmpty(), keys.chars});
     }
     view.textStarts_.push_back(view.text_.size());
     view.phoneStarts_.push_back(view.phones_.size());
@@ -105,9 +124,20 @@ std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
     std::vector<char> holds;
     if (!search.isEmpty()) {
         holds.assign(rows_.size(), 0);
-        markRowsHolding(text_, textStarts_, search, holds);
-        if (!digits.isEmpty())
+        if (search.size() == 1 && search.front().unicode() < 128) {
+            const char16_t c = search.front().unicode();
+            for (size_t at = 0; at < rows_.size(); ++at)
+                holds[at] = char((flags_[at].chars.text[c / 64] >> (c % 64)) & 1);
+        } else {
+            markRowsHolding(text_, textStarts_, search, holds);
+        }
+        if (digits.size() == 1) {
+            const unsigned digit = digits.front().unicode() - u'0';
+            for (size_t at = 0; at < rows_.size(); ++at)
+                holds[at] |= char((flags_[at].chars.phoneDigits >> digit) & 1);
+        } else if (!digits.isEmpty()) {
             markRowsHolding(phones_, phoneStarts_, digits, holds);
+        }
     }
     std::vector<int> found;
     found.reserve(rows_.size());

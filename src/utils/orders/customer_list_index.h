@@ -28,6 +28,15 @@ struct CustomerFilter {
     bool noEmail = false;
 };
 
+// Which characters below 128 a row's lowered name or e-mail holds (bit c of the pair,
+// low half first) and which digits its normalised phone holds, so a search for one
+// character, the first keystroke, which keeps most rows, reads a row's bits instead of
+// finding the character in its texts.
+struct CustomerCharsHeld {
+    quint64 text[2] = {0, 0};
+    quint16 phoneDigits = 0;
+};
+
 // The rows of one sort, with what filtering reads laid out in that order, so a
 // keystroke walks it from start to end.
 class SortedCustomers {
@@ -44,6 +53,7 @@ private:
         bool hasOrders = false;
         bool hasEmail = false;
         bool suspicious = false;
+        CustomerCharsHeld chars;
     };
     std::vector<int> rows_;
     // Row after row: the lowered name, a line break, the lowered e-mail, a line break;
@@ -82,6 +92,7 @@ private:
         QChar initial; // the upper-case name's first character, null when empty
         double spend = 0;
         QStringList reasons;
+        CustomerCharsHeld chars;
     };
 
     QList<ShopifyCustomer> customers_;

@@ -2,6 +2,7 @@
 
 #include "models/online_store/shopify_product.h"
 #include "utils/exact_decimal.h"
+#include "utils/text_find.h"
 
 #include <QHash>
 
@@ -262,7 +263,7 @@ std::vector<bool> PricingSearchIndex::matching(const QList<PricingRow>& rows, co
     // Without the separator a match lies inside one text of one row: each match marks
     // its row, and the walk goes on from the end of that row's texts.
     auto row = ends_.begin();
-    for (qsizetype at = texts_.indexOf(text); at >= 0; at = texts_.indexOf(text, *row)) {
+    for (qsizetype at = findText(texts_, text); at >= 0; at = findText(texts_, text, *row)) {
         row = std::upper_bound(row, ends_.end(), at);
         found[size_t(row - ends_.begin())] = true;
     }

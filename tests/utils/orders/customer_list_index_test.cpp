@@ -1,5 +1,7 @@
 #include "utils/orders/customer_list_index.h"
 
+#include "utils/orders/phone_search.h"
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -64,6 +66,31 @@ TEST(CustomerListIndex, SearchFindsNamesAddressesAndPhonesButDigitsOnlyInPhoneSe
     const SortedCustomers all = index.sorted(CustomerSort::oldest);
     for (const Row& row : rows)
         EXPECT_EQ(names(index, all.filtered({.search = row.search})), row.found) << row.search;
+}
+
+TEST(CustomerListIndex, ShortSearchesFindWhatEachTextAndPhoneHolds)
+{
+    const QList<ShopifyCustomer> customers{
+        customer("Intl", {}, "+44 7700 900123"),
+        customer("Gin Lover", "ginlover@example.com", "+447700222222"),
+        customer("Sales", "sales1980@x.com", "+441980000000"),
+        customer("Ţara Ross", "cara@x.com"),
+        customer("line\nbreak"),
+        customer("Z", {}, "+44 (0) 1632 960 555"),
+    };
+    const CustomerListIndex index(customers);
+    const SortedCustomers all = index.sorted(CustomerSort::oldest);
+    // One character, one digit once the phone prefix is dropped, and one beyond the bits.
+    for (const QString search : {"a", "G", "@", ".", "0", "7", "9", "z", "ţ", "\n", "07", "+5", "44"}) {
+        QStringList expected;
+        for (const ShopifyCustomer& c : customers) {
+            const QString lowered = search.toLower();
+            if (c.displayName.toLower().contains(lowered) || c.email.value_or(QString()).toLower().contains(lowered)
+                || phoneMatchesSearch(c.phone, search))
+                expected.append(c.displayName);
+        }
+        EXPECT_EQ(names(index, all.filtered({.search = search})), expected) << search.toStdString();
+    }
 }
 
 TEST(CustomerListIndex, FlagsAndLettersNarrowTheSortedOrder)
