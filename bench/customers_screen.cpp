@@ -7,7 +7,7 @@
 // alone, and each keystroke of
 // several queries typed one character at a time: the screen's filter and redraw beside a
 // plain scan in the same run (each pre-lowered name searched for the typed text), as p50
-// and p99 with the ratio of the p99s (goal: at most 4x, each under 50 ms), and the
+// and p99 with the ratio of the p99s (goal: at most 2x, each under 50 ms), and the
 // longest event-loop gap while typing and while scrolling the list (goal: at most 50 ms).
 #include "bench_figures.h"
 #include "fakes/fake_shopify_store.h"
@@ -139,6 +139,9 @@ int main(int argc, char** argv)
     double typingGap = 0;
     QLineEdit* field = screen->searchField();
     field->setFocus();
+    // The list is shown and painted, with the field focused, before the first key, as a
+    // user sees it before typing: the first keystroke does not pay the first paint.
+    test::processFor(100);
     for (int round = 0; round < 4; ++round) {
         for (const QString& query : kQueries) {
             QString typed;
@@ -169,9 +172,9 @@ int main(int argc, char** argv)
     const double keyP99 = percentile(keystrokes, 0.99);
     std::printf("  the index's filter alone: p50 %.2f ms, p99 %.2f ms\n", percentile(filters, 0.5), percentile(filters, 0.99));
     std::printf("  keystroke: the screen p50 %.2f ms, p99 %.2f ms; the plain scan p50 %.2f ms, p99 %.2f ms; "
-                "ratio of p99s %.2fx (goal at most 4x, each under 50 ms: %s)\n",
+                "ratio of p99s %.2fx (goal at most 2x, each under 50 ms: %s)\n",
         percentile(keystrokes, 0.5), keyP99, percentile(scans, 0.5), scanP99, keyP99 / std::max(scanP99, 0.001),
-        keyP99 <= 4 * scanP99 && keyP99 < 50 && scanP99 < 50 ? "met" : "missed");
+        keyP99 <= 2 * scanP99 && keyP99 < 50 && scanP99 < 50 ? "met" : "missed");
 
     double scrollGap = 0;
     QScrollBar* bar = screen->list()->verticalScrollBar();
