@@ -164,6 +164,14 @@ QList<HelpSection> priceSheetHelp()
     };
 }
 
+// A mapping of the rows that no preview took: what it read is let go off the window once
+// it is done.
+QCoro::Task<> releaseWhenDone(QCoro::Task<PriceSheetParseResult> mapping, std::shared_ptr<platform::ValueReleaser> releaser)
+{
+    PriceSheetParseResult read = co_await std::move(mapping);
+    releaser->release(std::move(read.products));
+}
+
 // The template's columns by field key.
 ColumnMapper::Columns columnsOf(const SupplierParsingTemplate& t)
 {
@@ -376,6 +384,8 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     redraw();
 }
 
+PriceSheetImportScreen::~PriceSheetImportScreen() { letAheadGo(); }
+
 QCoro::Task<bool> PriceSheetImportScreen::run(
     state::ProviderContainer& container, Supplier supplier, std::optional<QString> priceListId, QWidget* parent)
 {
@@ -551,6 +561,7 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             table_ = std::move(read.table);
             if (!mode_)
                 mode_ = Mode::structured;
+            mapAhead();
         }
     } catch (...) {
         if (!self)
@@ -586,6 +597,7 @@ QCoro::Task<> PriceSheetImportScreen::loadPastedText()
         previewRows_ = previewRowsOf(read.rows);
         releaseTable();
         table_ = std::move(read);
+        mapAhead();
     } catch (...) {
         if (!self)
             co_return;
@@ -635,6 +647,7 @@ QCoro::Task<> PriceSheetImportScreen::chooseSheet(QString sheet)
             co_return;
         previewRows_ = previewRowsOf(read.rows);
         table_ = std::move(read);
+        mapAhead();
     } catch (...) {
         if (!self)
             co_return;
@@ -647,6 +660,7 @@ QCoro::Task<> PriceSheetImportScreen::chooseSheet(QString sheet)
 // Tens of thousands of rows are let go off the window, not in its turn.
 void PriceSheetImportScreen::releaseTable()
 {
+    letAheadGo();
     if (table_)
         releaser_->release(std::move(table_->rows));
     table_.reset();
@@ -670,6 +684,7 @@ QList<SupplierProduct> PriceSheetImportScreen::takeResult()
 
 PriceSheetImportScreen::Replaced PriceSheetImportScreen::takeLoaded()
 {
+    letAheadGo();
     Replaced replaced{takeResult(), {}};
     if (table_)
         replaced.rows = std::move(table_->rows);
@@ -758,26 +773,26 @@ QCoro::Task<> PriceSheetImportScreen::preview()
         co_return;
     QPointer self(this);
     const SupplierParsingTemplate parsingTemplate = buildTemplate();
-    // A table's rows are mapped on the pool from here on, while the last result is let
-    // go and the page shows itself busy.
+    // A table's rows are mapped on the pool from here on (or since they were read, when
+    // the layout is the same), while the last result is let go and the page shows itself
+    // busy.
     std::optional<QCoro::Task<PriceSheetParseResult>> mapping;
     if (!isPdf_) {
-        const bool csv = isCsvPriceSheet(priceSheetExtension(fileName_.value_or(QString())));
-        auto reading = [bytes = *bytes_, table = table_, csv, tempId = tempPriceListId(), supplierId = supplier_.id,
-                           sheet = chosenSheet_, parsingTemplate, replaced = takeResult()]() mutable {
-            replaced = {};
-            if (table)
-                return readTableColumns(*table, !csv, tempId, supplierId, parsingTemplate);
-            return csv ? parseCsvBytes(bytes, tempId, supplierId, parsingTemplate)
-                       : parseExcelBytes(bytes, tempId, sheet, supplierId, parsingTemplate);
-        };
-        mapping.emplace(platform::runInBackground(std::move(reading)));
+        if (ahead_ && ahead_->parsingTemplate == parsingTemplate) {
+            mapping.emplace(std::move(ahead_->mapping));
+            ahead_.reset();
+        } else {
+            letAheadGo();
+            mapping.emplace(mapRows(parsingTemplate, takeResult()));
+        }
     }
     busy_ = true;
     error_.reset();
     dropResult();
     progress_ = {};
     redraw();
+    // Made while the rows are mapped, so that the window's work after is only to fill it in.
+    previewSkeleton();
     try {
         PriceSheetParseResult read;
         if (mapping) {
@@ -807,6 +822,34 @@ QCoro::Task<> PriceSheetImportScreen::preview()
     }
     busy_ = false;
     redraw();
+}
+
+QCoro::Task<PriceSheetParseResult> PriceSheetImportScreen::mapRows(SupplierParsingTemplate parsingTemplate, QList<SupplierProduct> replaced)
+{
+    const bool csv = isCsvPriceSheet(priceSheetExtension(fileName_.value_or(QString())));
+    auto reading = [bytes = bytes_.value_or(QByteArray()), table = table_, csv, tempId = tempPriceListId(), supplierId = supplier_.id,
+                       sheet = chosenSheet_, parsingTemplate = std::move(parsingTemplate), replaced = std::move(replaced)]() mutable {
+        replaced = {};
+        if (table)
+            return readTableColumns(*table, !csv, tempId, supplierId, parsingTemplate);
+        return csv ? parseCsvBytes(bytes, tempId, supplierId, parsingTemplate)
+                   : parseExcelBytes(bytes, tempId, sheet, supplierId, parsingTemplate);
+    };
+    return platform::runInBackground(std::move(reading));
+}
+
+void PriceSheetImportScreen::mapAhead()
+{
+    letAheadGo();
+    SupplierParsingTemplate parsingTemplate = buildTemplate();
+    ahead_.emplace(MappingAhead{parsingTemplate, mapRows(parsingTemplate, {})});
+}
+
+void PriceSheetImportScreen::letAheadGo()
+{
+    if (ahead_)
+        platform::startDetached(releaseWhenDone(std::move(ahead_->mapping), releaser_), QStringLiteral("price-sheet-import"));
+    ahead_.reset();
 }
 
 QCoro::Task<> PriceSheetImportScreen::importPreviewed()
@@ -890,7 +933,23 @@ ColumnFieldAssignmentEditor* PriceSheetImportScreen::assignmentEditor() const
 {
     return assignmentSlot_->findChild<ColumnFieldAssignmentEditor*>();
 }
-ParseResultPreview* PriceSheetImportScreen::resultPreview() const { return resultSlot_->findChild<ParseResultPreview*>(); }
+ParseResultPreview* PriceSheetImportScreen::resultPreview() const
+{
+    return resultPreview_ && !resultPreview_->isHidden() ? resultPreview_ : nullptr;
+}
+
+ParseResultPreview* PriceSheetImportScreen::previewSkeleton()
+{
+    if (!resultPreview_) {
+        resultPreview_ = new ParseResultPreview(resultSlot_);
+        // Hidden before it joins the slot, which would otherwise show it on the event
+        // loop's next turn; polished now, not when it is first shown.
+        resultPreview_->hide();
+        resultSlot_->layout()->addWidget(resultPreview_);
+        resultPreview_->ensurePolished();
+    }
+    return resultPreview_;
+}
 
 void PriceSheetImportScreen::redraw()
 {
@@ -982,7 +1041,13 @@ void PriceSheetImportScreen::redraw()
     import_->setVisible(products >= 1);
     import_->setText(QStringLiteral("Import %1 products").arg(products));
     if (shownResult_ != resultVersion_) {
-        replaceInSlot(resultSlot_, result_ ? new ParseResultPreview(*result_) : nullptr);
+        if (result_) {
+            ParseResultPreview* shown = previewSkeleton();
+            shown->fill(*result_);
+            shown->show();
+        } else if (resultPreview_) {
+            resultPreview_->hide();
+        }
         shownResult_ = resultVersion_;
         placed = true;
     }

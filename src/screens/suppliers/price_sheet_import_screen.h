@@ -50,6 +50,7 @@ public:
 
     PriceSheetImportScreen(state::ProviderContainer& container, Supplier supplier, std::optional<QString> priceListId,
         QWidget* parent);
+    ~PriceSheetImportScreen() override;
 
     // Opens the page over the parent's window; true once an import was done.
     static QCoro::Task<bool> run(state::ProviderContainer& container, Supplier supplier,
@@ -103,6 +104,14 @@ protected:
 
 private:
     QCoro::Task<PriceSheetParseResult> parsePdf(QStringList pageTexts, SupplierParsingTemplate parsingTemplate);
+    // The loaded table's rows (the file's, when it could not be read) by the template, on
+    // the pool, which first frees the result they replace.
+    QCoro::Task<PriceSheetParseResult> mapRows(SupplierParsingTemplate parsingTemplate, QList<SupplierProduct> replaced);
+    // The rows of a table just read are mapped at once by the layout the page holds, so
+    // that a preview by that layout finds them mapped or under way; let go as the table
+    // is, or when a preview asks for another layout.
+    void mapAhead();
+    void letAheadGo();
     QCoro::Task<> pickFile();
     QCoro::Task<> loadPath(QString path);
     QCoro::Task<> finishImport(PriceSheetImportOutcome outcome);
@@ -122,6 +131,8 @@ private:
     QList<SupplierProduct> takeResult();
     Replaced takeLoaded();
     void setField(const QString& key, std::optional<qint64> column);
+    // The preview of results, made hidden on the page the first time it is needed.
+    ParseResultPreview* previewSkeleton();
     QString tempPriceListId() const { return QStringLiteral("preview_") + supplier_.id; }
     void redraw();
 
@@ -147,6 +158,11 @@ private:
     // Every row of the loaded CSV or sheet, read once when it was loaded: a preview maps
     // these; none when the read failed, and then a preview reads the file itself.
     std::optional<PriceSheetTable> table_;
+    struct MappingAhead {
+        SupplierParsingTemplate parsingTemplate;
+        QCoro::Task<PriceSheetParseResult> mapping;
+    };
+    std::optional<MappingAhead> ahead_;
     QList<QStringList> previewRows_;
     // What the column mapper on the page was made from, so that a redraw that changes
     // none of it (the same file loaded again among them) keeps the mapper rather than
@@ -207,6 +223,7 @@ private:
     QPushButton* preview_ = nullptr;
     QPushButton* import_ = nullptr;
     QWidget* resultSlot_ = nullptr;
+    ParseResultPreview* resultPreview_ = nullptr;
     QWidget* mapperSlot_ = nullptr;
     QWidget* assignmentSlot_ = nullptr;
 };

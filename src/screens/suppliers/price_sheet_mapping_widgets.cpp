@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -181,54 +182,82 @@ SegmentLabeller::SegmentLabeller(
     }
 }
 
-ParseResultPreview::ParseResultPreview(const PriceSheetParseResult& result, QWidget* parent) : QWidget(parent)
+ParseResultPreview::ParseResultPreview(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("parseResultPreview"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* counts = new QWidget(this);
     auto* flow = new ui::FlowLayout(counts);
-    const auto chip = [&](const QString& text, const char* colour, const QString& icon) {
-        auto* label = new QLabel(icon + QLatin1Char(' ') + text, counts);
+    const auto chip = [&](const char* colour) {
+        auto* label = new QLabel(counts);
         label->setTextFormat(Qt::PlainText);
         label->setStyleSheet(QStringLiteral("color: %1; background: rgba(0,0,0,0.05); border-radius: 8px; padding: 4px 8px;"
                                             " font-weight: 600;").arg(QLatin1String(colour)));
-        chips_ << label;
         flow->addWidget(label);
+        return label;
     };
-    chip(QStringLiteral("%1 parsed").arg(result.successCount), "#2e7d32", QStringLiteral("\u2714"));
-    if (result.failCount > 0)
-        chip(QStringLiteral("%1 skipped").arg(result.failCount), "#ef6c00", QStringLiteral("\u26a0"));
+    parsed_ = chip("#2e7d32");
+    skipped_ = chip("#ef6c00");
     column->addWidget(counts);
-    if (result.products.isEmpty())
-        return;
-    auto* caption = new QLabel(QStringLiteral("Preview (first 10)"), this);
-    caption->setStyleSheet(QStringLiteral("color: grey;"));
-    column->addWidget(caption);
+    caption_ = new QLabel(QStringLiteral("Preview (first 10)"), this);
+    caption_->setStyleSheet(QStringLiteral("color: grey;"));
+    column->addWidget(caption_);
     const QStringList headings = {QStringLiteral("Name"), QStringLiteral("Code"), QStringLiteral("Case \u00a3"),
         QStringLiteral("Btl \u00a3"), QStringLiteral("RRP \u00a3"), QStringLiteral("Pack"), QStringLiteral("Size"),
         QStringLiteral("Comments")};
-    const qsizetype shown = std::min<qsizetype>(result.products.size(), 10);
-    table_ = new QTableWidget(int(shown), int(headings.size()), this);
+    table_ = new QTableWidget(0, int(headings.size()), this);
     table_->setHorizontalHeaderLabels(headings);
+    table_->setFixedHeight(240);
+    column->addWidget(table_);
+    fill({});
+}
+
+ParseResultPreview::ParseResultPreview(const PriceSheetParseResult& result, QWidget* parent) : ParseResultPreview(parent)
+{
+    fill(result);
+}
+
+void ParseResultPreview::fill(const PriceSheetParseResult& result)
+{
+    parsed_->setText(QStringLiteral("\u2714 %1 parsed").arg(result.successCount));
+    skipped_->setText(QStringLiteral("\u26a0 %1 skipped").arg(result.failCount));
+    skipped_->setVisible(result.failCount > 0);
+    const bool rows = !result.products.isEmpty();
+    caption_->setVisible(rows);
+    table_->setVisible(rows);
+    const qsizetype shown = std::min<qsizetype>(result.products.size(), 10);
+    table_->setRowCount(int(shown));
     for (qsizetype r = 0; r < shown; ++r) {
         const SupplierProduct& row = result.products.at(r);
         const QStringList cells = {row.supplierName, row.supplierCode.value_or(QString()), poundsOr(row.price),
             poundsOr(row.bottlePrice), poundsOr(row.rrp), row.packSize ? QString::number(*row.packSize) : QString(),
             row.unitSize.value_or(QString()), row.comments.value_or(QString())};
-        for (qsizetype c = 0; c < cells.size(); ++c)
-            table_->setItem(int(r), int(c), plainCell(cells.at(c)));
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (QTableWidgetItem* cell = table_->item(int(r), int(c)))
+                cell->setText(cells.at(c));
+            else
+                table_->setItem(int(r), int(c), plainCell(cells.at(c)));
+        }
     }
-    table_->setFixedHeight(240);
-    column->addWidget(table_);
+    // As a table made anew: no cell current, at its start, every column at its first width.
+    table_->setCurrentCell(-1, -1);
+    table_->scrollToTop();
+    table_->horizontalScrollBar()->setValue(0);
+    for (int c = 0; c < table_->columnCount(); ++c)
+        table_->setColumnWidth(c, table_->horizontalHeader()->defaultSectionSize());
 }
 
 QStringList ParseResultPreview::chipTexts() const
 {
     QStringList texts;
-    for (const QLabel* chip : chips_)
-        texts << chip->text().mid(chip->text().indexOf(QLatin1Char(' ')) + 1);
+    for (const QLabel* chip : {parsed_, skipped_}) {
+        if (!chip->isHidden())
+            texts << chip->text().mid(chip->text().indexOf(QLatin1Char(' ')) + 1);
+    }
     return texts;
 }
+
+QTableWidget* ParseResultPreview::table() const { return table_->isHidden() ? nullptr : table_; }
 
 } // namespace ravelin::suppliers

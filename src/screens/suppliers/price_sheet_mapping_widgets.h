@@ -82,16 +82,26 @@ private:
     QList<QComboBox*> choices_;
 };
 
-// The counts of a parse result, and its first rows.
+// The counts of a parse result, and its first rows. Made once and shown again with each
+// new result, so that a preview only fills in its texts.
 class ParseResultPreview : public QWidget {
 public:
+    explicit ParseResultPreview(QWidget* parent = nullptr);
     explicit ParseResultPreview(const PriceSheetParseResult& result, QWidget* parent = nullptr);
 
+    // The result in place of the last one: its counts, and its first rows from the
+    // table's start.
+    void fill(const PriceSheetParseResult& result);
+
+    // The chips shown.
     QStringList chipTexts() const;
-    QTableWidget* table() const { return table_; }
+    // The table of the first rows; none while the result has no rows.
+    QTableWidget* table() const;
 
 private:
-    QList<QLabel*> chips_;
+    QLabel* parsed_ = nullptr;
+    QLabel* skipped_ = nullptr;
+    QLabel* caption_ = nullptr;
     QTableWidget* table_ = nullptr;
 };
 

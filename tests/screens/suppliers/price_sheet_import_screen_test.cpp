@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -82,6 +84,14 @@ struct PriceSheetImportWalk : ::testing::Test {
         page->show();
         await(page->start());
         return page;
+    }
+    // A page for a new list of the supplier, on device A over the embedded file.
+    PriceSheetImportScreen* openNewList(const QString& supplierId, const QString& supplierName)
+    {
+        Supplier supplier;
+        supplier.id = supplierId;
+        supplier.name = supplierName;
+        return open(device(a, QStringLiteral("a"), fileStore()), supplier, std::nullopt);
     }
     void pasteAndPreview(const QString& text)
     {
@@ -331,11 +341,7 @@ TEST_F(PriceSheetImportWalk, TheAiStrategyWithoutAKeySaysSoAndOffersNoImport)
 // it, another file's cells replace it.
 TEST_F(PriceSheetImportWalk, AFileReadAgainKeepsItsColumnMapperAndAnotherFileShowsItsOwnCells)
 {
-    Supplier supplier;
-    supplier.id = QStringLiteral("sup4");
-    supplier.name = QStringLiteral("Islay Cellars");
-    state::ProviderContainer& onA = device(a, QStringLiteral("a"), fileStore());
-    open(onA, supplier, std::nullopt);
+    openNewList(QStringLiteral("sup4"), QStringLiteral("Islay Cellars"));
     const QByteArray list = QByteArrayLiteral("Code,Name,Case\nGT1,Glen One,120.50\n");
     await(page->loadFile(QStringLiteral("list.csv"), list));
     const QPointer<ColumnMapper> first = page->columnMapper();
@@ -350,17 +356,57 @@ TEST_F(PriceSheetImportWalk, AFileReadAgainKeepsItsColumnMapperAndAnotherFileSho
     EXPECT_EQ(page->columnMapper()->table()->item(1, 1)->text(), "Glen Two");
 }
 
+// A preview reads the rows by the layout as it stands when it is asked for, whether the
+// layout is the one held when the file was loaded or was changed after; and shows that
+// result alone, in place of the last.
+TEST_F(PriceSheetImportWalk, APreviewReadsTheLoadedRowsByTheLayoutAsItIsWhenAskedFor)
+{
+    openNewList(QStringLiteral("sup7"), QStringLiteral("Orkney Stores"));
+    const QByteArray list = QByteArrayLiteral("Code,Name,Case,Bottle\nGT1,Glen One,120.50,21.00\nGT2,Glen Two,99.00,\n");
+    // Choices: "—", then Col 1 to Col 4.
+    const auto pick = [&](const QString& key, int choice) { page->columnMapper()->picker(key)->activated(choice); };
+    struct Case {
+        const char* what;
+        std::function<void()> afterLoading;
+        QStringList chips;
+        QStringList casePrices;
+    };
+    const QList<Case> cases = {
+        {"the layout held at loading", [] {}, {"2 parsed"}, {"\u00a3120.50", "\u00a399.00"}},
+        {"the case price moved after loading", [&] { pick(priceSheetField::kPrice, 4); }, {"1 parsed", "1 skipped"},
+            {"\u00a321.00"}},
+        {"no header row after loading", [&] { page->columnMapper()->headerRows()->activated(0); },
+            {"2 parsed", "1 skipped"}, {"\u00a3120.50", "\u00a399.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        await(page->loadFile(QStringLiteral("list.csv"), list));
+        page->columnMapper()->headerRows()->activated(1);
+        pick(priceSheetField::kCode, 1);
+        pick(priceSheetField::kName, 2);
+        pick(priceSheetField::kPrice, 3);
+        await(page->loadFile(QStringLiteral("list.csv"), list));
+        c.afterLoading();
+        await(page->preview());
+        const suppliers::ParseResultPreview* preview = page->resultPreview();
+        ASSERT_TRUE(preview && preview->table());
+        EXPECT_EQ(preview->chipTexts(), c.chips);
+        QStringList shown;
+        for (int r = 0; r < preview->table()->rowCount(); ++r)
+            shown << preview->table()->item(r, 2)->text();
+        EXPECT_EQ(shown, c.casePrices);
+        ASSERT_TRUE(page->result());
+        EXPECT_EQ(page->result()->products.size(), c.casePrices.size());
+    }
+}
+
 // A preview takes its place on the page as it finishes, before the page is next painted:
 // shown, and the page sized around it, so that nothing moves (and is painted again) after;
 // a preview in place of the last one, and one after the list was loaded again (which
 // takes the last one away).
 TEST_F(PriceSheetImportWalk, APreviewTakesItsPlaceAsItFinishes)
 {
-    Supplier supplier;
-    supplier.id = QStringLiteral("sup6");
-    supplier.name = QStringLiteral("Campbeltown Vaults");
-    state::ProviderContainer& onA = device(a, QStringLiteral("a"), fileStore());
-    open(onA, supplier, std::nullopt);
+    openNewList(QStringLiteral("sup6"), QStringLiteral("Campbeltown Vaults"));
     pasteAndPreview(pastedList(10.0));
     for (const bool loadAgain : {false, true}) {
         SCOPED_TRACE(loadAgain ? "after loading again" : "in place of the last");

@@ -1,13 +1,17 @@
 #include "screens/suppliers/price_sheet_mapping_widgets.h"
 
+#include "support/wait.h"
+
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
 
 using namespace ravelin;
 using namespace ravelin::suppliers;
+using ravelin::test::processUntil;
 
 namespace {
 
@@ -93,4 +97,44 @@ TEST(ParseResultPreviewTest, ShowsCountsAndTheFirstRowsOnly)
     EXPECT_EQ(shown.table()->item(0, 2)->text(), "\u00a3100.50");
     EXPECT_EQ(shown.table()->item(0, 3)->text(), "\u00a317.00");
     EXPECT_EQ(shown.table()->item(0, 4)->text(), "");
+}
+
+// A preview filled again shows the new result as a preview made for it would: none of the
+// last result's chips, rows, cells or place in the table is left.
+TEST(ParseResultPreviewTest, FilledAgainShowsOnlyTheNewResult)
+{
+    PriceSheetParseResult first;
+    for (int i = 0; i < 12; ++i)
+        first.products << SupplierProduct::create({.supplierId = "s", .priceListId = "p", .supplierName = QStringLiteral("Malt %1").arg(i),
+            .supplierCode = QStringLiteral("M%1").arg(i), .price = 100.5, .bottlePrice = 17.0});
+    first.successCount = 12;
+    first.failCount = 2;
+    PriceSheetParseResult second;
+    second.products << SupplierProduct::create({.supplierId = "s", .priceListId = "p", .supplierName = "Glen Two", .price = 99.0});
+    second.successCount = 1;
+
+    ParseResultPreview preview(first);
+    preview.resize(600, 400);
+    preview.show();
+    // The user widens a column, clicks a cell and scrolls to the table's far end.
+    QTableWidget* table = preview.table();
+    table->setColumnWidth(0, 300);
+    table->setCurrentCell(9, 7);
+    QScrollBar* sideways = table->horizontalScrollBar();
+    ASSERT_TRUE(processUntil([&] { return sideways->maximum() > 0; }));
+    sideways->setValue(sideways->maximum());
+    preview.fill(second);
+    EXPECT_EQ(preview.chipTexts(), QStringList{"1 parsed"});
+    ASSERT_TRUE(preview.table());
+    EXPECT_EQ(preview.table()->rowCount(), 1);
+    EXPECT_EQ(preview.table()->item(0, 0)->text(), "Glen Two");
+    EXPECT_EQ(preview.table()->item(0, 1)->text(), "") << "no code left from the last result";
+    EXPECT_EQ(preview.table()->item(0, 3)->text(), "");
+    EXPECT_FALSE(preview.table()->currentIndex().isValid());
+    EXPECT_EQ(sideways->value(), 0);
+    EXPECT_EQ(preview.table()->columnWidth(0), ParseResultPreview(second).table()->columnWidth(0));
+
+    preview.fill({});
+    EXPECT_EQ(preview.chipTexts(), QStringList{"0 parsed"});
+    EXPECT_FALSE(preview.table());
 }
