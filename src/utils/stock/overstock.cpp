@@ -46,9 +46,9 @@ RadixKey overstockKeyOf(const OverstockItem& item, OverstockSort sort, int line)
     return key;
 }
 
-// Starts loading the use count of a product's record: a line shares the record, and the
-// count, held in the record's own allocation (makeProductRecord) just before the product,
-// lies apart from every other product's.
+// Starts loading the use count of a product's record, which a line shares: the count is
+// held in the record's own allocation (makeProductRecord) just before the product, apart
+// from every other product's.
 void prefetchRecordCount(const ProductRecord& product)
 {
     prefetch(reinterpret_cast<const void*>(reinterpret_cast<quintptr>(product.get()) - 2 * sizeof(void*)));
@@ -158,12 +158,15 @@ QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const
     const VariantOffers& offers, int windowDays, int month)
 {
     const std::vector<qint64>& targets = month == 11 || month == 12 ? catalogue.christmasTarget : catalogue.target;
-    // The lines kept, in catalogue order, each with its product's place and its key: every
-    // figure but the product, which is shared only once the line is in its sorted place.
+    // The lines kept, in catalogue order, each with its key; then moved into their sorted
+    // places.
     std::vector<OverstockItem> lines;
-    std::vector<int> productOf;
     std::vector<RadixKey> keys;
+    lines.reserve(catalogue.stock.size());
+    keys.reserve(catalogue.stock.size());
     for (qsizetype p = 0; p < catalogue.products.size(); ++p) {
+        if (p + kPrefetchFar < catalogue.products.size())
+            prefetchRecordCount(catalogue.products.at(p + kPrefetchFar));
         const size_t first = size_t(catalogue.firstVariant[size_t(p)]);
         const size_t end = size_t(catalogue.firstVariant[size_t(p) + 1]);
         for (size_t at = first; at < end; ++at) {
@@ -177,6 +180,7 @@ QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const
             // The band needs neither the price nor the cost, and a healthy line is dropped.
             if (item.band() == OverstockBand::healthy)
                 continue;
+            item.product = catalogue.products.at(p);
             item.variantIndex = int(at - first);
             item.price = catalogue.price[at].value_or(0);
             const ResolvedCost cost = resolveCost(catalogue.unitCost[at], offers[at].lowestCost);
@@ -185,21 +189,15 @@ QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const
             item.titleRank = catalogue.productTitleRank[size_t(p)];
             keys.push_back(overstockKeyOf(item, OverstockSort::worstFirst, int(lines.size())));
             lines.push_back(std::move(item));
-            productOf.push_back(int(p));
         }
     }
     radixOrder(keys);
     QList<OverstockItem> items;
     items.reserve(qsizetype(keys.size()));
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i + size_t(kPrefetchFar) < keys.size()) {
-            const quint32 ahead = keys[i + size_t(kPrefetchFar)].index;
-            prefetch(&lines[ahead]);
-            prefetchRecordCount(catalogue.products.at(productOf[ahead]));
-        }
-        OverstockItem& line = lines[keys[i].index];
-        line.product = catalogue.products.at(productOf[keys[i].index]);
-        items.append(std::move(line));
+        if (i + size_t(kPrefetchFar) < keys.size())
+            prefetch(&lines[keys[i + size_t(kPrefetchFar)].index]);
+        items.append(std::move(lines[keys[i].index]));
     }
     return items;
 }
