@@ -46,14 +46,6 @@ RadixKey overstockKeyOf(const OverstockItem& item, OverstockSort sort, int line)
     return key;
 }
 
-// Starts loading the use count of a product's record, which a line shares: the count is
-// held in the record's own allocation (makeProductRecord) just before the product, apart
-// from every other product's.
-void prefetchRecordCount(const ProductRecord& product)
-{
-    prefetch(reinterpret_cast<const void*>(reinterpret_cast<quintptr>(product.get()) - 2 * sizeof(void*)));
-}
-
 } // namespace
 
 QString overstockBandLabel(OverstockBand band)
@@ -166,7 +158,7 @@ QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const
     keys.reserve(catalogue.stock.size());
     for (qsizetype p = 0; p < catalogue.products.size(); ++p) {
         if (p + kPrefetchFar < catalogue.products.size())
-            prefetchRecordCount(catalogue.products.at(p + kPrefetchFar));
+            prefetchUseCount(catalogue.products.at(p + kPrefetchFar));
         const size_t first = size_t(catalogue.firstVariant[size_t(p)]);
         const size_t end = size_t(catalogue.firstVariant[size_t(p) + 1]);
         for (size_t at = first; at < end; ++at) {
