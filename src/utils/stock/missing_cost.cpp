@@ -123,11 +123,9 @@ QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing
         return size_t(catalogue.firstVariant[size_t(place.product)] + place.variant);
     };
     // What each item shares, its product's record and its supplier's name, lies scattered
-    // in memory: it is loaded a few items ahead, once the offer that holds the name is.
+    // in memory: it is loaded a few items ahead.
     const std::vector<ReportCatalogue::Place>& places = catalogue.costMissing;
     for (size_t i = 0; i < places.size(); ++i) {
-        if (i + size_t(2 * kPrefetchFar) < places.size())
-            prefetch(&offers[variantAt(places[i + size_t(2 * kPrefetchFar)])]);
         if (i + size_t(kPrefetchFar) < places.size()) {
             const ReportCatalogue::Place& ahead = places[i + size_t(kPrefetchFar)];
             prefetchUseCount(catalogue.products.at(ahead.product));

@@ -19,7 +19,7 @@ constexpr double kDaysPerMonth = 30;
 
 // A line's key for the sort, with its index; titles by their places in the catalogue.
 // An absent cash or cover counts as below every value, so that highest first puts it
-// last.
+// last; neither is ever NaN (a cost counts only above 0, a cover only over sales above 0).
 RadixKey overstockKeyOf(const OverstockItem& item, OverstockSort sort, int line)
 {
     const auto highestFirst = [](const std::optional<double>& value) {
