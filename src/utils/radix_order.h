@@ -20,9 +20,10 @@ struct RadixKey {
 };
 
 // Sorts the keys by group, then by their words in turn, each ascending, ties keeping the
-// order they are given in. It reads each key once per 11 bits that differ between any two
-// of them (a bit every key shares costs nothing), so sorting tens of thousands of keys
-// costs a few passes rather than a comparison per step of a comparison sort.
+// order they are given in. It makes one counting pass over the keys per 11-bit digit in
+// which some two of them differ (a digit every key shares costs nothing), so sorting tens
+// of thousands of keys costs a few passes rather than a comparison per step of a
+// comparison sort.
 void radixOrder(std::vector<RadixKey>& keys);
 
 // A number other than NaN as a word that orders as the numbers do, −0 and 0 alike; every
