@@ -2,6 +2,8 @@
 
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
+#include "utils/prefetch.h"
+#include "utils/radix_order.h"
 #include "utils/stock/report_text.h"
 
 #include <algorithm>
@@ -13,40 +15,52 @@ namespace ravelin {
 
 namespace {
 
-// Highest first, the absent after every present one; 0 when both are absent or equal.
-template <typename T>
-int missingDescNullsLast(const std::optional<T>& a, const std::optional<T>& b)
+// An item's key for the sort, with its index: highest first, the absent after every
+// present figure; titles by their places in the catalogue.
+RadixKey missingCostKeyOf(const MissingCostItem& item, MissingCostSort sort, int index)
 {
-    if (!a || !b)
-        return a ? -1 : (b ? 1 : 0);
-    return *a > *b ? -1 : (*a < *b ? 1 : 0);
+    RadixKey key;
+    key.index = quint32(index);
+    const auto highestFirst = [&key](const auto& figure) {
+        key.group = figure ? 0 : 1;
+        key.words[0] = figure ? radixHighestFirst(radixWordOf(*figure)) : 0;
+    };
+    switch (sort) {
+    case MissingCostSort::stockDesc:
+        key.words[0] = radixHighestFirst(radixWordOf(item.stock));
+        break;
+    case MissingCostSort::soldDesc:
+        highestFirst(item.unitsSold);
+        break;
+    case MissingCostSort::priceDesc:
+        highestFirst(item.sellPrice);
+        break;
+    case MissingCostSort::titleAsc:
+        key.words[0] = radixWordOf(qint64(item.titleRank));
+        break;
+    }
+    return key;
 }
 
-// The order of the items' indices by the sort, ties by variant id; titles by their places
-// in the catalogue.
+// The order of the items' indices by the sort, ties by variant id.
 void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& order, MissingCostSort sort)
 {
-    const auto before = [&items, sort](int l, int r) {
-        const MissingCostItem& a = items.at(l);
-        const MissingCostItem& b = items.at(r);
-        int c = 0;
-        switch (sort) {
-        case MissingCostSort::stockDesc:
-            c = a.stock > b.stock ? -1 : (a.stock < b.stock ? 1 : 0);
-            break;
-        case MissingCostSort::soldDesc:
-            c = missingDescNullsLast(a.unitsSold, b.unitsSold);
-            break;
-        case MissingCostSort::priceDesc:
-            c = missingDescNullsLast(a.sellPrice, b.sellPrice);
-            break;
-        case MissingCostSort::titleAsc:
-            c = a.titleRank < b.titleRank ? -1 : (a.titleRank > b.titleRank ? 1 : 0);
-            break;
-        }
-        return c != 0 ? c < 0 : a.variantId() < b.variantId();
+    std::vector<RadixKey> keys;
+    keys.reserve(order.size());
+    for (const int i : order)
+        keys.push_back(missingCostKeyOf(items.at(i), sort, i));
+    radixOrder(keys);
+    const auto sameKey = [](const RadixKey& a, const RadixKey& b) { return a.group == b.group && a.words == b.words; };
+    const auto byVariantId = [&items](const RadixKey& a, const RadixKey& b) {
+        return items.at(qsizetype(a.index)).variantId() < items.at(qsizetype(b.index)).variantId();
     };
-    std::sort(order.begin(), order.end(), before);
+    for (auto first = keys.begin(); first != keys.end();) {
+        const auto end = std::find_if_not(first, keys.end(), [&](const RadixKey& key) { return sameKey(key, *first); });
+        std::sort(first, end, byVariantId);
+        first = end;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = int(keys[i].index);
 }
 
 bool missingContains(const std::optional<QString>& text, const QString& lowered)
@@ -105,8 +119,24 @@ QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing
 {
     QList<MissingCostItem> items;
     items.reserve(qsizetype(catalogue.costMissing.size()));
-    for (const ReportCatalogue::Place& place : catalogue.costMissing) {
-        const size_t at = size_t(catalogue.firstVariant[size_t(place.product)] + place.variant);
+    const auto variantAt = [&catalogue](const ReportCatalogue::Place& place) {
+        return size_t(catalogue.firstVariant[size_t(place.product)] + place.variant);
+    };
+    // What each item shares, its product's record and its supplier's name, lies scattered
+    // in memory: it is loaded a few items ahead.
+    const std::vector<ReportCatalogue::Place>& places = catalogue.costMissing;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i + size_t(kPrefetchFar) < places.size()) {
+            const ReportCatalogue::Place& ahead = places[i + size_t(kPrefetchFar)];
+            prefetchUseCount(catalogue.products.at(ahead.product));
+            if (const std::optional<CostSuggestion>& suggestion = offers[variantAt(ahead)].suggestion) {
+                // Its use count, in the header just before its characters.
+                prefetch(reinterpret_cast<const void*>(
+                    reinterpret_cast<quintptr>(suggestion->from.constData()) - sizeof(QArrayData)));
+            }
+        }
+        const ReportCatalogue::Place& place = places[i];
+        const size_t at = variantAt(place);
         // Made with the bar pricing given, never with a default one built first.
         MissingCostItem item{.product = catalogue.products.at(place.product),
             .variantIndex = place.variant,

@@ -1,12 +1,13 @@
 #include "utils/stock/overstock.h"
 
 #include "utils/pence.h"
+#include "utils/prefetch.h"
 #include "utils/pricing/pricing_rules.h"
+#include "utils/radix_order.h"
 #include "utils/stock/report_text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace ravelin {
@@ -16,77 +17,33 @@ namespace {
 constexpr qint64 kMostAboveTarget = 999999;
 constexpr double kDaysPerMonth = 30;
 
-// A line's sort keys, worked out once rather than at every comparison, with the line's
-// index; titles by their places in the catalogue. An absent cash or cover is held as −∞,
-// below every value: neither is ever NaN or −∞ itself (a cost counts only above 0, a
-// cover only over sales above 0), so highest first puts the absent last and the keys
-// order strictly.
-struct OverstockKeys {
-    double cash;
-    double cover;
-    qint64 above;
-    int band;
-    int title;
-    int line;
-};
-
-OverstockKeys overstockKeysOf(const OverstockItem& item, int line)
+// A line's key for the sort, with its index; titles by their places in the catalogue.
+// An absent cash or cover counts as below every value, so that highest first puts it
+// last; neither is ever NaN (a cost counts only above 0, a cover only over sales above 0).
+RadixKey overstockKeyOf(const OverstockItem& item, OverstockSort sort, int line)
 {
-    constexpr double kAbsent = -std::numeric_limits<double>::infinity();
-    return {item.cashTiedUp().value_or(kAbsent), item.monthsOfCover().value_or(kAbsent), item.unitsAboveTarget(),
-        int(item.band()), item.titleRank, line};
-}
-
-template <typename T>
-int overstockAsc(T a, T b)
-{
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-template <OverstockSort sort>
-int overstockCompare(const OverstockKeys& a, const OverstockKeys& b)
-{
-    if constexpr (sort == OverstockSort::worstFirst) {
-        if (a.band != b.band)
-            return a.band < b.band ? -1 : 1;
-        if (const int c = overstockAsc(b.cash, a.cash))
-            return c;
-        if (const int c = overstockAsc(b.cover, a.cover))
-            return c;
-        return overstockAsc(a.title, b.title);
-    } else if constexpr (sort == OverstockSort::cashTiedUp) {
-        return overstockAsc(b.cash, a.cash);
-    } else if constexpr (sort == OverstockSort::unitsAboveTarget) {
-        return overstockAsc(b.above, a.above);
-    } else {
-        return overstockAsc(a.title, b.title);
-    }
-}
-
-// Sorts the keys where they lie; ties keep the lines' order, so the order is the stable
-// one.
-template <OverstockSort sort>
-void sortOverstockKeysBy(std::vector<OverstockKeys>& keys)
-{
-    std::sort(keys.begin(), keys.end(), [](const OverstockKeys& a, const OverstockKeys& b) {
-        const int c = overstockCompare<sort>(a, b);
-        return c != 0 ? c < 0 : a.line < b.line;
-    });
-}
-
-void sortOverstockKeys(std::vector<OverstockKeys>& keys, OverstockSort sort)
-{
+    const auto highestFirst = [](const std::optional<double>& value) {
+        return radixHighestFirst(value ? radixWordOf(*value) : 0);
+    };
+    const quint64 title = radixWordOf(qint64(item.titleRank));
+    RadixKey key;
+    key.index = quint32(line);
     switch (sort) {
     case OverstockSort::worstFirst:
-        return sortOverstockKeysBy<OverstockSort::worstFirst>(keys);
+        key.group = quint32(item.band());
+        key.words = {highestFirst(item.cashTiedUp()), highestFirst(item.monthsOfCover()), title};
+        break;
     case OverstockSort::cashTiedUp:
-        return sortOverstockKeysBy<OverstockSort::cashTiedUp>(keys);
+        key.words[0] = highestFirst(item.cashTiedUp());
+        break;
     case OverstockSort::unitsAboveTarget:
-        return sortOverstockKeysBy<OverstockSort::unitsAboveTarget>(keys);
+        key.words[0] = radixHighestFirst(radixWordOf(item.unitsAboveTarget()));
+        break;
     case OverstockSort::nameAsc:
+        key.words[0] = title;
         break;
     }
-    sortOverstockKeysBy<OverstockSort::nameAsc>(keys);
+    return key;
 }
 
 } // namespace
@@ -193,49 +150,28 @@ QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const
     const VariantOffers& offers, int windowDays, int month)
 {
     const std::vector<qint64>& targets = month == 11 || month == 12 ? catalogue.christmasTarget : catalogue.target;
-    // A line's figures from its place, its product left out until it is kept.
-    const auto lineAt = [&](size_t at) {
-        OverstockItem item;
-        item.stock = catalogue.stock[at];
-        item.unitsSold = sold[at].value_or(0);
-        item.windowDays = windowDays;
-        item.target = targets[at];
-        return item;
-    };
-    // The lines kept, each as its keys and its place, sorted before any line is made; then
-    // each is made once, into its place, in catalogue order, so that the products' records
-    // are read in the order they lie.
-    std::vector<size_t> places;
-    std::vector<OverstockKeys> keys;
+    // The lines kept, in catalogue order, each with its key; then moved into their sorted
+    // places.
+    std::vector<OverstockItem> lines;
+    std::vector<RadixKey> keys;
+    lines.reserve(catalogue.stock.size());
+    keys.reserve(catalogue.stock.size());
     for (qsizetype p = 0; p < catalogue.products.size(); ++p) {
+        if (p + kPrefetchFar < catalogue.products.size())
+            prefetchUseCount(catalogue.products.at(p + kPrefetchFar));
+        const size_t first = size_t(catalogue.firstVariant[size_t(p)]);
         const size_t end = size_t(catalogue.firstVariant[size_t(p) + 1]);
-        for (size_t at = size_t(catalogue.firstVariant[size_t(p)]); at < end; ++at) {
+        for (size_t at = first; at < end; ++at) {
             if (catalogue.stock[at] < 1)
                 continue;
-            OverstockItem item = lineAt(at);
+            OverstockItem item;
+            item.stock = catalogue.stock[at];
+            item.unitsSold = sold[at].value_or(0);
+            item.windowDays = windowDays;
+            item.target = targets[at];
             // The band needs neither the price nor the cost, and a healthy line is dropped.
             if (item.band() == OverstockBand::healthy)
                 continue;
-            item.unitCost = resolveCost(catalogue.unitCost[at], offers[at].lowestCost).unitCost;
-            item.titleRank = catalogue.productTitleRank[size_t(p)];
-            keys.push_back(overstockKeysOf(item, int(places.size())));
-            places.push_back(at);
-        }
-    }
-    sortOverstockKeys(keys, OverstockSort::worstFirst);
-    std::vector<int> placeOf(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        placeOf[size_t(keys[i].line)] = int(i);
-    QList<OverstockItem> items(qsizetype(keys.size()));
-    OverstockItem* const into = items.data();
-    size_t line = 0;
-    for (qsizetype p = 0; p < catalogue.products.size() && line < places.size(); ++p) {
-        const size_t first = size_t(catalogue.firstVariant[size_t(p)]);
-        const size_t end = size_t(catalogue.firstVariant[size_t(p) + 1]);
-        for (; line < places.size() && places[line] < end; ++line) {
-            const size_t at = places[line];
-            OverstockItem& item = into[placeOf[line]];
-            item = lineAt(at);
             item.product = catalogue.products.at(p);
             item.variantIndex = int(at - first);
             item.price = catalogue.price[at].value_or(0);
@@ -243,22 +179,32 @@ QList<OverstockItem> buildOverstockItems(const ReportCatalogue& catalogue, const
             item.unitCost = cost.unitCost;
             item.costRecorded = cost.recorded;
             item.titleRank = catalogue.productTitleRank[size_t(p)];
+            keys.push_back(overstockKeyOf(item, OverstockSort::worstFirst, int(lines.size())));
+            lines.push_back(std::move(item));
         }
+    }
+    radixOrder(keys);
+    QList<OverstockItem> items;
+    items.reserve(qsizetype(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + size_t(kPrefetchFar) < keys.size())
+            prefetch(&lines[keys[i + size_t(kPrefetchFar)].index]);
+        items.append(std::move(lines[keys[i].index]));
     }
     return items;
 }
 
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort)
 {
-    std::vector<OverstockKeys> keys;
+    std::vector<RadixKey> keys;
     keys.reserve(size_t(items.size()));
     for (int i = 0; i < items.size(); ++i)
-        keys.push_back(overstockKeysOf(items.at(i), i));
-    sortOverstockKeys(keys, sort);
+        keys.push_back(overstockKeyOf(items.at(i), sort, i));
+    radixOrder(keys);
     QList<OverstockItem> sorted;
     sorted.reserve(items.size());
-    for (const OverstockKeys& key : keys)
-        sorted.append(std::move(items[key.line]));
+    for (const RadixKey& key : keys)
+        sorted.append(std::move(items[qsizetype(key.index)]));
     return sorted;
 }
 

@@ -42,15 +42,15 @@ ResolvedCost resolveCost(const std::optional<double>& recordedCost, const std::o
 // One variant with stock and the figures that judge it; never changed once made.
 struct OverstockItem {
     ProductRecord product;
-    int variantIndex = 0;
     qint64 unitsSold = 0;
-    int windowDays = 0;
     qint64 stock = 0; // available, summed over every level
     qint64 target = 0;
     std::optional<double> unitCost; // pounds ex VAT
-    bool costRecorded = false;
     double price = 0; // pounds inc VAT, 0 when the variant's price does not parse
+    int variantIndex = 0;
+    int windowDays = 0;
     int titleRank = 0; // the product title's place among the catalogue's (ReportCatalogue)
+    bool costRecorded = false;
 
     const ProductVariant& variant() const { return product->variants.at(variantIndex); }
     // The product title, with " — " and the variant title unless that is "Default Title".

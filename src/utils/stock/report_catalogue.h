@@ -2,6 +2,7 @@
 
 #include "models/bar_identity.h"
 #include "models/online_store/catalogue.h"
+#include "utils/prefetch.h"
 
 #include <QtGlobal>
 
@@ -46,5 +47,14 @@ struct ReportCatalogue {
 };
 
 ReportCatalogue reportCatalogueOf(Catalogue products, const BarIdentity& barIdentity);
+
+// Starts loading the use count of a product's record, for a report line about to share
+// it: the count is held in the record's own allocation (makeProductRecord) just before
+// the product, apart from every other product's, and a walk over many products would
+// wait on each in turn.
+inline void prefetchUseCount(const ProductRecord& product)
+{
+    prefetch(reinterpret_cast<const void*>(reinterpret_cast<quintptr>(product.get()) - 2 * sizeof(void*)));
+}
 
 } // namespace ravelin
