@@ -20,16 +20,23 @@ TextIndex::TextIndex(qsizetype expected) : seed_(qGlobalQHashSeed()), slots_(slo
 qsizetype TextIndex::addAt(Slot& slot, const QString& text, std::size_t hash)
 {
     const qsizetype number = size();
-    slot = {hash, number};
+    slot = {quint32(hash), qint32(number)};
     texts_.push_back(text);
     if (slots_.size() < slotsFor(size()))
-        grow();
+        rehash(slotsFor(size()));
     return number;
 }
 
-void TextIndex::grow()
+void TextIndex::reserve(qsizetype more)
 {
-    std::vector<Slot> old(slotsFor(size()));
+    texts_.reserve(texts_.size() + std::size_t(more));
+    if (const std::size_t wanted = slotsFor(size() + more); slots_.size() < wanted)
+        rehash(wanted);
+}
+
+void TextIndex::rehash(std::size_t count)
+{
+    std::vector<Slot> old(count);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
