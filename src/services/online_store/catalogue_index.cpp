@@ -1,6 +1,7 @@
 #include "services/online_store/catalogue_index.h"
 
 #include "models/bar_identity.h"
+#include "utils/prefetch.h"
 
 #include <algorithm>
 #include <array>
@@ -11,15 +12,6 @@ namespace {
 
 // How many keys ahead of the one being added are hashed and their slots fetched.
 constexpr std::size_t kKeysAhead = 16;
-
-// A walk over the catalogue fetches the records it comes to in steps: a record's own
-// fields this far ahead, then the texts and lists they point to nearer, and for the
-// index each variant's ids nearer still, so that it seldom waits for memory.
-constexpr qsizetype kFieldsAhead = 8;
-constexpr qsizetype kTextsAhead = 4;
-constexpr qsizetype kVariantIdsAhead = 2;
-
-inline void startFetching(const void* at) { __builtin_prefetch(at); }
 
 } // namespace
 
@@ -71,7 +63,8 @@ void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
 {
     // Each key is hashed and its slot asked for some keys before it is added, so that
     // the reads of several slots are under way at once; each table still takes its
-    // keys in order.
+    // keys in order. The records are fetched ahead in two steps (see prefetch.h): their
+    // fields, then the texts and lists those point to.
     struct Pending {
         Positions* table;
         const QString* key;
@@ -93,21 +86,15 @@ void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
         pending[queued++ % kKeysAhead] = {&table, &key, hash, at};
     };
     for (qsizetype i = from; i < products.size(); ++i) {
-        if (i + kFieldsAhead < products.size()) {
-            const ShopifyProduct* ahead = products[i + kFieldsAhead].get();
-            startFetching(&ahead->id);
-            startFetching(&ahead->variants);
+        if (i + kPrefetchFar < products.size()) {
+            const ShopifyProduct* ahead = products[i + kPrefetchFar].get();
+            prefetch(&ahead->id);
+            prefetch(&ahead->variants);
         }
-        if (i + kTextsAhead < products.size()) {
-            const ShopifyProduct& ahead = *products[i + kTextsAhead];
-            startFetching(ahead.id.constData());
-            startFetching(ahead.variants.constData());
-        }
-        if (i + kVariantIdsAhead < products.size()) {
-            for (const ProductVariant& variant : products[i + kVariantIdsAhead]->variants) {
-                startFetching(variant.id.constData());
-                startFetching(variant.inventoryItemId.constData());
-            }
+        if (i + kPrefetchNear < products.size()) {
+            const ShopifyProduct& ahead = *products[i + kPrefetchNear];
+            prefetch(ahead.id.constData());
+            prefetch(ahead.variants.constData());
         }
         const ShopifyProduct& product = *products[i];
         queue(products_, product.id, i);
@@ -144,16 +131,17 @@ BarFilterPositions::BarFilterPositions(const Catalogue& products)
 
 void BarFilterPositions::appendAll(const Catalogue& products, const std::function<void(const ProductRecord&, bool)>& take)
 {
+    // The title and tags are what the bar filter reads, fetched as the index fetches.
     for (qsizetype i = 0; i < products.size(); ++i) {
-        if (i + kFieldsAhead < products.size()) {
-            const ShopifyProduct* ahead = products[i + kFieldsAhead].get();
-            startFetching(&ahead->title);
-            startFetching(&ahead->tags);
+        if (i + kPrefetchFar < products.size()) {
+            const ShopifyProduct* ahead = products[i + kPrefetchFar].get();
+            prefetch(&ahead->title);
+            prefetch(&ahead->tags);
         }
-        if (i + kTextsAhead < products.size()) {
-            const ShopifyProduct& ahead = *products[i + kTextsAhead];
-            startFetching(ahead.title.constData());
-            startFetching(ahead.tags.constData());
+        if (i + kPrefetchNear < products.size()) {
+            const ShopifyProduct& ahead = *products[i + kPrefetchNear];
+            prefetch(ahead.title.constData());
+            prefetch(ahead.tags.constData());
         }
         take(products[i], append(*products[i]));
     }
