@@ -12,6 +12,9 @@ namespace {
 
 // How many keys ahead of the one being added are hashed and their slots fetched.
 constexpr std::size_t kKeysAhead = 16;
+// How many records ahead the index fetches the texts of each variant's ids, once the
+// variants themselves are in the cache.
+constexpr qsizetype kVariantIdsAhead = 2;
 
 } // namespace
 
@@ -63,8 +66,8 @@ void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
 {
     // Each key is hashed and its slot asked for some keys before it is added, so that
     // the reads of several slots are under way at once; each table still takes its
-    // keys in order. The records are fetched ahead in two steps (see prefetch.h): their
-    // fields, then the texts and lists those point to.
+    // keys in order. The records are fetched ahead in steps (see prefetch.h): their
+    // fields, then the texts and lists those point to, then the variants' ids.
     struct Pending {
         Positions* table;
         const QString* key;
@@ -95,6 +98,12 @@ void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
             const ShopifyProduct& ahead = *products[i + kPrefetchNear];
             prefetch(ahead.id.constData());
             prefetch(ahead.variants.constData());
+        }
+        if (i + kVariantIdsAhead < products.size()) {
+            for (const ProductVariant& variant : products[i + kVariantIdsAhead]->variants) {
+                prefetch(variant.id.constData());
+                prefetch(variant.inventoryItemId.constData());
+            }
         }
         const ShopifyProduct& product = *products[i];
         queue(products_, product.id, i);
