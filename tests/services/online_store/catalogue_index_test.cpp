@@ -8,7 +8,7 @@ using namespace ravelin;
 
 namespace {
 
-ProductRecord product(const QString& id, const QStringList& variantIds, const QStringList& itemIds)
+ProductRecord recordWithVariants(const QString& id, const QStringList& variantIds, const QStringList& itemIds)
 {
     ShopifyProduct p;
     p.id = id;
@@ -47,11 +47,11 @@ Catalogue catalogueWithRepeats()
             variants << QStringLiteral("gid://shopify/ProductVariant/%1-%2").arg(i).arg(v);
             items << (i % 7 == 0 ? QString() : QStringLiteral("gid://shopify/InventoryItem/%1-%2").arg(i).arg(v));
         }
-        products.append(product(id, variants, items));
+        products.append(recordWithVariants(id, variants, items));
     }
     products.append(products[10]);
-    products.append(product("twice", {"same-v", "same-v"}, {"same-i", "other-i"}));
-    products.append(product("gid://shopify/ProductVariant/4-0", {"lone-v"}, {"lone-i"}));
+    products.append(recordWithVariants("twice", {"same-v", "same-v"}, {"same-i", "other-i"}));
+    products.append(recordWithVariants("gid://shopify/ProductVariant/4-0", {"lone-v"}, {"lone-i"}));
     products.append(products[42]);
     return products;
 }
