@@ -7,8 +7,13 @@ namespace ravelin {
 
 namespace {
 
-// At most half the slots are taken, so probes stay short.
-std::size_t slotsFor(qsizetype texts) { return std::bit_ceil(std::max<std::size_t>(16, 2 * std::size_t(texts))); }
+// At most three slots in four are taken: a probe compares the hashes, eight bytes a
+// slot, before any text, so a longer run of slots costs little and the table stays small.
+std::size_t slotsFor(qsizetype texts)
+{
+    const auto count = std::size_t(texts);
+    return std::bit_ceil(std::max<std::size_t>(16, count + count / 3 + 1));
+}
 
 } // namespace
 
