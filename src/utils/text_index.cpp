@@ -7,8 +7,13 @@ namespace ravelin {
 
 namespace {
 
-// At most half the slots are taken, so probes stay short.
-std::size_t slotsFor(qsizetype texts) { return std::bit_ceil(std::max<std::size_t>(16, 2 * std::size_t(texts))); }
+// At most three slots in four are taken: a probe compares the hashes, eight bytes a
+// slot, before any text, so a longer run of slots costs little and the table stays small.
+std::size_t slotsFor(qsizetype texts)
+{
+    const auto count = std::size_t(texts);
+    return std::bit_ceil(std::max<std::size_t>(16, count + count / 3 + 1));
+}
 
 } // namespace
 
@@ -20,16 +25,23 @@ TextIndex::TextIndex(qsizetype expected) : seed_(qGlobalQHashSeed()), slots_(slo
 qsizetype TextIndex::addAt(Slot& slot, const QString& text, std::size_t hash)
 {
     const qsizetype number = size();
-    slot = {hash, number};
+    slot = {quint32(hash), qint32(number)};
     texts_.push_back(text);
     if (slots_.size() < slotsFor(size()))
-        grow();
+        rehash(slotsFor(size()));
     return number;
 }
 
-void TextIndex::grow()
+void TextIndex::reserve(qsizetype more)
 {
-    std::vector<Slot> old(slotsFor(size()));
+    texts_.reserve(texts_.size() + std::size_t(more));
+    if (const std::size_t wanted = slotsFor(size() + more); slots_.size() < wanted)
+        rehash(wanted);
+}
+
+void TextIndex::rehash(std::size_t count)
+{
+    std::vector<Slot> old(count);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {

@@ -16,8 +16,12 @@ TEST(TextIndex, NumbersEachDistinctTextInTheOrderFirstAddedWhereverItIsHeld)
         texts << QStringLiteral("supplier-%1").arg(i, 5, 10, QLatin1Char('0'));
     texts << QString();
     TextIndex index(4);
-    for (qsizetype i = 0; i < texts.size(); ++i)
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        // Room made part way places the texts already added again.
+        if (i == 200)
+            index.reserve(1000);
         ASSERT_EQ(index.add(texts[i]), i) << texts[i].toStdString();
+    }
     ASSERT_EQ(index.size(), texts.size());
     for (qsizetype i = texts.size() - 1; i >= 0; --i) {
         // Equal text held elsewhere finds the same number, and adding it again makes no new one.

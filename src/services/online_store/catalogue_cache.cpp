@@ -628,16 +628,15 @@ CachedCatalogue CachedCatalogue::of(Catalogue all)
     std::exception_ptr indexFailure;
     QFuture<void> indexed = QtConcurrent::run([&records, &index, &indexFailure] {
         try {
-            for (qsizetype i = 0; i < records.size(); ++i)
-                index->add(*records[i], i);
+            index->extend(records, 0);
         } catch (...) {
             indexFailure = std::current_exception();
         }
     });
     // The task reads the records, so it is waited for however this thread's part ends.
     const auto waitForIndex = qScopeGuard([&] { indexed.waitForFinished(); });
-    for (qsizetype i = 0; i < records.size(); ++i)
-        (positions->append(*records[i]) ? out.barOnly : out.withoutBar).append(records[i]);
+    positions->appendAll(
+        records, [&out](const ProductRecord& record, bool bar) { (bar ? out.barOnly : out.withoutBar).append(record); });
     indexed.waitForFinished();
     if (indexFailure)
         std::rethrow_exception(indexFailure);

@@ -1,35 +1,51 @@
 #include "services/online_store/catalogue_index.h"
 
 #include "models/bar_identity.h"
+#include "utils/prefetch.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ravelin {
 
+namespace {
+
+// How many keys ahead of the one being added are hashed and their slots fetched.
+constexpr std::size_t kKeysAhead = 16;
+// How many records ahead the index fetches the texts of each variant's ids, once the
+// variants themselves are in the cache.
+constexpr qsizetype kVariantIdsAhead = 2;
+
+} // namespace
+
 bool isBarProduct(const ShopifyProduct& product) { return BarMatcher::builtIn().isBarProduct(product.tags, product.title); }
 
-void CatalogueIndex::Positions::add(const QString& key, qsizetype at)
+void CatalogueIndex::Positions::add(const QString& key, std::size_t hash, qsizetype at)
 {
-    // One lookup: the table grows exactly when the key is new.
-    const qsizetype before = first_.size();
-    qsizetype& first = first_[key];
-    if (first_.size() != before) {
-        first = at;
+    const qsizetype number = keys_.add(key, hash);
+    if (number == qsizetype(first_.size())) {
+        first_.push_back(at);
         return;
     }
     // Positions come in ascending order, so a product holding one id twice is the
     // last one listed.
-    if (first == at || more_.value(key, -1) == at)
+    if (first_[size_t(number)] == at || more_.value(key, -1) == at)
         return;
     more_.insert(key, at);
 }
 
+void CatalogueIndex::Positions::reserve(qsizetype count)
+{
+    keys_.reserve(count);
+    first_.reserve(first_.size() + size_t(count));
+}
+
 QList<qsizetype> CatalogueIndex::Positions::at(const QString& key) const
 {
-    const auto it = first_.constFind(key);
-    if (it == first_.constEnd())
+    const qsizetype number = keys_.find(key);
+    if (number < 0)
         return {};
-    QList<qsizetype> out{*it};
+    QList<qsizetype> out{first_[size_t(number)]};
     if (!more_.isEmpty()) {
         out.append(more_.values(key));
         std::sort(out.begin(), out.end());
@@ -48,8 +64,56 @@ CatalogueIndex::CatalogueIndex(const Catalogue& products)
 
 void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
 {
-    for (qsizetype i = from; i < products.size(); ++i)
-        add(*products[i], i);
+    // Each key is hashed and its slot asked for some keys before it is added, so that
+    // the reads of several slots are under way at once; each table still takes its
+    // keys in order. The records are fetched ahead in steps (see prefetch.h): their
+    // fields, then the texts and lists those point to, then the variants' ids.
+    struct Pending {
+        Positions* table;
+        const QString* key;
+        std::size_t hash;
+        qsizetype at;
+    };
+    std::array<Pending, kKeysAhead> pending;
+    std::size_t queued = 0;
+    std::size_t added = 0;
+    const auto addNext = [&] {
+        const Pending& next = pending[added++ % kKeysAhead];
+        next.table->add(*next.key, next.hash, next.at);
+    };
+    const auto queue = [&](Positions& table, const QString& key, qsizetype at) {
+        if (queued - added == kKeysAhead)
+            addNext();
+        const std::size_t hash = table.hashOf(key);
+        table.prefetch(hash);
+        pending[queued++ % kKeysAhead] = {&table, &key, hash, at};
+    };
+    for (qsizetype i = from; i < products.size(); ++i) {
+        if (i + kPrefetchFar < products.size()) {
+            const ShopifyProduct* ahead = products[i + kPrefetchFar].get();
+            prefetch(&ahead->id);
+            prefetch(&ahead->variants);
+        }
+        if (i + kPrefetchNear < products.size()) {
+            const ShopifyProduct& ahead = *products[i + kPrefetchNear];
+            prefetch(ahead.id.constData());
+            prefetch(ahead.variants.constData());
+        }
+        if (i + kVariantIdsAhead < products.size()) {
+            for (const ProductVariant& variant : products[i + kVariantIdsAhead]->variants) {
+                prefetch(variant.id.constData());
+                prefetch(variant.inventoryItemId.constData());
+            }
+        }
+        const ShopifyProduct& product = *products[i];
+        queue(products_, product.id, i);
+        for (const ProductVariant& variant : product.variants) {
+            queue(variants_, variant.id, i);
+            queue(items_, variant.inventoryItemId, i);
+        }
+    }
+    while (added < queued)
+        addNext();
 }
 
 void CatalogueIndex::add(const ShopifyProduct& product, qsizetype at)
@@ -71,8 +135,25 @@ void CatalogueIndex::reserve(qsizetype products, qsizetype variants)
 BarFilterPositions::BarFilterPositions(const Catalogue& products)
 {
     reserve(products.size());
-    for (const ProductRecord& product : products)
-        append(*product);
+    appendAll(products, [](const ProductRecord&, bool) {});
+}
+
+void BarFilterPositions::appendAll(const Catalogue& products, const std::function<void(const ProductRecord&, bool)>& take)
+{
+    // The title and tags are what the bar filter reads, fetched as the index fetches.
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        if (i + kPrefetchFar < products.size()) {
+            const ShopifyProduct* ahead = products[i + kPrefetchFar].get();
+            prefetch(&ahead->title);
+            prefetch(&ahead->tags);
+        }
+        if (i + kPrefetchNear < products.size()) {
+            const ShopifyProduct& ahead = *products[i + kPrefetchNear];
+            prefetch(ahead.title.constData());
+            prefetch(ahead.tags.constData());
+        }
+        take(products[i], append(*products[i]));
+    }
 }
 
 bool BarFilterPositions::append(const ShopifyProduct& product)

@@ -2,11 +2,14 @@
 
 #include "models/brindle_bar_mode.h"
 #include "models/online_store/catalogue.h"
+#include "utils/text_index.h"
 
-#include <QHash>
 #include <QList>
 #include <QMultiHash>
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 namespace ravelin {
 
@@ -37,15 +40,22 @@ public:
 
 private:
     // One position per key is the rule (the store's ids are unique); any further ones
-    // go to a second table, so the usual entry costs one slot.
+    // go to a second table, so the usual entry costs one slot of a table that compares
+    // hashes before texts, and one position.
     class Positions {
     public:
-        void add(const QString& key, qsizetype at);
+        void add(const QString& key, qsizetype at) { add(key, keys_.hashOf(key), at); }
+        // The same, with the key's hashOf worked out already.
+        void add(const QString& key, std::size_t hash, qsizetype at);
+        std::size_t hashOf(const QString& key) const { return keys_.hashOf(key); }
+        void prefetch(std::size_t hash) const { keys_.prefetch(hash); }
         QList<qsizetype> at(const QString& key) const;
-        void reserve(qsizetype count) { first_.reserve(first_.size() + count); }
+        void reserve(qsizetype count);
 
     private:
-        QHash<QString, qsizetype> first_;
+        TextIndex keys_;
+        // By key number, the first position.
+        std::vector<qsizetype> first_;
         QMultiHash<QString, qsizetype> more_;
     };
 
@@ -66,6 +76,9 @@ public:
     // Places the product that follows the last one placed; gives whether it is a bar
     // product.
     bool append(const ShopifyProduct& product);
+    // Places each product of `products` in order, handing its record to `take` with
+    // whether it is a bar product; the records a little ahead are fetched meanwhile.
+    void appendAll(const Catalogue& products, const std::function<void(const ProductRecord&, bool)>& take);
     void reserve(qsizetype products);
 
     qsizetype size() const { return bar_.size(); }
