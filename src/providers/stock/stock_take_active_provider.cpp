@@ -188,6 +188,20 @@ void StockTakeActiveNotifier::noteUnconfirmed(const StockTakeItemRecord& item)
     ++entry.writing;
 }
 
+void StockTakeActiveNotifier::noteUnconfirmed(QHash<QString, Unconfirmed> noted)
+{
+    for (auto it = unconfirmed_.cbegin(); it != unconfirmed_.cend(); ++it) {
+        const auto found = noted.find(it.key());
+        if (found == noted.end()) {
+            noted.insert(it.key(), *it);
+            continue;
+        }
+        found->writing += it->writing;
+        found->deliveredWhenWritten = it->deliveredWhenWritten;
+    }
+    unconfirmed_ = std::move(noted);
+}
+
 void StockTakeActiveNotifier::settleWrites(const QStringList& variantIds, bool written)
 {
     for (const QString& id : variantIds) {

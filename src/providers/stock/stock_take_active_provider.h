@@ -141,6 +141,9 @@ private:
     // list shows it changed as late, or shows another version once it is written.
     void noteUnconfirmed(const StockTakeItemRecord& item);
     void noteUnconfirmed(const StockTakeItem& item) { noteUnconfirmed(std::make_shared<const StockTakeItem>(item)); }
+    // Many at once, each noted once: a table made off the window, taking in the entries
+    // already held.
+    void noteUnconfirmed(QHash<QString, Unconfirmed> noted);
     // The writes of these items are done (or failed: the list's version shows again at
     // the next delivery).
     void settleWrites(const QStringList& variantIds, bool written);

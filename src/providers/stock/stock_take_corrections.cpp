@@ -4,6 +4,7 @@
 #include "models/online_store/inventory_change.h"
 #include "platform/background.h"
 #include "platform/crash_log.h"
+#include "platform/value_releaser.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
 #include "services/online_store/shopify_exception.h"
@@ -15,6 +16,8 @@
 
 #include <QPointer>
 #include <QSet>
+
+#include <tuple>
 
 namespace ravelin {
 
@@ -73,7 +76,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
     const StockTakeActiveState* start = held();
     if (!start)
         co_return;
-    const StockTakeActiveState before = *start;
+    StockTakeActiveState before = *start;
     StockTakeActiveState applying = before;
     applying.isApplying = true;
     applying.applyError.reset();
@@ -165,10 +168,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         // The held items, each corrected one marked applied: worked out on the thread
         // pool, since a long session's items take a noticeable while to go through.
         const StockTakeActiveState* latest = self->held();
-        const StockTakeItems base = latest && latest->session.id == sessionId ? latest->items : before.items;
-        QSet<QString> corrected;
-        for (const StockCorrection& correction : unique)
-            corrected.insert(correction.variantId);
+        StockTakeItems base = latest && latest->session.id == sessionId ? latest->items : before.items;
         const auto markOf = [appliedAt](const StockTakeItem& held) {
             StockTakeItem item = held;
             item.correctionApplied = true;
@@ -176,21 +176,38 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
             item.updatedAt = appliedAt;
             return item;
         };
-        auto mark = [base, corrected, markOf] {
-            QList<std::pair<qsizetype, StockTakeItemRecord>> marked;
+        // The marked items are noted unconfirmed there too, as a table of their own.
+        struct Marked {
+            QList<std::pair<qsizetype, StockTakeItemRecord>> records;
             QList<StockTakeItem> written;
+            QStringList marking;
+            QHash<QString, Unconfirmed> noted;
+        };
+        auto mark = [base, unique, markOf] {
+            QSet<QString> corrected;
+            corrected.reserve(unique.size());
+            for (const StockCorrection& correction : unique)
+                corrected.insert(correction.variantId);
+            Marked marked;
             qsizetype at = 0;
             for (const StockTakeItemRecord& held : base.records()) {
                 if (corrected.contains(held->variantId)) {
-                    written.append(markOf(*held));
-                    marked.append({at, std::make_shared<const StockTakeItem>(written.last())});
+                    marked.written.append(markOf(*held));
+                    marked.records.append({at, std::make_shared<const StockTakeItem>(marked.written.last())});
                 }
                 ++at;
             }
-            return std::pair{marked, written};
+            marked.marking.reserve(marked.records.size());
+            marked.noted.reserve(marked.records.size());
+            for (const auto& [at, record] : std::as_const(marked.records)) {
+                marked.marking.append(record->variantId);
+                Unconfirmed& noted = marked.noted[record->variantId];
+                noted.item = record;
+                ++noted.writing;
+            }
+            return marked;
         };
-        std::pair<QList<std::pair<qsizetype, StockTakeItemRecord>>, QList<StockTakeItem>> marked
-            = co_await platform::runInBackground(std::move(mark));
+        Marked marked = co_await platform::runInBackground(std::move(mark));
         if (!self)
             co_return;
         // Onto the items held now: one another device changed meanwhile is marked as it
@@ -199,25 +216,25 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         if (!now || now->session.id != sessionId) {
             // Closed, or another session opened meanwhile: its items are marked in the
             // store all the same, and nothing here is shown.
-            const StockTakeSession session = outcomeOf(before.session, base.replaced(marked.first));
-            co_await sessionRecords->markApplied(sessionId, marked.second);
+            const StockTakeSession session = outcomeOf(before.session, base.replaced(marked.records));
+            co_await sessionRecords->markApplied(sessionId, marked.written);
             co_await sessionRecords->recordOutcome(session);
             co_return;
         }
         const StockTakeItems& shown = now->items;
         const bool inPlace = shown.size() == base.size();
-        for (auto& [at, record] : marked.first) {
-            if (inPlace && shown.records()[at] != base.records()[at] && shown.records()[at]->variantId == record->variantId)
-                record = std::make_shared<const StockTakeItem>(markOf(*shown.records()[at]));
+        for (auto& [at, record] : marked.records) {
+            if (inPlace && shown.records()[at] != base.records()[at] && shown.records()[at]->variantId == record->variantId) {
+                StockTakeItemRecord remarked = std::make_shared<const StockTakeItem>(markOf(*shown.records()[at]));
+                // The table notes the last record of each variant.
+                if (Unconfirmed& noted = marked.noted[record->variantId]; noted.item == record)
+                    noted.item = remarked;
+                record = std::move(remarked);
+            }
         }
         StockTakeActiveState next = *now;
-        next.items = inPlace ? shown.replaced(marked.first) : base.replaced(marked.first);
-        QStringList marking;
-        marking.reserve(marked.first.size());
-        for (const auto& change : std::as_const(marked.first)) {
-            self->noteUnconfirmed(change.second);
-            marking.append(change.second->variantId);
-        }
+        next.items = inPlace ? shown.replaced(marked.records) : base.replaced(marked.records);
+        self->noteUnconfirmed(std::move(marked.noted));
         if (!inPlace)
             self->aligned_ = false;
         const StockTakeSession session = outcomeOf(next.session, next.items);
@@ -225,11 +242,11 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         next.session.countedItemCount = session.countedItemCount;
         self->publish(std::move(next));
 
-        StoreWrite write = [written = std::move(marked.second), session](Repository stock, QString id) -> QCoro::Task<> {
+        StoreWrite write = [written = marked.written, session](Repository stock, QString id) -> QCoro::Task<> {
             co_await stock->markApplied(id, written);
             co_await stock->recordOutcome(session);
         };
-        co_await self->inTurn(std::move(write), std::move(marking));
+        co_await self->inTurn(std::move(write), marked.marking);
         if (!self)
             co_return;
         const StockTakeActiveState* after = self->held();
@@ -245,6 +262,10 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         done.applyRefused = false;
         done.appliedSoFar = done.applyingCount = 0;
         self->publish(std::move(done));
+        // The items as they stood before applying, and those written, are let go off the
+        // window: nothing else holds most of them by now.
+        self->releaser_->release(std::tuple{
+            std::move(before), std::move(base), std::move(marked), std::move(planned), std::move(sending)});
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         const QString text = StockTakeError::textOf(failure);

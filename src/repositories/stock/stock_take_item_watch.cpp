@@ -126,34 +126,11 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
 {
     if (stopped_)
         return;
-    QHash<QString, const QVariantMap*> heldAsShown;
-    const QList<platform::DocumentSnapshot> shownBefore = std::exchange(replaced_, {});
-    heldAsShown.reserve(shownBefore.size());
-    for (const platform::DocumentSnapshot& document : shownBefore)
-        heldAsShown.insert(document.id, &document.data);
+    Changes changes{snapshot.changes, std::exchange(replaced_, {})};
     followed_ = snapshot.documents;
-    QList<std::pair<qsizetype, StockTakeItem>> replaced;
-    QList<StockTakeItem> added;
-    try {
-        for (const platform::DocumentChange& change : snapshot.changes) {
-            // An item leaves the followed query only while this device's own write of it
-            // waits for its stamp; it comes back with the stamp.
-            if (change.type == platform::DocumentChange::Type::Removed)
-                continue;
+    for (const platform::DocumentChange& change : snapshot.changes) {
+        if (change.type != platform::DocumentChange::Type::Removed)
             newest_ = newerStamp(newest_, change.document.data);
-            const auto shown = heldAsShown.constFind(change.document.id);
-            if (shown != heldAsShown.cend() && platform::sameData(**shown, change.document.data))
-                continue;
-            StockTakeItem item = StockTakeItem::fromMap(change.document.data);
-            const std::optional<qsizetype> at = held_.indexOf(item.variantId);
-            if (!at)
-                added.append(std::move(item));
-            else if (held_.at(*at) != item)
-                replaced.append({*at, std::move(item)});
-        }
-    } catch (const std::exception& e) {
-        fail(errorMessage(e));
-        return;
     }
     if (snapshot.documents.size() > kFollowedAtMost && leftOutFromNewest(snapshot) > kFollowedAtMost) {
         const QDateTime from = newest_;
@@ -163,9 +140,50 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
                 self->followFrom(from);
         });
     }
-    if (replaced.isEmpty() && added.isEmpty())
+    if (!reading_ && changes.changes.size() <= kReadInPlaceAtMost) {
+        std::optional<StockTakeItems> next;
+        try {
+            next = withChanges(held_, changes);
+        } catch (const std::exception& e) {
+            fail(errorMessage(e));
+            return;
+        }
+        take(std::move(next));
         return;
-    StockTakeItems next = held_.replaced(replaced);
+    }
+    waiting_.append(std::move(changes));
+    if (!reading_) {
+        reading_ = true;
+        platform::startDetached(takeWaiting(weak_from_this()), QStringLiteral("stock-take-items"));
+    }
+}
+
+std::optional<StockTakeItems> StockTakeItemWatch::withChanges(const StockTakeItems& held, const Changes& changes)
+{
+    QHash<QString, const QVariantMap*> heldAsShown;
+    heldAsShown.reserve(changes.shownBefore.size());
+    for (const platform::DocumentSnapshot& document : changes.shownBefore)
+        heldAsShown.insert(document.id, &document.data);
+    QList<std::pair<qsizetype, StockTakeItem>> replaced;
+    QList<StockTakeItem> added;
+    for (const platform::DocumentChange& change : changes.changes) {
+        // An item leaves the followed query only while this device's own write of it
+        // waits for its stamp; it comes back with the stamp.
+        if (change.type == platform::DocumentChange::Type::Removed)
+            continue;
+        const auto shown = heldAsShown.constFind(change.document.id);
+        if (shown != heldAsShown.cend() && platform::sameData(**shown, change.document.data))
+            continue;
+        StockTakeItem item = StockTakeItem::fromMap(change.document.data);
+        const std::optional<qsizetype> at = held.indexOf(item.variantId);
+        if (!at)
+            added.append(std::move(item));
+        else if (held.at(*at) != item)
+            replaced.append({*at, std::move(item)});
+    }
+    if (replaced.isEmpty() && added.isEmpty())
+        return std::nullopt;
+    StockTakeItems next = held.replaced(replaced);
     if (!added.isEmpty()) {
         QList<StockTakeItemRecord> records = next.records().toList();
         for (StockTakeItem& item : added) {
@@ -176,8 +194,56 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
         }
         next = StockTakeItems(std::move(records));
     }
-    held_ = std::move(next);
+    return next;
+}
+
+void StockTakeItemWatch::take(std::optional<StockTakeItems> next)
+{
+    if (!next)
+        return;
+    held_ = std::move(*next);
     onItems_(held_);
+}
+
+QCoro::Task<> StockTakeItemWatch::takeWaiting(std::weak_ptr<StockTakeItemWatch> weak)
+{
+    for (;;) {
+        StockTakeItems held;
+        Changes changes;
+        if (const auto self = weak.lock(); self && !self->stopped_ && !self->waiting_.isEmpty()) {
+            held = self->held_;
+            changes = self->waiting_.takeFirst();
+        } else {
+            if (self)
+                self->reading_ = false;
+            co_return;
+        }
+        // The changes and the list they replace are let go there too.
+        struct Read {
+            std::optional<StockTakeItems> next;
+            QString failure;
+        };
+        auto read = [held = std::move(held), changes = std::move(changes)]() mutable {
+            Read result;
+            try {
+                result.next = withChanges(held, changes);
+            } catch (const std::exception& e) {
+                result.failure = errorMessage(e);
+            }
+            held = StockTakeItems();
+            changes = Changes();
+            return result;
+        };
+        Read result = co_await platform::runInBackground(std::move(read));
+        const auto self = weak.lock();
+        if (!self || self->stopped_)
+            co_return;
+        if (!result.failure.isEmpty()) {
+            self->fail(result.failure);
+            co_return;
+        }
+        self->take(std::move(result.next));
+    }
 }
 
 qsizetype StockTakeItemWatch::leftOutFromNewest(const platform::QuerySnapshot& snapshot) const

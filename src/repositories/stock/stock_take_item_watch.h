@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ravelin {
 
@@ -21,7 +22,9 @@ namespace ravelin {
 //
 // The list is delivered at once and again after every change of an item, in the
 // store's order (by document id); an item that cannot be read, or a failed query, ends
-// the watch with an error.
+// the watch with an error. A snapshot of many changed items (a long write of a session)
+// is read on the thread pool; the snapshots are taken in the order they came, each onto
+// the list the one before it left, so a later one is never shown before an earlier.
 class StockTakeItemWatch : public std::enable_shared_from_this<StockTakeItemWatch> {
 public:
     static inline const QString kChangedAt = QStringLiteral("serverUpdatedAt");
@@ -29,6 +32,8 @@ public:
     // when that leaves more than this many out: the items of one write share its stamp,
     // so a query started again after a large write follows them all again.
     static constexpr qsizetype kFollowedAtMost = 64;
+    // A snapshot of more changed items than this is read on the thread pool.
+    static constexpr qsizetype kReadInPlaceAtMost = 64;
 
     using OnItems = std::function<void(const StockTakeItems&)>;
 
@@ -45,6 +50,18 @@ private:
     // Reads the whole list, takes it in and starts following its changes.
     static QCoro::Task<> takeWholeList(std::weak_ptr<StockTakeItemWatch> weak);
     void onChanged(const platform::QuerySnapshot& snapshot);
+    // The changes of one snapshot still to be taken into the list, with the documents the
+    // query it replaced showed last (the items still as they were are held already).
+    struct Changes {
+        QList<platform::DocumentChange> changes;
+        QList<platform::DocumentSnapshot> shownBefore;
+    };
+    // The list once the changes are taken into it; none when they change nothing. Throws
+    // when an item cannot be read.
+    static std::optional<StockTakeItems> withChanges(const StockTakeItems& held, const Changes& changes);
+    void take(std::optional<StockTakeItems> next);
+    // Takes the waiting changes in turn, reading them on the thread pool.
+    static QCoro::Task<> takeWaiting(std::weak_ptr<StockTakeItemWatch> weak);
     // The later of the newest stamp and the document's.
     static QDateTime newerStamp(const QDateTime& newest, const QVariantMap& data);
     // How many of the followed items a query started again from the newest stamp would
@@ -65,6 +82,9 @@ private:
     QList<platform::DocumentSnapshot> followed_;
     QList<platform::DocumentSnapshot> replaced_;
     QDateTime newest_;
+    // Changes that came while others were being read, in the order they came.
+    QList<Changes> waiting_;
+    bool reading_ = false;
     bool stopped_ = false;
 };
 

@@ -2,6 +2,10 @@
 #include "repositories/stock/firestore_stock_take_repository.h"
 #include "repositories/stock/stock_take_item_watch.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
+
 using namespace ravelin;
 using namespace ravelin::test;
 
@@ -171,6 +175,60 @@ TEST_P(StockTakeRepositoryTest, TheItemWatchDeliversTheWholeListAndThenOnlyWhatC
     await(documents->update(collection("stock_takes/" + s.id + "/items/20"),
         {{"productTitle", 7}, {StockTakeItemWatch::kChangedAt, platform::FieldValue::serverTimestamp()}}));
     EXPECT_TRUE(processUntil([&] { return !failure.isEmpty(); }));
+}
+
+TEST_P(StockTakeRepositoryTest, TheItemWatchShowsALaterSmallChangeOnlyAfterTheLargeOneBeforeIt)
+{
+    const int count = StockTakeItemWatch::kReadInPlaceAtMost + 16;
+    StockTakeSession s = session(count);
+    await(repository.createSession(s, items(count)));
+    QList<StockTakeItems> deliveries;
+    QString failure;
+    platform::ListenerRegistration watch = repository.watchItems(
+        s.id, [&](const StockTakeItems& items) { deliveries.append(items); }, [&](const QString& m) { failure = m; });
+    ASSERT_TRUE(processUntil([&] { return !deliveries.isEmpty(); }));
+    const qsizetype shownBefore = deliveries.size();
+
+    // The thread pool is held while both writes land: the large one waits there to be
+    // read when the small one comes, which is read in place when nothing waits.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore gate;
+    const int threads = pool->maxThreadCount();
+    bool held = true;
+    const auto letGo = qScopeGuard([&] {
+        if (held)
+            gate.release(threads);
+    });
+    for (int n = 0; n < threads; ++n) {
+        pool->start([&] {
+            started.release();
+            gate.acquire();
+        });
+    }
+    started.acquire(threads);
+    const QString itemPaths = "stock_takes/" + s.id + "/items/";
+    platform::WriteBatch renaming;
+    for (int n = 1; n <= count; ++n) {
+        renaming.update(collection(itemPaths + QString::number(n)),
+            {{"productTitle", QStringLiteral("Renamed %1").arg(n)}, {StockTakeItemWatch::kChangedAt, platform::FieldValue::serverTimestamp()}});
+    }
+    await(documents->commit(std::move(renaming)));
+    await(documents->update(collection(itemPaths + "1"),
+        {{StockTakeItem::kCountedQty, 9}, {StockTakeItemWatch::kChangedAt, platform::FieldValue::serverTimestamp()}}));
+    EXPECT_EQ(deliveries.size(), shownBefore);
+    gate.release(threads);
+    held = false;
+
+    ASSERT_TRUE(processUntil([&] { return deliveries.last().at(0).countedQty == 9; }, 10000));
+    // Items 1, 10, 11, ... in the store's order: item 1 first.
+    for (qsizetype d = shownBefore; d < deliveries.size(); ++d) {
+        if (deliveries[d].at(0).countedQty != 9)
+            continue;
+        for (const StockTakeItemRecord& item : deliveries[d].records())
+            ASSERT_EQ(item->productTitle, "Renamed " + item->docId()) << "delivery " << d;
+    }
+    EXPECT_TRUE(failure.isEmpty());
 }
 
 TEST_P(StockTakeRepositoryTest, TakingBackLeavesWhatAnotherDeviceAdded)
