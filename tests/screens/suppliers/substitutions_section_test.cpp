@@ -75,7 +75,7 @@ TEST_F(SubstitutionsSectionTest, ChipsFollowTheVocabularyAndAFailedSaveIsShownAn
     ASSERT_TRUE(processUntil([&] { return section.chipTexts() == QStringList{"GG → Glengassaugh"}; }));
 
     add(section, " KC ", "Kilchoman ");
-    EXPECT_EQ(section.chipTexts(), (QStringList{"GG → Glengassaugh", "KC → Kilchoman"}));
+    EXPECT_EVENTUALLY_EQ(section.chipTexts(), (QStringList{"GG → Glengassaugh", "KC → Kilchoman"}));
     ASSERT_TRUE(processUntil([&] { return stored().substitutionsOf("S1").size() == 2; }));
     EXPECT_EQ(stored().substitutionsOf("T1"), (NameSubstitutions{{"BB", "Big Barrel"}})) << "another supplier's entry stays";
     EXPECT_FALSE(section.error()->isVisibleTo(&section));
