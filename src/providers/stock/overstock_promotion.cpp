@@ -111,10 +111,13 @@ bool PromotionOutcome::labelQueued() const
 QString PromotionOutcome::message() const
 {
     const bool apply = ask.kind == PromotionAsk::Kind::apply;
-    if (changedElsewherePence)
+    if (changedElsewherePence && !apply)
         return QStringLiteral("Not reverted: the price in Shopify is now %1, not the promotion's %2 — it has been changed "
                               "since. Nothing was sent.")
             .arg(money::total(*changedElsewherePence), money::total(ask.oldPence));
+    if (changedElsewherePence)
+        return QStringLiteral("Not applied: the price in Shopify is now %1 — it has been changed since. Nothing more was sent.")
+            .arg(money::total(*changedElsewherePence));
     if (!priceWritten)
         return (apply ? QStringLiteral("Price change failed: ") : QStringLiteral("Revert failed: ")) + failure.value_or(QString());
     QString text = ask.productTitle + (apply ? QStringLiteral(" now ") : QStringLiteral(" back to ")) + money::total(ask.newPence);

@@ -172,7 +172,7 @@ TEST_F(OverstockPromotion, AnUnclearPriceIsSentAgainOnlyOverAVariantNobodyChange
     devices->shop().variant(variant).updatedAt = devices->shop().data().changeStamp();
     const PromotionOutcome overHand = await(OverstockPromotions(device(0)).resume(first));
     EXPECT_FALSE(overHand.priceWritten);
-    EXPECT_EQ(overHand.changedElsewherePence, 4500);
+    EXPECT_EQ(overHand.message(), "Not applied: the price in Shopify is now £45.00 — it has been changed since. Nothing more was sent.");
     EXPECT_EQ(devices->shop().variant(variant).price, "45.00");
     EXPECT_EQ(calls("BulkUpdatePrices"), 1);
 
