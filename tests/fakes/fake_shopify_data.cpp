@@ -26,6 +26,14 @@ bool FakeShopifyData::listed(const QString& id) const
     return made == madeAt_.constEnd() || std::chrono::steady_clock::now() - *made >= std::chrono::milliseconds(listingLagMs);
 }
 
+QString FakeShopifyData::changeStamp()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    lastChange_ = lastChange_.isValid() && now.toSecsSinceEpoch() <= lastChange_.toSecsSinceEpoch() ? lastChange_.addSecs(1)
+                                                                                                    : now;
+    return lastChange_.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
 QString FakeShopifyData::addLocation(const QString& name, bool active, const QString& city)
 {
     Location location;
@@ -51,6 +59,7 @@ QString FakeShopifyData::addProduct(
         if (variantPrices.size() > 1)
             v.title = QStringLiteral("Option %1").arg(i + 1);
         v.price = variantPrices[i];
+        v.updatedAt = changeStamp();
         Item item;
         item.id = nextId(QStringLiteral("InventoryItem"));
         v.itemId = item.id;

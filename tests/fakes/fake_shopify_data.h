@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -43,6 +44,8 @@ public:
         std::optional<QString> compareAtPrice;
         QString barcode;
         QString itemId;
+        // When the variant last changed, ISO-8601 UTC to the second, as the store stamps it.
+        QString updatedAt;
     };
     struct Metafield {
         QString type;
@@ -211,6 +214,9 @@ public:
     // by id, see it at once.
     bool listed(const QString& id) const;
     int listingLagMs = 0;
+    // The stamp of a change made now: ISO-8601 UTC to the second, and always a second
+    // past the last one given, so no two changes share one however quickly they follow.
+    QString changeStamp();
     QString addLocation(const QString& name, bool active, const QString& city);
     // Adds a product with one variant (and inventory item) per price; gives its id.
     QString addProduct(const QString& title, const QStringList& variantPrices, const QString& status, const QStringList& tags);
@@ -267,6 +273,7 @@ public:
 
 private:
     qint64 lastId_ = 1000;
+    QDateTime lastChange_;
     QHash<QString, std::chrono::steady_clock::time_point> madeAt_;
 };
 

@@ -113,6 +113,7 @@ QJsonValue productVariantsBulkUpdate(Resolver& r, const Selection& f)
                 const QJsonValue c = in.value(QLatin1String("compareAtPrice"));
                 variant.compareAtPrice = c.isNull() ? std::nullopt : std::optional<QString>(c.toString());
             }
+            variant.updatedAt = d.changeStamp();
         }
     }
     return r.payload(f, errors,

@@ -270,6 +270,7 @@ const ObjectType<Variant>& variantType()
             {QStringLiteral("price"), member(&Variant::price)},
             {QStringLiteral("compareAtPrice"), textOrNull(&Variant::compareAtPrice)},
             {QStringLiteral("barcode"), textOrNull(&Variant::barcode)},
+            {QStringLiteral("updatedAt"), member(&Variant::updatedAt)},
             {QStringLiteral("inventoryItem"),
                 [](Resolver& r, const Variant& v, const Selection& s) {
                     return r.object(inventoryItemType(), r.data().items[v.itemId], s.selections);

@@ -207,8 +207,11 @@ struct SetPriceElsewhere : PromotionCommand {
     qint64 price = 4100 + 10 * promotionPick(0, 50);
     void run(const PromotionModel&, PromotionWorld& shop) const override
     {
-        shop.devices->shop().variant(shop.variant).price = QString::number(double(price) / 100, 'f', 2);
-        shop.devices->shop().variant(shop.variant).compareAtPrice.reset();
+        fakes::FakeShopifyStore::Variant& variant = shop.devices->shop().variant(shop.variant);
+        variant.price = QString::number(double(price) / 100, 'f', 2);
+        variant.compareAtPrice.reset();
+        // Saved like any change, even to the price it already had.
+        variant.updatedAt = shop.devices->shop().data().changeStamp();
         shop.setElsewhere = price;
         shop.check();
     }

@@ -18,10 +18,12 @@ struct PriceUpdate {
     bool operator==(const PriceUpdate&) const = default;
 };
 
-// A variant's selling and compare-at prices as the online store holds them now.
+// A variant's selling and compare-at prices as the online store holds them now, and when
+// it last changed the variant.
 struct VariantPrices {
     QString price; // decimal pounds
     std::optional<QString> compareAtPrice;
+    QString updatedAt; // ISO-8601 as the store gives it; empty when it gives none
 
     bool operator==(const VariantPrices&) const = default;
 };

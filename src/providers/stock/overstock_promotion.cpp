@@ -31,6 +31,9 @@ const QString kLabelStep = QStringLiteral("label");
 const QString kAuditWords = QStringLiteral("the price-change audit");
 const QString kLabelWords = QStringLiteral("the shelf label");
 const QString kJournalWords = QStringLiteral("the journal entry");
+// The price step's record of the store's stamp of the variant, read before the price was
+// sent.
+const QString kSentOverKey = QStringLiteral("sentOverUpdatedAt");
 
 namespace in {
 const QString kind = QStringLiteral("kind");
@@ -79,16 +82,22 @@ PriceLabelChange promoLabel(const OperationEntry& entry, const PromotionAsk& ask
     return label;
 }
 
-// The price the store holds for the variant now, in pence; none when it has no such
-// variant.
-QCoro::Task<std::optional<qint64>> promoStorePrice(std::shared_ptr<ShopifyCatalogueApi> api, QString variantId)
+// The variant's price as the store holds it now, in pence, and the store's stamp of the
+// variant's last change.
+struct PromoHeld {
+    qint64 pence = 0;
+    QString updatedAt;
+};
+
+// What the store holds for the variant now; none when it has no such variant.
+QCoro::Task<std::optional<PromoHeld>> promoStorePrice(std::shared_ptr<ShopifyCatalogueApi> api, QString variantId)
 {
     QStringList ids{variantId};
     const QMap<QString, VariantPrices> prices = co_await api->getVariantPrices(std::move(ids));
     const auto found = prices.constFind(variantId);
     if (found == prices.constEnd())
         co_return std::nullopt;
-    co_return pence::fromPounds(found->price.toDouble());
+    co_return PromoHeld{pence::fromPounds(found->price.toDouble()), found->updatedAt};
 }
 
 } // namespace
@@ -102,10 +111,13 @@ bool PromotionOutcome::labelQueued() const
 QString PromotionOutcome::message() const
 {
     const bool apply = ask.kind == PromotionAsk::Kind::apply;
-    if (changedElsewherePence)
+    if (changedElsewherePence && !apply)
         return QStringLiteral("Not reverted: the price in Shopify is now %1, not the promotion's %2 — it has been changed "
                               "since. Nothing was sent.")
             .arg(money::total(*changedElsewherePence), money::total(ask.oldPence));
+    if (changedElsewherePence)
+        return QStringLiteral("Not applied: the price in Shopify is now %1 — it has been changed since. Nothing more was sent.")
+            .arg(money::total(*changedElsewherePence));
     if (!priceWritten)
         return (apply ? QStringLiteral("Price change failed: ") : QStringLiteral("Revert failed: ")) + failure.value_or(QString());
     QString text = ask.productTitle + (apply ? QStringLiteral(" now ") : QStringLiteral(" back to ")) + money::total(ask.newPence);
@@ -199,15 +211,21 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
     }
     using Outcome = OperationStep::Outcome;
     // Whether the store now holds the new price, after an answer that never came; when it
-    // holds neither price, someone else has changed it and nothing more is sent.
+    // holds neither price, or the old one but the variant has changed since it was read
+    // before the price was sent (the price went through and was set back, or was set to
+    // the same again), someone else has changed it and nothing more is sent.
     std::optional<qint64> heldElsewhere;
+    // What the store held when read last before the price is sent; the price step keeps
+    // its stamp.
+    std::optional<PromoHeld> seen;
     std::exception_ptr failure;
     try {
         if (entry.outcome(kPriceStep) == Outcome::unknown) {
-            std::optional<qint64> held;
+            const QString sentOver = entry.step(kPriceStep).produced.value(kSentOverKey).toString();
+            std::optional<PromoHeld> held;
             const auto read = [&]() -> QCoro::Task<bool> {
                 held = co_await promoStorePrice(api, ask.variantId);
-                co_return held == ask.newPence;
+                co_return held && held->pence == ask.newPence;
             };
             LostAnswerPauses pauses = container.read(lostAnswerPausesProvider);
             std::optional<QDateTime> since = entry.step(kPriceStep).unknownSince;
@@ -216,17 +234,20 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
             if (!held)
                 throw Error(stockVariantGoneText());
             promoMarkStep(entry, kPriceStep, done ? Outcome::done : Outcome::notStarted, clock());
-            if (!done && *held != ask.oldPence)
-                heldElsewhere = held;
+            const bool changedSince = !sentOver.isEmpty() && held->updatedAt != sentOver;
+            if (!done && (held->pence != ask.oldPence || changedSince))
+                heldElsewhere = held->pence;
+            else if (!done)
+                seen = held;
         }
-        if (!heldElsewhere && entry.outcome(kPriceStep) == Outcome::notStarted && !apply) {
+        if (!heldElsewhere && !seen && entry.outcome(kPriceStep) == Outcome::notStarted) {
+            seen = co_await promoStorePrice(api, ask.variantId);
+            if (!seen)
+                throw Error(stockVariantGoneText());
             // Put back only over the promotion's own price: another device may have
             // priced the variant since.
-            const std::optional<qint64> held = co_await promoStorePrice(api, ask.variantId);
-            if (!held)
-                throw Error(stockVariantGoneText());
-            if (*held != ask.oldPence)
-                heldElsewhere = held;
+            if (!apply && seen->pence != ask.oldPence)
+                heldElsewhere = seen->pence;
         }
         if (heldElsewhere) {
             if (entry.reachedOutside()) {
@@ -240,6 +261,9 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
         }
         if (entry.outcome(kPriceStep) == Outcome::notStarted) {
             promoMarkStep(entry, kPriceStep, Outcome::unknown, clock());
+            OperationStep sending = entry.step(kPriceStep);
+            sending.produced = QJsonObject{{kSentOverKey, seen->updatedAt}};
+            entry.setStep(std::move(sending));
             entry.problem.reset();
             co_await journal->write(entry);
             PriceUpdate update;

@@ -39,7 +39,9 @@ struct PromotionOutcome {
     QString operationId;
     PromotionAsk ask;
     bool priceWritten = false;
-    // A revert that found the store's price no longer the promotion's sent nothing.
+    // The store's price, when the change found it changed by someone else and sent
+    // nothing: a revert over a price no longer the promotion's, or a change finished after
+    // an unclear answer over a variant changed since.
     std::optional<qint64> changedElsewherePence;
     // The later steps that failed, in words ("the price-change audit", "the shelf label"),
     // each with why.

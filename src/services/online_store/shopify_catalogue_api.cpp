@@ -133,7 +133,7 @@ QCoro::Task<Catalogue> ShopifyCatalogueApi::getProducts(std::function<void(const
 
 namespace {
 const char* const kGetVariantPrices =
-    "query GetVariantPrices($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id price compareAtPrice } } }";
+    "query GetVariantPrices($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id price compareAtPrice updatedAt } } }";
 const char* const kGetVariantCosts = "query GetVariantCosts($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id"
                                      " inventoryItem { unitCost { amount } } } } }";
 } // namespace
@@ -154,6 +154,7 @@ QCoro::Task<QMap<QString, VariantPrices>> ShopifyCatalogueApi::getVariantPrices(
             const QJsonValue compareAt = variant.value(QLatin1String("compareAtPrice"));
             if (compareAt.isString())
                 held.compareAtPrice = compareAt.toString();
+            held.updatedAt = variant.value(QLatin1String("updatedAt")).toString();
             prices.insert(id, held);
         }
     }

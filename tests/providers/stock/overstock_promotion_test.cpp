@@ -1,6 +1,7 @@
 // Promotion prices of overstocked lines and their reverts on the fake online store and
 // one embedded store file: what each step writes, what a failure leaves, and a price
 // changed on another device meanwhile.
+#include "fakes/fake_shopify_store.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "services/online_store/shopify_catalogue_api.h"
@@ -149,6 +150,38 @@ TEST_F(OverstockPromotion, ALostAnswerIsReadBackNotSentAgain)
     }
     EXPECT_EQ(devices->shop().variant(variant).price, "40.00");
     EXPECT_EQ(calls("BulkUpdatePrices"), 1);
+    EXPECT_EQ(stored("price_audit").size(), 1);
+    EXPECT_EQ(stored("price_label_changes").size(), 1);
+    EXPECT_TRUE(open(0).isEmpty());
+}
+
+TEST_F(OverstockPromotion, AnUnclearPriceIsSentAgainOnlyOverAVariantNobodyChangedSince)
+{
+    using Fault = fakes::FakeShopifyStore::Fault;
+    const auto unclearApply = [&] {
+        devices->shop().inject({.kind = Fault::Kind::HttpStatus, .match = QStringLiteral("BulkUpdatePrices"), .status = 502});
+        const PromotionOutcome applied = run(0, ask(PromotionAsk::Kind::apply, 4000, 4500));
+        EXPECT_FALSE(applied.priceWritten);
+        EXPECT_EQ(open(0).size(), 1);
+        return applied.operationId;
+    };
+
+    // Saved again by hand at the price it already had: the store holds the old price, but
+    // not from before the send, so it is not sent over.
+    const QString first = unclearApply();
+    devices->shop().variant(variant).updatedAt = devices->shop().data().changeStamp();
+    const PromotionOutcome overHand = await(OverstockPromotions(device(0)).resume(first));
+    EXPECT_FALSE(overHand.priceWritten);
+    EXPECT_EQ(overHand.message(), "Not applied: the price in Shopify is now £45.00 — it has been changed since. Nothing more was sent.");
+    EXPECT_EQ(devices->shop().variant(variant).price, "45.00");
+    EXPECT_EQ(calls("BulkUpdatePrices"), 1);
+
+    // Untouched since: it is sent again and finished.
+    const QString second = unclearApply();
+    const PromotionOutcome untouched = await(OverstockPromotions(device(0)).resume(second));
+    EXPECT_TRUE(untouched.priceWritten);
+    EXPECT_EQ(devices->shop().variant(variant).price, "40.00");
+    EXPECT_EQ(calls("BulkUpdatePrices"), 3);
     EXPECT_EQ(stored("price_audit").size(), 1);
     EXPECT_EQ(stored("price_label_changes").size(), 1);
     EXPECT_TRUE(open(0).isEmpty());
