@@ -1,5 +1,6 @@
 #include "screens/suppliers/price_sheet_mapping_widgets.h"
 
+#include "design/widgets/scroll_bar_style.h"
 #include "utils/suppliers/price_sheet_sources.h"
 #include "widgets/flow_layout.h"
 
@@ -209,6 +210,7 @@ ParseResultPreview::ParseResultPreview(QWidget* parent) : QWidget(parent)
     table_ = new QTableWidget(0, int(headings.size()), this);
     table_->setHorizontalHeaderLabels(headings);
     table_->setFixedHeight(240);
+    design::copyScrollBarPaint(*table_);
     column->addWidget(table_);
     fill({});
 }
