@@ -117,6 +117,7 @@ ColumnMapper::ColumnMapper(const QList<QStringList>& rows, qint64 headerRows, co
     }
     table_->setFixedHeight(180);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    design::copyScrollBarPaint(*table_);
     column->addWidget(table_);
 }
 
