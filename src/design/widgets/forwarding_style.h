@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
+#include <QStyleOption>
 
 namespace ravelin::design {
 
@@ -49,6 +52,29 @@ public:
 protected:
     // The style every call is handed to.
     static QStyle& applicationStyle();
+
+    // Paints the option's part from its copy in QPixmapCache, found by the key (all that
+    // the application's style reads to draw it) and the painter's pixel ratio; the first
+    // time, `draw` paints it into the copy with the option moved to the origin.
+    template <typename Option, typename Draw>
+    static void drawFromCopy(QPainter* painter, const Option& option, const QString& key, Draw draw)
+    {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        const QString held = key + u'/' + QString::number(ratio);
+        QPixmap copy;
+        if (!QPixmapCache::find(held, &copy)) {
+            copy = QPixmap(option.rect.size() * ratio);
+            copy.setDevicePixelRatio(ratio);
+            copy.fill(Qt::transparent);
+            Option atOrigin = option;
+            atOrigin.rect.moveTopLeft(QPoint(0, 0));
+            QPainter drawing(&copy);
+            draw(atOrigin, drawing);
+            drawing.end();
+            QPixmapCache::insert(held, copy);
+        }
+        painter->drawPixmap(option.rect.topLeft(), copy);
+    }
 };
 
 } // namespace ravelin::design

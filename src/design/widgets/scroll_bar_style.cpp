@@ -2,17 +2,14 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QPainter>
-#include <QPixmapCache>
 #include <QScrollBar>
-#include <QStyleOption>
 
 namespace ravelin::design {
 
 namespace {
 
 // What the application's style reads to draw a scroll bar, as a cache key.
-QString scrollBarKey(const QStyleOptionSlider& bar, qreal ratio)
+QString scrollBarKey(const QStyleOptionSlider& bar)
 {
     const qint64 parts[] = {qint64(quintptr(QApplication::style())), bar.rect.width(), bar.rect.height(),
         qint64(bar.state), bar.palette.cacheKey(), bar.direction, bar.subControls, bar.activeSubControls,
@@ -21,7 +18,7 @@ QString scrollBarKey(const QStyleOptionSlider& bar, qreal ratio)
     QString key = QStringLiteral("ravelin-scroll-bar");
     for (const qint64 part : parts)
         key += u'/' + QString::number(part);
-    return key + u'/' + QString::number(ratio);
+    return key;
 }
 
 } // namespace
@@ -34,21 +31,9 @@ void ScrollBarStyle::drawComplexControl(
         applicationStyle().drawComplexControl(control, option, painter, widget);
         return;
     }
-    const qreal ratio = painter->device()->devicePixelRatio();
-    const QString key = scrollBarKey(*bar, ratio);
-    QPixmap drawn;
-    if (!QPixmapCache::find(key, &drawn)) {
-        drawn = QPixmap(bar->rect.size() * ratio);
-        drawn.setDevicePixelRatio(ratio);
-        drawn.fill(Qt::transparent);
-        QStyleOptionSlider atOrigin = *bar;
-        atOrigin.rect.moveTopLeft(QPoint(0, 0));
-        QPainter drawing(&drawn);
+    drawFromCopy(painter, *bar, scrollBarKey(*bar), [&](const QStyleOptionSlider& atOrigin, QPainter& drawing) {
         applicationStyle().drawComplexControl(control, &atOrigin, &drawing, widget);
-        drawing.end();
-        QPixmapCache::insert(key, drawn);
-    }
-    painter->drawPixmap(bar->rect.topLeft(), drawn);
+    });
 }
 
 void copyScrollBarPaint(QAbstractScrollArea& area)

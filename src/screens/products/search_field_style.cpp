@@ -1,18 +1,15 @@
 #include "screens/products/search_field_style.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPixmapCache>
-#include <QStyleOption>
 
 namespace ravelin::lookup {
 
 namespace {
 
 // What the application's style reads to draw a field's panel, as a cache key.
-QString searchPanelKey(const QStyleOptionFrame& frame, qreal ratio)
+QString searchPanelKey(const QStyleOptionFrame& frame)
 {
-    return QStringLiteral("ravelin-search-panel/%1/%2x%3/%4/%5/%6/%7/%8/%9")
+    return QStringLiteral("ravelin-search-panel/%1/%2x%3/%4/%5/%6/%7/%8")
         .arg(quintptr(QApplication::style()))
         .arg(frame.rect.width())
         .arg(frame.rect.height())
@@ -20,8 +17,7 @@ QString searchPanelKey(const QStyleOptionFrame& frame, qreal ratio)
         .arg(frame.palette.cacheKey())
         .arg(frame.lineWidth)
         .arg(frame.midLineWidth)
-        .arg(int(frame.features) * 4 + int(frame.direction))
-        .arg(ratio);
+        .arg(int(frame.features) * 4 + int(frame.direction));
 }
 
 } // namespace
@@ -34,21 +30,9 @@ void SearchFieldStyle::drawPrimitive(
         applicationStyle().drawPrimitive(element, option, painter, widget);
         return;
     }
-    const qreal ratio = painter->device()->devicePixelRatio();
-    const QString key = searchPanelKey(*frame, ratio);
-    QPixmap panel;
-    if (!QPixmapCache::find(key, &panel)) {
-        panel = QPixmap(frame->rect.size() * ratio);
-        panel.setDevicePixelRatio(ratio);
-        panel.fill(Qt::transparent);
-        QStyleOptionFrame atOrigin = *frame;
-        atOrigin.rect.moveTopLeft(QPoint(0, 0));
-        QPainter drawing(&panel);
+    drawFromCopy(painter, *frame, searchPanelKey(*frame), [&](const QStyleOptionFrame& atOrigin, QPainter& drawing) {
         applicationStyle().drawPrimitive(element, &atOrigin, &drawing, widget);
-        drawing.end();
-        QPixmapCache::insert(key, panel);
-    }
-    painter->drawPixmap(frame->rect.topLeft(), panel);
+    });
 }
 
 } // namespace ravelin::lookup
