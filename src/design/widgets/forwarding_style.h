@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace ravelin::design {
 
 // A style that is the application's style, asked afresh at each call (so a change of zoom
@@ -73,7 +75,15 @@ protected:
             drawing.end();
             QPixmapCache::insert(held, copy);
         }
-        painter->drawPixmap(option.rect.topLeft(), copy);
+        // In bands short enough that the raster engine blends each on this thread: a taller
+        // one it splits among its painting threads, and waits for them, which costs
+        // milliseconds while the pool keeps the cores busy.
+        constexpr int kBand = 64;
+        const int height = copy.height();
+        for (int top = 0; top < height; top += kBand) {
+            const QRect band(0, top, copy.width(), std::min(kBand, height - top));
+            painter->drawPixmap(QRectF(option.rect.topLeft() + QPointF(0, top / ratio), QSizeF(band.size()) / ratio), copy, band);
+        }
     }
 };
 
