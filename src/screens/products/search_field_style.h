@@ -1,53 +1,18 @@
 #pragma once
 
-#include <QStyle>
+#include "design/widgets/forwarding_style.h"
 
 namespace ravelin::lookup {
 
-// The search field's style: the application's style, asked afresh at each call (so a
-// change of zoom carries over), except that the field's framed panel is drawn once per
-// size, state and palette and then copied. A keystroke repaints the field, and stroking
-// its wide rounded frame with antialiasing costs as much as searching the catalogue.
-class SearchFieldStyle final : public QStyle {
+// The search field's style: the application's style, except that the field's framed
+// panel is drawn once per size, state and palette and then copied. A keystroke repaints
+// the field, and stroking its wide rounded frame with antialiasing costs as much as
+// searching the catalogue.
+class SearchFieldStyle final : public design::ForwardingStyle {
     Q_OBJECT
 public:
-    using QStyle::QStyle;
-
-    void polish(QWidget* widget) override;
-    void unpolish(QWidget* widget) override;
-    void polish(QApplication* application) override;
-    void unpolish(QApplication* application) override;
-    void polish(QPalette& palette) override;
-    QRect itemTextRect(const QFontMetrics& metrics, const QRect& rect, int flags, bool enabled,
-        const QString& text) const override;
-    QRect itemPixmapRect(const QRect& rect, int flags, const QPixmap& pixmap) const override;
-    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
-        const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
-    void drawItemPixmap(QPainter* painter, const QRect& rect, int alignment, const QPixmap& pixmap) const override;
-    QPalette standardPalette() const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-        const QWidget* widget = nullptr) const override;
-    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget = nullptr) const override;
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-        const QWidget* widget = nullptr) const override;
-    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option, const QPoint& point,
-        const QWidget* widget = nullptr) const override;
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
-        const QWidget* widget = nullptr) const override;
-    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-        const QWidget* widget = nullptr) const override;
-    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
-        QStyleHintReturn* returned = nullptr) const override;
-    QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption* option = nullptr,
-        const QWidget* widget = nullptr) const override;
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
-        const QWidget* widget = nullptr) const override;
-    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override;
-    int layoutSpacing(QSizePolicy::ControlType first, QSizePolicy::ControlType second, Qt::Orientation orientation,
-        const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
 };
 
 } // namespace ravelin::lookup

@@ -1,5 +1,6 @@
 #include "screens/suppliers/price_sheet_import_screen.h"
 
+#include "design/widgets/scroll_bar_style.h"
 #include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
@@ -206,6 +207,7 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     // Always shown, so that a section coming or going never narrows or widens the page
     // and has it laid out and painted whole again.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    design::copyScrollBarPaint(*scroll);
     auto* page = new QWidget(scroll);
     // The page grows and shrinks as a preview comes and goes: only what that uncovers is
     // painted, not the whole page again.

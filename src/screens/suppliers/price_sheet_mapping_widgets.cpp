@@ -1,5 +1,6 @@
 #include "screens/suppliers/price_sheet_mapping_widgets.h"
 
+#include "design/widgets/scroll_bar_style.h"
 #include "utils/suppliers/price_sheet_sources.h"
 #include "widgets/flow_layout.h"
 
@@ -116,6 +117,7 @@ ColumnMapper::ColumnMapper(const QList<QStringList>& rows, qint64 headerRows, co
     }
     table_->setFixedHeight(180);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    design::copyScrollBarPaint(*table_);
     column->addWidget(table_);
 }
 
@@ -209,6 +211,7 @@ ParseResultPreview::ParseResultPreview(QWidget* parent) : QWidget(parent)
     table_ = new QTableWidget(0, int(headings.size()), this);
     table_->setHorizontalHeaderLabels(headings);
     table_->setFixedHeight(240);
+    design::copyScrollBarPaint(*table_);
     column->addWidget(table_);
     fill({});
 }
