@@ -621,13 +621,14 @@ CachedCatalogue CachedCatalogue::of(Catalogue all)
     auto positions = std::make_shared<BarFilterPositions>();
     positions->reserve(records.size());
     CachedCatalogue out;
-    // The index is built on a thread of the pool while this one places each record by
-    // the bar filter and puts it in its list; both only read the records. A task the
-    // pool has not started yet is run here by the wait.
+    // The variants' and items' tables of the index are built on a thread of the pool
+    // while this one places each record by the bar filter and puts it in its list, then
+    // builds the products' table: the two halves take about as long. All of it only
+    // reads the records. A task the pool has not started yet is run here by the wait.
     std::exception_ptr indexFailure;
     QFuture<void> indexed = QtConcurrent::run([&records, &index, &indexFailure] {
         try {
-            index->extend(records, 0);
+            index->extend(records, 0, CatalogueIndex::Tables::variants);
         } catch (...) {
             indexFailure = std::current_exception();
         }
@@ -636,6 +637,7 @@ CachedCatalogue CachedCatalogue::of(Catalogue all)
     const auto waitForIndex = qScopeGuard([&] { indexed.waitForFinished(); });
     positions->appendAll(
         records, [&out](const ProductRecord& record, bool bar) { (bar ? out.barOnly : out.withoutBar).append(record); });
+    index->extend(records, 0, CatalogueIndex::Tables::products);
     indexed.waitForFinished();
     if (indexFailure)
         std::rethrow_exception(indexFailure);
