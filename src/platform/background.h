@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -47,23 +48,29 @@ QCoro::Task<std::invoke_result_t<Function>> runInBackground(QThreadPool* pool, F
         if (error)
             std::rethrow_exception(error);
     } else {
+        // The result comes back through a holder of its own, not as the future's
+        // result: a future keeps a copy of its result while any copy of it lives, and
+        // the coroutine library's watcher holds one until the event loop deletes it at
+        // a later turn. A large result whose last copy that was (its caller done with
+        // it by then) would be let go on the caller's thread at that turn, in the middle
+        // of whatever the loop runs next.
         struct Outcome {
             std::optional<Result> value;
             std::exception_ptr error;
         };
-        auto work = [function = std::move(function)]() mutable {
-            Outcome result;
+        const auto outcome = std::make_shared<Outcome>();
+        auto work = [function = std::move(function), outcome]() mutable {
             try {
-                result.value.emplace(function());
+                outcome->value.emplace(function());
             } catch (...) {
-                result.error = std::current_exception();
+                outcome->error = std::current_exception();
             }
-            return result;
         };
-        Outcome outcome = co_await QtConcurrent::run(pool, std::move(work));
-        if (outcome.error)
-            std::rethrow_exception(outcome.error);
-        co_return std::move(*outcome.value);
+        QFuture<void> done = QtConcurrent::run(pool, std::move(work));
+        co_await done;
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        co_return std::move(*outcome->value);
     }
 }
 

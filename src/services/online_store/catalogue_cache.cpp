@@ -1,6 +1,7 @@
 #include "services/online_store/catalogue_cache.h"
 
 #include "models/online_store/shopify_product_reader_p.h"
+#include "platform/background.h"
 #include "platform/box_entry_copies.h"
 #include "platform/crash_log.h"
 #include "services/online_store/catalogue_updates.h"
@@ -11,8 +12,6 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
 
 #include <simdjson.h>
 
@@ -622,13 +621,14 @@ CachedCatalogue CachedCatalogue::of(Catalogue all)
     auto positions = std::make_shared<BarFilterPositions>();
     positions->reserve(records.size());
     CachedCatalogue out;
-    // The index is built on a thread of the pool while this one places each record by
-    // the bar filter and puts it in its list; both only read the records. A task the
-    // pool has not started yet is run here by the wait.
+    // The variants' and items' tables of the index are built on a thread of the pool
+    // while this one places each record by the bar filter and puts it in its list, then
+    // builds the products' table: the two halves take about as long. All of it only
+    // reads the records. A task the pool has not started yet is run here by the wait.
     std::exception_ptr indexFailure;
     QFuture<void> indexed = QtConcurrent::run([&records, &index, &indexFailure] {
         try {
-            index->extend(records, 0);
+            index->extend(records, 0, CatalogueIndex::Tables::variants);
         } catch (...) {
             indexFailure = std::current_exception();
         }
@@ -637,6 +637,7 @@ CachedCatalogue CachedCatalogue::of(Catalogue all)
     const auto waitForIndex = qScopeGuard([&] { indexed.waitForFinished(); });
     positions->appendAll(
         records, [&out](const ProductRecord& record, bool bar) { (bar ? out.barOnly : out.withoutBar).append(record); });
+    index->extend(records, 0, CatalogueIndex::Tables::products);
     indexed.waitForFinished();
     if (indexFailure)
         std::rethrow_exception(indexFailure);
@@ -751,7 +752,7 @@ Catalogue convertText(platform::Box& box, const QVariant& data)
 
 QCoro::Task<CatalogueWrite> CatalogueCache::write(Catalogue products)
 {
-    QFuture<Outcome<CatalogueWrite>> done = QtConcurrent::run(worker_.get(), [this, products]() -> Outcome<CatalogueWrite> {
+    auto work = [this, products]() -> Outcome<CatalogueWrite> {
         try {
             platform::BoxBatch batch = replaceAll(products);
             const QDateTime now = stamp(batch);
@@ -762,36 +763,37 @@ QCoro::Task<CatalogueWrite> CatalogueCache::write(Catalogue products)
         } catch (const std::exception& e) {
             return errorMessage(e);
         }
-    });
-    co_return valueOrThrow(co_await done);
+    };
+    QCoro::Task<Outcome<CatalogueWrite>> done = platform::runInBackground(worker_.get(), std::move(work));
+    co_return valueOrThrow(co_await std::move(done));
 }
 
 QCoro::Task<QDateTime> CatalogueCache::patch(CatalogueChange change, std::shared_ptr<const BarFilterPositions> positions)
 {
-    QFuture<Outcome<QDateTime>> done
-        = QtConcurrent::run(worker_.get(), [this, change, positions]() -> Outcome<QDateTime> {
-              try {
-                  platform::BoxBatch batch;
-                  for (const Replacement& r : change.replaced)
-                      putProduct(batch, *r.after);
-                  const QDateTime now = stamp(batch);
-                  box_.apply(batch);
-                  if (held_) {
-                      retired_ = held_;
-                      held_->take(change, positions);
-                  }
-                  setCachedAt(now);
-                  return now;
-              } catch (const std::exception& e) {
-                  return errorMessage(e);
-              }
-          });
-    co_return valueOrThrow(co_await done);
+    auto work = [this, change, positions]() -> Outcome<QDateTime> {
+        try {
+            platform::BoxBatch batch;
+            for (const Replacement& r : change.replaced)
+                putProduct(batch, *r.after);
+            const QDateTime now = stamp(batch);
+            box_.apply(batch);
+            if (held_) {
+                retired_ = held_;
+                held_->take(change, positions);
+            }
+            setCachedAt(now);
+            return now;
+        } catch (const std::exception& e) {
+            return errorMessage(e);
+        }
+    };
+    QCoro::Task<Outcome<QDateTime>> done = platform::runInBackground(worker_.get(), std::move(work));
+    co_return valueOrThrow(co_await std::move(done));
 }
 
 QCoro::Task<CachedCatalogue> CatalogueCache::read()
 {
-    QFuture<Outcome<CachedCatalogue>> done = QtConcurrent::run(worker_.get(), [this]() -> Outcome<CachedCatalogue> {
+    auto work = [this]() -> Outcome<CachedCatalogue> {
         try {
             if (!held_) {
                 const QVariant data = box_.get(kDataKey);
@@ -802,8 +804,9 @@ QCoro::Task<CachedCatalogue> CatalogueCache::read()
         } catch (const std::exception& e) {
             return errorMessage(e);
         }
-    });
-    co_return valueOrThrow(co_await done);
+    };
+    QCoro::Task<Outcome<CachedCatalogue>> done = platform::runInBackground(worker_.get(), std::move(work));
+    co_return valueOrThrow(co_await std::move(done));
 }
 
 } // namespace ravelin

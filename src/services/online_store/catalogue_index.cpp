@@ -62,8 +62,10 @@ CatalogueIndex::CatalogueIndex(const Catalogue& products)
     extend(products, 0);
 }
 
-void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
+void CatalogueIndex::extend(const Catalogue& products, qsizetype from, Tables tables)
 {
+    const bool ids = tables != Tables::variants;
+    const bool variants = tables != Tables::products;
     // Each key is hashed and its slot asked for some keys before it is added, so that
     // the reads of several slots are under way at once; each table still takes its
     // keys in order. The records are fetched ahead in steps (see prefetch.h): their
@@ -91,22 +93,29 @@ void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
     for (qsizetype i = from; i < products.size(); ++i) {
         if (i + kPrefetchFar < products.size()) {
             const ShopifyProduct* ahead = products[i + kPrefetchFar].get();
-            prefetch(&ahead->id);
-            prefetch(&ahead->variants);
+            if (ids)
+                prefetch(&ahead->id);
+            if (variants)
+                prefetch(&ahead->variants);
         }
         if (i + kPrefetchNear < products.size()) {
             const ShopifyProduct& ahead = *products[i + kPrefetchNear];
-            prefetch(ahead.id.constData());
-            prefetch(ahead.variants.constData());
+            if (ids)
+                prefetch(ahead.id.constData());
+            if (variants)
+                prefetch(ahead.variants.constData());
         }
-        if (i + kVariantIdsAhead < products.size()) {
+        if (variants && i + kVariantIdsAhead < products.size()) {
             for (const ProductVariant& variant : products[i + kVariantIdsAhead]->variants) {
                 prefetch(variant.id.constData());
                 prefetch(variant.inventoryItemId.constData());
             }
         }
         const ShopifyProduct& product = *products[i];
-        queue(products_, product.id, i);
+        if (ids)
+            queue(products_, product.id, i);
+        if (!variants)
+            continue;
         for (const ProductVariant& variant : product.variants) {
             queue(variants_, variant.id, i);
             queue(items_, variant.inventoryItemId, i);

@@ -25,8 +25,14 @@ public:
     CatalogueIndex() = default;
     explicit CatalogueIndex(const Catalogue& products);
 
-    // Indexes the records of `products` from `from` on, appended since the last call.
-    void extend(const Catalogue& products, qsizetype from);
+    // Which of the id tables a call fills: the products' ids, their variants' and
+    // inventory items' ids, or all three.
+    enum class Tables { products, variants, all };
+
+    // Indexes the records of `products` from `from` on, appended since the last call,
+    // in the tables given. Each set of tables is touched by its own calls alone, so
+    // the products' and the variants' may be filled on two threads at once.
+    void extend(const Catalogue& products, qsizetype from, Tables tables = Tables::all);
     // Indexes one record, appended at `at`.
     void add(const ShopifyProduct& product, qsizetype at);
     // Makes room for this many more products and variants.

@@ -1,4 +1,5 @@
 #include "services/online_store/catalogue_index.h"
+#include "services/online_store/catalogue_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,8 @@ Catalogue catalogueWithRepeats()
     return products;
 }
 
-// However the index is made (at once, extended in parts, one record at a time, or
-// copied), every id finds the products that hold it, ascending and each once, and an
+// However the index is made (at once, extended in parts, one record at a time, its
+// tables apart, as the cache makes it, or copied), every id finds the products that hold it, ascending and each once, and an
 // id no product holds finds none.
 TEST(CatalogueIndex, FindsEveryProductHoldingEachIdHoweverMade)
 {
@@ -68,10 +69,16 @@ TEST(CatalogueIndex, FindsEveryProductHoldingEachIdHoweverMade)
     CatalogueIndex oneByOne;
     for (qsizetype at = 0; at < products.size(); ++at)
         oneByOne.add(*products[at], at);
+    CatalogueIndex byTables;
+    byTables.extend(products, 0, CatalogueIndex::Tables::variants);
+    byTables.extend(products.first(30), 0, CatalogueIndex::Tables::products);
+    byTables.extend(products, 30, CatalogueIndex::Tables::products);
     const CatalogueIndex whole(products);
     const CatalogueIndex copied = extended;
-    const std::vector<std::pair<const char*, const CatalogueIndex*>> indexes{
-        {"whole", &whole}, {"extended", &extended}, {"one by one", &oneByOne}, {"copied", &copied}};
+    const CachedCatalogue cached = CachedCatalogue::of(products);
+    const std::vector<std::pair<const char*, const CatalogueIndex*>> indexes{{"whole", &whole},
+        {"extended", &extended}, {"one by one", &oneByOne}, {"table by table", &byTables}, {"copied", &copied},
+        {"as the cache makes it", cached.index.get()}};
 
     QStringList keys{"absent", "gid://shopify/Product/600"};
     for (const ProductRecord& p : products) {
