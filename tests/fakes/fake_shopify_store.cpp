@@ -425,8 +425,12 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
             if (directive) {
                 const QString idempotencyKey =
                     directive->arguments.isEmpty() ? QString() : directive->arguments.first().second.literal.toString();
-                if (const auto it = idempotentReplies_.constFind(idempotencyKey); it != idempotentReplies_.constEnd())
-                    return ScriptedReply::json(200, *it);
+                if (const auto it = idempotentReplies_.constFind(idempotencyKey); it != idempotentReplies_.constEnd()) {
+                    // A replayed answer is late or lost like any other.
+                    ScriptedReply answer = ScriptedReply::json(200, *it);
+                    delayIfLate(QStringList{op.name} + roots, answer);
+                    return answer;
+                }
             }
         }
     }
