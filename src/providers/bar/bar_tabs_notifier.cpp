@@ -104,10 +104,12 @@ QCoro::Task<> BarTabsNotifier::load(int generation, std::shared_ptr<ShopifyDraft
     }
     if (!self || self->generation_ != generation)
         co_return;
-    const QList<DraftOrder> cached = self->cachedTabs();
     if (fetched) {
-        self->setTabs(localOnly(cached) + *fetched);
+        // Merged as a refresh is: a tab this device created in the store while the
+        // listing was on its way is not in it, and stays.
+        self->merge(*fetched);
     } else {
+        const QList<DraftOrder> cached = self->cachedTabs();
         if (draftOrders)
             platform::CrashLog::record(
                 QStringLiteral("The open bar tabs could not be read; the tabs kept on this device are shown: ") + failure,

@@ -79,8 +79,10 @@ struct BarTabs : ravelin::test::ShopifyFixture {
 
     // A device of the shop: configured for the online store unless told otherwise,
     // with a box already holding `boxText` when given. A slow poll keeps it from seeing
-    // the other devices' signals once it has read the signal document at start.
-    Device& device(bool configured = true, std::optional<QString> boxText = {}, std::chrono::milliseconds poll = std::chrono::milliseconds(50))
+    // the other devices' signals once it has read the signal document at start. Returned
+    // once the store's tabs are loaded, or at once without `waitForLoad`.
+    Device& device(bool configured = true, std::optional<QString> boxText = {}, std::chrono::milliseconds poll = std::chrono::milliseconds(50),
+        bool waitForLoad = true)
     {
         auto d = std::make_unique<Device>();
         d->folder = dir.filePath(QString::number(devices.size()));
@@ -109,7 +111,8 @@ struct BarTabs : ravelin::test::ShopifyFixture {
         if (configured) {
             EXPECT_TRUE(processUntil([&] { return made.container->read(shopifyClientProvider) != nullptr; }));
         }
-        EXPECT_TRUE(processUntil([&] { return !made.value().isLoading(); }));
+        if (waitForLoad)
+            EXPECT_TRUE(processUntil([&] { return !made.value().isLoading(); }));
         if (configured) {
             EXPECT_TRUE(processUntil([&] { return made.signalReads->delivered() > 0; }));
         }

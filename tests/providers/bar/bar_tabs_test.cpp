@@ -47,6 +47,22 @@ TEST_F(BarTabs, LoadingPutsThisDevicesTabsBeforeTheStoresAndFallsBackToTheBox)
     EXPECT_EQ(names(offline.list()), (QStringList{"Ann", "Gone"}));
 }
 
+TEST_F(BarTabs, ATabCreatedInTheStoreWhileTheFirstListingIsOnItsWayStays)
+{
+    await(elsewhere.createBarTab("Window seat", {DraftOrderLineItem{"pending", "", 1, gin}}));
+    // The device's first listing is answered only once another has been read, after
+    // the device created its tab.
+    store.holdAnswersUntil("GetBarTabs", 2);
+    Device& d = device(true, {}, std::chrono::milliseconds(50), false);
+    const DraftOrder ann = openInStore(d, "Ann", rum);
+    ASSERT_FALSE(ann.isLocal());
+    await(elsewhere.getOpenBarTabs());
+    ASSERT_TRUE(processUntil([&] { return names(d.list()).contains("Window seat"); }));
+    EXPECT_EQ(names(d.list()), (QStringList{"Ann", "Window seat"}));
+    EXPECT_EQ(tabOf(d, ann.localId).id, ann.id);
+    await(d.tabs().settleTab(ann.localId));
+}
+
 TEST_F(BarTabs, AnUnreadableBoxIsKeptAsideAndReadAsEmpty)
 {
     Device& d = device(false, QString("[{\"id\": 7}]"));
