@@ -292,19 +292,27 @@ QCoro::Task<> FirestoreStockTakeRepository::updateAsStored(QString sessionId, St
     }
 }
 
-QCoro::Task<> FirestoreStockTakeRepository::writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields) const
+QCoro::Task<> FirestoreStockTakeRepository::writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields, qint64 takesOff) const
 {
-    if (!item.countedAt)
+    if (!item.countedAt && takesOff <= 0)
         return updateItem(std::move(sessionId), std::move(item), std::move(fields));
     // The first count's time: written only while the stored item has none, so a device
-    // that had not seen another's earlier count never moves it later.
-    const QVariant countedAt = storedTime(item.countedAt);
-    ItemUpdate update = [fields = std::move(fields), countedAt](const StockTakeItem& stored) {
+    // that had not seen another's earlier count never moves it later. Units taken off
+    // never take the stored count below none, though another device may have taken
+    // some off since this one read it.
+    const QVariant countedAt = item.countedAt ? storedTime(item.countedAt) : QVariant();
+    ItemUpdate update = [fields = std::move(fields), countedAt, takesOff](const StockTakeItem& stored) {
         QVariantMap written = fields;
-        if (stored.countedAt)
-            return std::pair{written, false};
-        written.insert(Item::kCountedAt, countedAt);
-        return std::pair{written, true};
+        bool onlyAsRead = false;
+        if (takesOff > stored.countedQty.value_or(0)) {
+            written.insert(Item::kCountedQty, qint64(0));
+            onlyAsRead = true;
+        }
+        if (countedAt.isValid() && !stored.countedAt) {
+            written.insert(Item::kCountedAt, countedAt);
+            onlyAsRead = true;
+        }
+        return std::pair{written, onlyAsRead};
     };
     return updateAsStored(std::move(sessionId), std::move(item), std::move(update));
 }
@@ -321,7 +329,7 @@ QCoro::Task<> FirestoreStockTakeRepository::addToCount(QString sessionId, StockT
 {
     QVariantMap fields{{Item::kCountedQty, increment(units)}, {Item::kStatus, storedName(item.status)},
         {Item::kCountedByDevice, item.countedByDevice ? QVariant(*item.countedByDevice) : deleteField()}};
-    return writeCounting(std::move(sessionId), std::move(item), std::move(fields));
+    return writeCounting(std::move(sessionId), std::move(item), std::move(fields), -units);
 }
 
 QCoro::Task<> FirestoreStockTakeRepository::writeSkipped(QString sessionId, StockTakeItem item) const

@@ -69,7 +69,7 @@ public:
     // The count set outright: count, status, countedByDevice and updatedAt, and, when the
     // item given has a countedAt, that time only where the stored item has none.
     QCoro::Task<> writeCount(QString sessionId, StockTakeItem item) const;
-    // Units added to the stored count (negative to take off), with the item's status,
+    // Units added to the stored count (negative to take off, never below none), with the item's status,
     // countedByDevice and updatedAt, and countedAt as writeCount writes it.
     QCoro::Task<> addToCount(QString sessionId, StockTakeItem item, qint64 units) const;
     // Skipped: status, countedByDevice and updatedAt; the stored count stays.
@@ -103,7 +103,8 @@ private:
     QString itemsPath(const QString& sessionId) const;
     QString itemPath(const QString& sessionId, const QString& variantId) const;
     QCoro::Task<> updateItem(QString sessionId, StockTakeItem item, QVariantMap fields) const;
-    QCoro::Task<> writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields) const;
+    // A count's fields; `takesOff`, the units a count takes off, if any.
+    QCoro::Task<> writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields, qint64 takesOff = 0) const;
     // The fields to write for the item as stored, and whether they hold only while it is
     // as read.
     using ItemUpdate = std::function<std::pair<QVariantMap, bool>(const StockTakeItem& stored)>;

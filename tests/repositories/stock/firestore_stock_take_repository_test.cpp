@@ -257,6 +257,29 @@ TEST_P(StockTakeRepositoryTest, TakingBackLeavesWhatAnotherDeviceAdded)
     EXPECT_EQ(read, emptied);
 }
 
+TEST_P(StockTakeRepositoryTest, UnitsTakenOffOnTwoDevicesNeverTakeTheCountBelowNone)
+{
+    StockTakeSession s = session(1);
+    await(repository.createSession(s, items(1)));
+    StockTakeItem one = item(1);
+    one.status = StockTakeItemStatus::counted;
+    one.countedQty = 2;
+    one.countedAt = started;
+    one.countedByDevice = "device-a";
+    await(repository.writeCount(s.id, one));
+
+    // Each device read 2 and takes off what it holds: the second finds 1 left.
+    await(repository.addToCount(s.id, one, -1));
+    await(repository.addToCount(s.id, one, -2));
+    StockTakeItem read = await(repository.getItems(s.id)).value(0);
+    EXPECT_EQ(read.countedQty, 0);
+    EXPECT_EQ(read.countedAt, started);
+    await(repository.addToCount(s.id, one, -1));
+    EXPECT_EQ(await(repository.getItems(s.id)).value(0).countedQty, 0);
+    await(repository.addToCount(s.id, one, 3));
+    EXPECT_EQ(await(repository.getItems(s.id)).value(0).countedQty, 3);
+}
+
 TEST_P(StockTakeRepositoryTest, TheSpotCheckSettingsReadAsTheDefaultsWithoutADocument)
 {
     EXPECT_EQ(await(repository.getSpotCheckConfig()), SpotCheckConfig());
