@@ -30,6 +30,53 @@ QCoro::Task<std::invoke_result_t<Function>> runInBackground(Function function)
     return runInBackground(QThreadPool::globalInstance(), std::move(function));
 }
 
+namespace detail {
+// The result comes back through a holder of its own, not as the future's result: a
+// future keeps a copy of its result while any copy of it lives, and the coroutine
+// library's watcher holds one until the event loop deletes it at a later turn. A large
+// result whose last copy that was (its caller done with it by then) would be let go on
+// the caller's thread at that turn, in the middle of whatever the loop runs next.
+template <typename Result>
+struct Outcome {
+    std::optional<Result> value;
+    std::exception_ptr error;
+};
+} // namespace detail
+
+// Work handed to a pool, whose result is awaited later (resultOf) on a thread that runs
+// an event loop. It may be started from any thread, a job of the pool among them, so
+// that one step follows another on the pool without waiting for a turn of the caller's
+// loop in between.
+template <typename Result>
+struct BackgroundJob {
+    QFuture<void> done;
+    std::shared_ptr<detail::Outcome<Result>> outcome;
+};
+
+template <typename Function>
+BackgroundJob<std::invoke_result_t<Function>> startInBackground(QThreadPool* pool, Function function)
+{
+    const auto outcome = std::make_shared<detail::Outcome<std::invoke_result_t<Function>>>();
+    auto work = [function = std::move(function), outcome]() mutable {
+        try {
+            outcome->value.emplace(function());
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    };
+    return {QtConcurrent::run(pool, std::move(work)), outcome};
+}
+
+// The job's result once it is done, on the caller's thread; what it threw, as thrown.
+template <typename Result>
+QCoro::Task<Result> resultOf(BackgroundJob<Result> job)
+{
+    co_await job.done;
+    if (job.outcome->error)
+        std::rethrow_exception(job.outcome->error);
+    co_return std::move(*job.outcome->value);
+}
+
 // The same on the given pool (one of a single thread runs its work in the order asked).
 template <typename Function>
 QCoro::Task<std::invoke_result_t<Function>> runInBackground(QThreadPool* pool, Function function)
@@ -48,29 +95,8 @@ QCoro::Task<std::invoke_result_t<Function>> runInBackground(QThreadPool* pool, F
         if (error)
             std::rethrow_exception(error);
     } else {
-        // The result comes back through a holder of its own, not as the future's
-        // result: a future keeps a copy of its result while any copy of it lives, and
-        // the coroutine library's watcher holds one until the event loop deletes it at
-        // a later turn. A large result whose last copy that was (its caller done with
-        // it by then) would be let go on the caller's thread at that turn, in the middle
-        // of whatever the loop runs next.
-        struct Outcome {
-            std::optional<Result> value;
-            std::exception_ptr error;
-        };
-        const auto outcome = std::make_shared<Outcome>();
-        auto work = [function = std::move(function), outcome]() mutable {
-            try {
-                outcome->value.emplace(function());
-            } catch (...) {
-                outcome->error = std::current_exception();
-            }
-        };
-        QFuture<void> done = QtConcurrent::run(pool, std::move(work));
-        co_await done;
-        if (outcome->error)
-            std::rethrow_exception(outcome->error);
-        co_return std::move(*outcome->value);
+        BackgroundJob<Result> job = startInBackground(pool, std::move(function));
+        co_return co_await resultOf(std::move(job));
     }
 }
 

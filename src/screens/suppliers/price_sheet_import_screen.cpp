@@ -173,6 +173,11 @@ QCoro::Task<> releaseWhenDone(QCoro::Task<PriceSheetParseResult> mapping, std::s
     releaser->release(std::move(read.products));
 }
 
+void letMappingGo(QCoro::Task<PriceSheetParseResult> mapping, std::shared_ptr<platform::ValueReleaser> releaser)
+{
+    platform::startDetached(releaseWhenDone(std::move(mapping), std::move(releaser)), QStringLiteral("price-sheet-import"));
+}
+
 // The template's columns by field key.
 ColumnMapper::Columns columnsOf(const SupplierParsingTemplate& t)
 {
@@ -512,17 +517,24 @@ QCoro::Task<> PriceSheetImportScreen::pickFile()
 QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray bytes)
 {
     QPointer self(this);
+    const std::shared_ptr<platform::ValueReleaser> releaser = releaser_;
     const QString extension = priceSheetExtension(fileName);
     const bool pdf = extension == QLatin1String("pdf");
+    const bool csv = isCsvPriceSheet(extension);
+    isPdf_ = pdf;
     // A PDF's text and, for fixed columns not yet set, their boundaries; else the whole
-    // table, read once here: the preview maps its rows.
+    // table, read once here: the preview maps its rows. The pool maps them right after
+    // reading, by the layout held now: taken when the page holds that layout once the
+    // table is stored (see mapAhead), let go otherwise.
     struct LoadedFile {
         QStringList pages;
         std::optional<QList<qint64>> boundaries;
         PriceSheetTable table;
+        std::optional<platform::BackgroundJob<PriceSheetParseResult>> mapping;
     };
-    auto reading = [bytes, pdf, csv = isCsvPriceSheet(extension), detect = strategy_ == PdfStrategy::columns && !boundaries_,
-                       replaced = takeLoaded()]() mutable {
+    const SupplierParsingTemplate mappedBy = buildTemplate();
+    auto reading = [bytes, pdf, csv, detect = strategy_ == PdfStrategy::columns && !boundaries_, mappedBy,
+                       tempId = tempPriceListId(), supplierId = supplier_.id, replaced = takeLoaded()]() mutable {
         replaced = {};
         LoadedFile read;
         if (pdf) {
@@ -531,6 +543,10 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
                 read.boundaries = detectColumnBoundaries(pdfLines(read.pages));
         } else {
             read.table = csv ? readCsvTable(bytes) : readWorkbookTable(bytes, std::nullopt);
+            auto mapping = [table = read.table, csv, tempId, supplierId, mappedBy] {
+                return readTableColumns(table, !csv, tempId, supplierId, mappedBy);
+            };
+            read.mapping = platform::startInBackground(QThreadPool::globalInstance(), std::move(mapping));
         }
         return read;
     };
@@ -540,7 +556,6 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
     error_.reset();
     fileName_ = fileName;
     bytes_ = bytes;
-    isPdf_ = pdf;
     previewRows_.clear();
     pageTexts_.reset();
     sheetNames_.clear();
@@ -548,8 +563,11 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
     redraw();
     try {
         LoadedFile read = co_await std::move(loading);
-        if (!self)
+        if (!self) {
+            if (read.mapping)
+                letMappingGo(platform::resultOf(*std::move(read.mapping)), releaser);
             co_return;
+        }
         if (pdf) {
             pageTexts_ = read.pages;
             if (read.boundaries) {
@@ -563,7 +581,7 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             table_ = std::move(read.table);
             if (!mode_)
                 mode_ = Mode::structured;
-            mapAhead();
+            mapAhead(MappingAhead{mappedBy, platform::resultOf(*std::move(read.mapping))});
         }
     } catch (...) {
         if (!self)
@@ -840,17 +858,23 @@ QCoro::Task<PriceSheetParseResult> PriceSheetImportScreen::mapRows(SupplierParsi
     return platform::runInBackground(std::move(reading));
 }
 
-void PriceSheetImportScreen::mapAhead()
+void PriceSheetImportScreen::mapAhead(std::optional<MappingAhead> started)
 {
     letAheadGo();
     SupplierParsingTemplate parsingTemplate = buildTemplate();
+    if (started && started->parsingTemplate == parsingTemplate) {
+        ahead_ = std::move(started);
+        return;
+    }
+    if (started)
+        letMappingGo(std::move(started->mapping), releaser_);
     ahead_.emplace(MappingAhead{parsingTemplate, mapRows(parsingTemplate, {})});
 }
 
 void PriceSheetImportScreen::letAheadGo()
 {
     if (ahead_)
-        platform::startDetached(releaseWhenDone(std::move(ahead_->mapping), releaser_), QStringLiteral("price-sheet-import"));
+        letMappingGo(std::move(ahead_->mapping), releaser_);
     ahead_.reset();
 }
 

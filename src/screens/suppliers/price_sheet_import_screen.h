@@ -109,8 +109,13 @@ private:
     QCoro::Task<PriceSheetParseResult> mapRows(SupplierParsingTemplate parsingTemplate, QList<SupplierProduct> replaced);
     // The rows of a table just read are mapped at once by the layout the page holds, so
     // that a preview by that layout finds them mapped or under way; let go as the table
-    // is, or when a preview asks for another layout.
-    void mapAhead();
+    // is, or when a preview asks for another layout. A mapping the pool started right
+    // after reading is taken when it is by that layout, and let go otherwise.
+    struct MappingAhead {
+        SupplierParsingTemplate parsingTemplate;
+        QCoro::Task<PriceSheetParseResult> mapping;
+    };
+    void mapAhead(std::optional<MappingAhead> started = std::nullopt);
     void letAheadGo();
     QCoro::Task<> pickFile();
     QCoro::Task<> loadPath(QString path);
@@ -158,10 +163,6 @@ private:
     // Every row of the loaded CSV or sheet, read once when it was loaded: a preview maps
     // these; none when the read failed, and then a preview reads the file itself.
     std::optional<PriceSheetTable> table_;
-    struct MappingAhead {
-        SupplierParsingTemplate parsingTemplate;
-        QCoro::Task<PriceSheetParseResult> mapping;
-    };
     std::optional<MappingAhead> ahead_;
     QList<QStringList> previewRows_;
     // What the column mapper on the page was made from, so that a redraw that changes

@@ -357,8 +357,8 @@ TEST_F(PriceSheetImportWalk, AFileReadAgainKeepsItsColumnMapperAndAnotherFileSho
 }
 
 // A preview reads the rows by the layout as it stands when it is asked for, whether the
-// layout is the one held when the file was loaded or was changed after; and shows that
-// result alone, in place of the last.
+// layout is the one held when the file was loaded or was changed while it was read or
+// after; and shows that result alone, in place of the last.
 TEST_F(PriceSheetImportWalk, APreviewReadsTheLoadedRowsByTheLayoutAsItIsWhenAskedFor)
 {
     openNewList(QStringLiteral("sup7"), QStringLiteral("Orkney Stores"));
@@ -367,14 +367,17 @@ TEST_F(PriceSheetImportWalk, APreviewReadsTheLoadedRowsByTheLayoutAsItIsWhenAske
     const auto pick = [&](const QString& key, int choice) { page->columnMapper()->picker(key)->activated(choice); };
     struct Case {
         const char* what;
-        std::function<void()> afterLoading;
+        std::function<void()> change;
         QStringList chips;
         QStringList casePrices;
+        bool whileReading = false;
     };
     const QList<Case> cases = {
         {"the layout held at loading", [] {}, {"2 parsed"}, {"\u00a3120.50", "\u00a399.00"}},
         {"the case price moved after loading", [&] { pick(priceSheetField::kPrice, 4); }, {"1 parsed", "1 skipped"},
             {"\u00a321.00"}},
+        {"the case price moved while the file was read", [&] { pick(priceSheetField::kPrice, 4); },
+            {"1 parsed", "1 skipped"}, {"\u00a321.00"}, true},
         {"no header row after loading", [&] { page->columnMapper()->headerRows()->activated(0); },
             {"2 parsed", "1 skipped"}, {"\u00a3120.50", "\u00a399.00"}},
     };
@@ -385,8 +388,12 @@ TEST_F(PriceSheetImportWalk, APreviewReadsTheLoadedRowsByTheLayoutAsItIsWhenAske
         pick(priceSheetField::kCode, 1);
         pick(priceSheetField::kName, 2);
         pick(priceSheetField::kPrice, 3);
-        await(page->loadFile(QStringLiteral("list.csv"), list));
-        c.afterLoading();
+        QCoro::Task<> loading = page->loadFile(QStringLiteral("list.csv"), list);
+        if (c.whileReading)
+            c.change();
+        await(std::move(loading));
+        if (!c.whileReading)
+            c.change();
         await(page->preview());
         const suppliers::ParseResultPreview* preview = page->resultPreview();
         ASSERT_TRUE(preview && preview->table());
