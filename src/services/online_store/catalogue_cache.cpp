@@ -655,14 +655,13 @@ public:
     const std::shared_ptr<SharedRun>& shared() const { return shared_; }
     bool worthSharing() const { return qsizetype(rows_.size()) >= kShortestSharedRun; }
 
-    // Helps read the run, then hands its records on in order and counts those left out,
-    // named by product id, in order. Gives back the rows' copies, emptied, for reuse.
-    platform::BoxEntryCopies handOn(ProductDecoder& decoder, const std::function<void(ProductRecord)>& take, LeftOut& leftOut)
+    // Helps read the run, then hands its records on, in order, and counts those left
+    // out, named by product id, in order. Gives back the rows' copies, emptied, for reuse.
+    platform::BoxEntryCopies handOn(ProductDecoder& decoder, const std::function<void(Catalogue)>& takeRun, LeftOut& leftOut)
     {
         shared_->help(decoder);
         ProductRunDecoder::Decoded decoded = shared_->take();
-        for (ProductRecord& product : decoded.products)
-            take(std::move(product));
+        takeRun(std::move(decoded.products));
         qsizetype node = 0;
         auto failed = decoded.leftOut.cbegin();
         rows_.forEach([&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
@@ -691,6 +690,14 @@ private:
 
 void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take)
 {
+    readProductRowRuns(box, [&take](Catalogue run) {
+        for (ProductRecord& product : run)
+            take(std::move(product));
+    });
+}
+
+void readProductRowRuns(const platform::Box& box, const std::function<void(Catalogue)>& takeRun)
+{
     ProductDecoder here;
     // Runs handed over and not yet handed on, oldest first. The helper reads their rows'
     // bytes, so it is let go before them.
@@ -706,7 +713,7 @@ void readProductRows(const platform::Box& box, const std::function<void(ProductR
         filling = {};
     };
     const auto handOnOldest = [&] {
-        platform::BoxEntryCopies spent = pending.front().handOn(here, take, leftOut);
+        platform::BoxEntryCopies spent = pending.front().handOn(here, takeRun, leftOut);
         pending.pop_front();
         if (filling.size() == 0)
             filling = std::move(spent);
@@ -862,11 +869,26 @@ QDateTime stamp(platform::BoxBatch& batch)
     return now;
 }
 
-Catalogue readRows(const platform::Box& box)
+// The catalogue of the box's rows, indexed and placed by the bar filter run by run as
+// the runs after are read.
+CachedCatalogue readRows(const platform::Box& box)
 {
-    Catalogue products;
-    readProductRows(box, [&](ProductRecord product) { products.append(std::move(product)); });
-    return products;
+    Catalogue all;
+    auto index = std::make_shared<CatalogueIndex>();
+    auto positions = std::make_shared<BarFilterPositions>();
+    CachedCatalogue out;
+    readProductRowRuns(box, [&](Catalogue run) {
+        positions->reserve(run.size());
+        positions->appendAll(
+            run, [&out](const ProductRecord& record, bool bar) { (bar ? out.barOnly : out.withoutBar).append(record); });
+        const qsizetype from = all.size();
+        all.append(std::move(run));
+        index->extend(all, from);
+    });
+    out.all = std::move(all);
+    out.index = std::move(index);
+    out.barPositions = std::move(positions);
+    return out;
 }
 
 // The catalogue of an earlier version's text, rewritten as rows. A failure to rewrite
@@ -933,8 +955,7 @@ QCoro::Task<CachedCatalogue> CatalogueCache::read()
         try {
             if (!held_) {
                 const QVariant data = box_.get(kDataKey);
-                held_ = CachedCatalogue::of(
-                    data.isValid() && !data.isNull() ? convertText(box_, data) : readRows(box_));
+                held_ = data.isValid() && !data.isNull() ? CachedCatalogue::of(convertText(box_, data)) : readRows(box_);
             }
             return *held_;
         } catch (const std::exception& e) {

@@ -80,6 +80,9 @@ private:
 // are copied out in runs, and a thread of the pool reads each run as it is handed over
 // while this thread reads the box on, then helps it finish the run before.
 void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take);
+// The same, handing on the records of each run at once, on this thread, while the pool's
+// thread reads the next run.
+void readProductRowRuns(const platform::Box& box, const std::function<void(Catalogue)>& takeRun);
 
 struct CatalogueChange;
 
