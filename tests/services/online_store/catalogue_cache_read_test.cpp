@@ -13,16 +13,26 @@ using namespace ravelin;
 
 namespace {
 
+// The cache's box in a home of its own.
+struct CacheBox {
+    QTemporaryDir home;
+    platform::BoxStore boxes;
+
+    CacheBox()
+    {
+        boxes.init(home.path());
+        test::await(boxes.open(QStringLiteral("products_cache")));
+    }
+    platform::Box box() { return boxes.box(QStringLiteral("products_cache")); }
+};
+
 // The catalogue a read hands out is held by the reader and the cache alone: once both
 // let it go its records go at once, on the reader's thread then and there, not at a
 // later turn of its event loop in the middle of other work.
 TEST(CatalogueCache, ARecordReadGoesWhenTheReaderAndTheCacheLetItGo)
 {
-    QTemporaryDir home;
-    platform::BoxStore boxes;
-    boxes.init(home.path());
-    test::await(boxes.open(QStringLiteral("products_cache")));
-    const platform::Box box = boxes.box(QStringLiteral("products_cache"));
+    CacheBox home;
+    const platform::Box box = home.box();
     ShopifyProduct gin;
     gin.id = QStringLiteral("gid://shopify/Product/1");
     gin.title = QStringLiteral("Kestrel Gin");
@@ -46,11 +56,8 @@ TEST(CatalogueCache, ARecordReadGoesWhenTheReaderAndTheCacheLetItGo)
 // once: each record's place in the index and in the bar filter's lists, and the lists.
 TEST(CatalogueCache, AReadOverManyRunsDerivesWhatTheWholeCatalogueDoes)
 {
-    QTemporaryDir home;
-    platform::BoxStore boxes;
-    boxes.init(home.path());
-    test::await(boxes.open(QStringLiteral("products_cache")));
-    const platform::Box box = boxes.box(QStringLiteral("products_cache"));
+    CacheBox home;
+    const platform::Box box = home.box();
     // About a megabyte of rows; every third product is the bar's, and products have one
     // to three variants.
     Catalogue written;
