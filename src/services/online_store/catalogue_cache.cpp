@@ -15,9 +15,12 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -435,66 +438,179 @@ ProductRecord ProductDecoder::decode(QByteArrayView json)
 
 namespace {
 
-// Runs shorter than this are read on the calling thread alone: handing half of one to
-// another thread would cost more than it saves.
-constexpr qsizetype kShortestSplitRun = 32;
+// Runs shorter than this are read on the calling thread alone: sharing one with another
+// thread would cost more than it saves.
+constexpr qsizetype kShortestSharedRun = 32;
+// How many nodes a thread takes from a run at a time: few, so that the threads reading
+// a run end it close together; taking them costs one atomic add.
+constexpr qsizetype kNodesPerTake = 8;
 
-void decodeInto(ProductDecoder& decoder, const QByteArrayView* nodes, qsizetype count, qsizetype firstPlace,
-    ProductRunDecoder::Decoded& into)
-{
-    into.products.reserve(into.products.size() + count);
-    for (qsizetype i = 0; i < count; ++i) {
-        try {
-            into.products.append(decoder.decode(nodes[i]));
-        } catch (const Error& e) {
-            into.leftOut.append({firstPlace + i, e.message()});
-        }
-    }
-}
-
-// The second half of a run, decoded by a task of the thread pool.
-class FarHalf {
+// A run of nodes read by whichever threads help with it: each takes the next few nodes
+// no thread has taken and puts what it reads in their places, so the run gives its
+// products in its own order whoever read each node.
+class SharedRun {
 public:
-    FarHalf(const QByteArrayView* nodes, qsizetype count, qsizetype firstPlace)
-        : nodes_(nodes), count_(count), firstPlace_(firstPlace)
-    {
-    }
+    explicit SharedRun(QList<QByteArrayView> nodes) : nodes_(std::move(nodes)), read_(size_t(nodes_.size())) {}
 
-    void run(ProductDecoder& decoder)
+    // Reads the nodes no thread has taken, until none is left or the run is stopped.
+    void help(ProductDecoder& decoder)
     {
-        try {
-            decodeInto(decoder, nodes_, count_, firstPlace_, decoded_);
-        } catch (...) {
-            failure_ = std::current_exception();
+        const qsizetype size = nodes_.size();
+        for (;;) {
+            const qsizetype from = next_.fetch_add(kNodesPerTake, std::memory_order_relaxed);
+            if (from >= size)
+                return;
+            const qsizetype to = std::min(from + kNodesPerTake, size);
+            for (qsizetype i = from; i < to; ++i)
+                readNode(decoder, i);
+            if (done_.fetch_add(to - from, std::memory_order_acq_rel) + (to - from) == size) {
+                QMutexLocker locker(&mutex_);
+                doneChanged_.wakeAll();
+            }
         }
-        QMutexLocker locker(&mutex_);
-        done_ = true;
-        doneChanged_.wakeAll();
     }
-    // Waits until the task has let go of the nodes.
-    void wait()
-    {
-        QMutexLocker locker(&mutex_);
-        while (!done_)
-            doneChanged_.wait(&mutex_);
-    }
-    // What the task decoded, once waited for; raises what ended it early.
+    // Leaves the nodes not yet taken unread; the run is given up.
+    void stop() { next_.store(nodes_.size(), std::memory_order_relaxed); }
+
+    // Waits until every node is read; gives the products in order and the place and
+    // message of each node that could not be read, in order. Raises what ended a read
+    // other than a node's own failure.
     ProductRunDecoder::Decoded take()
     {
+        {
+            QMutexLocker locker(&mutex_);
+            while (done_.load(std::memory_order_acquire) < nodes_.size())
+                doneChanged_.wait(&mutex_);
+        }
         if (failure_)
             std::rethrow_exception(failure_);
-        return std::move(decoded_);
+        ProductRunDecoder::Decoded out;
+        out.products.reserve(nodes_.size());
+        for (qsizetype i = 0; i < nodes_.size(); ++i) {
+            Read& read = read_[size_t(i)];
+            if (read.failure)
+                out.leftOut.append({i, std::move(*read.failure)});
+            else
+                out.products.append(std::move(read.product));
+        }
+        return out;
     }
 
 private:
-    const QByteArrayView* nodes_;
-    qsizetype count_;
-    qsizetype firstPlace_;
-    ProductRunDecoder::Decoded decoded_;
-    std::exception_ptr failure_;
+    struct Read {
+        ProductRecord product;
+        std::optional<QString> failure;
+    };
+
+    void readNode(ProductDecoder& decoder, qsizetype i)
+    {
+        Read& read = read_[size_t(i)];
+        try {
+            read.product = decoder.decode(nodes_[i]);
+        } catch (const Error& e) {
+            read.failure = e.message();
+        } catch (...) {
+            QMutexLocker locker(&mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+        }
+    }
+
+    const QList<QByteArrayView> nodes_;
+    std::vector<Read> read_;
+    std::atomic<qsizetype> next_ = 0;
+    std::atomic<qsizetype> done_ = 0;
     QMutex mutex_;
     QWaitCondition doneChanged_;
-    bool done_ = false;
+    std::exception_ptr failure_;
+};
+
+// The runs handed to a thread of the pool, which reads them one after another, oldest
+// first, alongside the thread that handed them over, until the queue is closed.
+class RunQueue {
+public:
+    void push(std::shared_ptr<SharedRun> run)
+    {
+        QMutexLocker locker(&mutex_);
+        runs_.push_back(std::move(run));
+        changed_.wakeAll();
+    }
+    // No run follows; what the pool's thread has not taken yet is left unread.
+    void close()
+    {
+        QMutexLocker locker(&mutex_);
+        closed_ = true;
+        if (current_)
+            current_->stop();
+        runs_.clear();
+        changed_.wakeAll();
+    }
+    // The pool's thread: helps with each run handed over until the queue is closed.
+    void serve(ProductDecoder& decoder)
+    {
+        QMutexLocker locker(&mutex_);
+        for (;;) {
+            while (runs_.empty() && !closed_)
+                changed_.wait(&mutex_);
+            if (closed_)
+                break;
+            current_ = std::move(runs_.front());
+            runs_.pop_front();
+            const std::shared_ptr<SharedRun> run = current_;
+            locker.unlock();
+            run->help(decoder);
+            locker.relock();
+            current_.reset();
+        }
+        served_ = true;
+        changed_.wakeAll();
+    }
+    // Waits until the pool's thread has let go of every run.
+    void waitServed()
+    {
+        QMutexLocker locker(&mutex_);
+        while (!served_)
+            changed_.wait(&mutex_);
+    }
+
+private:
+    QMutex mutex_;
+    QWaitCondition changed_;
+    std::deque<std::shared_ptr<SharedRun>> runs_;
+    std::shared_ptr<SharedRun> current_;
+    bool closed_ = false;
+    bool served_ = false;
+};
+
+// A thread of the pool that helps with the runs offered to it, started with the first
+// run offered while one is free at once. It is let go, and waited for, when this ends.
+class RunHelper {
+public:
+    explicit RunHelper(std::shared_ptr<ProductDecoder> decoder) : decoder_(std::move(decoder)) {}
+    ~RunHelper()
+    {
+        if (!started_)
+            return;
+        queue_->close();
+        queue_->waitServed();
+    }
+    RunHelper(const RunHelper&) = delete;
+    RunHelper& operator=(const RunHelper&) = delete;
+
+    void offer(const std::shared_ptr<SharedRun>& run)
+    {
+        if (!started_)
+            started_ = QThreadPool::globalInstance()->tryStart([queue = queue_, decoder = decoder_] { queue->serve(*decoder); });
+        if (started_)
+            queue_->push(run);
+    }
+
+private:
+    // Shared with the pool's task, which may still be letting go of them once it is
+    // seen done.
+    std::shared_ptr<ProductDecoder> decoder_;
+    std::shared_ptr<RunQueue> queue_ = std::make_shared<RunQueue>();
+    bool started_ = false;
 };
 
 } // namespace
@@ -505,45 +621,27 @@ ProductRunDecoder::~ProductRunDecoder() = default;
 
 ProductRunDecoder::Decoded ProductRunDecoder::decode(const QList<QByteArrayView>& nodes)
 {
-    Decoded out;
-    const qsizetype half = nodes.size() >= kShortestSplitRun ? nodes.size() / 2 : nodes.size();
-    std::shared_ptr<FarHalf> far;
-    if (half < nodes.size()) {
-        far = std::make_shared<FarHalf>(nodes.constData() + half, nodes.size() - half, half);
-        if (!QThreadPool::globalInstance()->tryStart([far, decoder = there_] { far->run(*decoder); }))
-            far.reset();
-    }
-    // The task reads the caller's nodes, so it is waited for however this thread's half
-    // ends.
-    const auto waitForFar = qScopeGuard([&] {
-        if (far)
-            far->wait();
-    });
-    decodeInto(here_, nodes.constData(), far ? half : nodes.size(), 0, out);
-    if (far) {
-        far->wait();
-        Decoded second = far->take();
-        out.products.append(std::move(second.products));
-        out.leftOut.append(std::move(second.leftOut));
-    }
-    return out;
+    const auto run = std::make_shared<SharedRun>(nodes);
+    // The pool's thread reads the caller's nodes, so it is let go and waited for however
+    // this thread's part ends.
+    RunHelper helper(there_);
+    if (nodes.size() >= kShortestSharedRun)
+        helper.offer(run);
+    run->help(here_);
+    return run->take();
 }
 
 namespace {
 
-// Rows read from the box and not yet decoded.
+// Rows read from the box, the run of their nodes, and what is handed on once it is read.
 class RowRun {
 public:
-    // A run is decoded once it holds this many bytes, so that what is copied stays
-    // small while each half is long enough to be worth handing to another thread.
-    static constexpr std::size_t kBytes = 1024 * 1024;
+    // A run is handed over once it holds this many bytes: small, so that a thread of
+    // the pool has the first run to read soon after the box is opened, and long enough
+    // that handing it over costs little beside reading it.
+    static constexpr std::size_t kBytes = 256 * 1024;
 
-    void add(QUtf8StringView key, std::optional<QByteArrayView> bytes) { rows_.add(key, bytes); }
-    bool full() const { return rows_.byteSize() >= kBytes; }
-
-    // Decodes the rows, hands their records on in order and counts those left out,
-    // named by product id, in order; then empties the run.
-    void decode(ProductRunDecoder& decoder, const std::function<void(ProductRecord)>& take, LeftOut& leftOut)
+    explicit RowRun(platform::BoxEntryCopies rows) : rows_(std::move(rows))
     {
         QList<QByteArrayView> nodes;
         nodes.reserve(qsizetype(rows_.size()));
@@ -551,9 +649,19 @@ public:
             if (bytes)
                 nodes.append(*bytes);
         });
-        ProductRunDecoder::Decoded decoded = decoder.decode(nodes);
-        for (ProductRecord& product : decoded.products)
-            take(std::move(product));
+        shared_ = std::make_shared<SharedRun>(std::move(nodes));
+    }
+
+    const std::shared_ptr<SharedRun>& shared() const { return shared_; }
+    bool worthSharing() const { return qsizetype(rows_.size()) >= kShortestSharedRun; }
+
+    // Helps read the run, then hands its records on, in order, and counts those left
+    // out, named by product id, in order. Gives back the rows' copies, emptied, for reuse.
+    platform::BoxEntryCopies handOn(ProductDecoder& decoder, const std::function<void(Catalogue)>& takeRun, LeftOut& leftOut)
+    {
+        shared_->help(decoder);
+        ProductRunDecoder::Decoded decoded = shared_->take();
+        takeRun(std::move(decoded.products));
         qsizetype node = 0;
         auto failed = decoded.leftOut.cbegin();
         rows_.forEach([&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
@@ -568,28 +676,63 @@ public:
             }
             ++node;
         });
-        rows_.clear();
+        platform::BoxEntryCopies spent = std::move(rows_);
+        spent.clear();
+        return spent;
     }
 
 private:
     platform::BoxEntryCopies rows_;
+    std::shared_ptr<SharedRun> shared_;
 };
 
 } // namespace
 
 void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take)
 {
-    ProductRunDecoder decoder;
-    RowRun run;
+    readProductRowRuns(box, [&take](Catalogue run) {
+        for (ProductRecord& product : run)
+            take(std::move(product));
+    });
+}
+
+void readProductRowRuns(const platform::Box& box, const std::function<void(Catalogue)>& takeRun)
+{
+    ProductDecoder here;
+    // Runs handed over and not yet handed on, oldest first. The helper reads their rows'
+    // bytes, so it is let go before them.
+    std::deque<RowRun> pending;
+    RunHelper helper(std::make_shared<ProductDecoder>());
+    platform::BoxEntryCopies filling;
     LeftOut leftOut;
     qsizetype rows = 0;
+    const auto handOver = [&] {
+        pending.emplace_back(std::move(filling));
+        if (pending.back().worthSharing())
+            helper.offer(pending.back().shared());
+        filling = {};
+    };
+    const auto handOnOldest = [&] {
+        platform::BoxEntryCopies spent = pending.front().handOn(here, takeRun, leftOut);
+        pending.pop_front();
+        if (filling.size() == 0)
+            filling = std::move(spent);
+    };
     box.forEachBytes(CatalogueCache::kProductPrefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
         ++rows;
-        run.add(key, bytes);
-        if (run.full())
-            run.decode(decoder, take, leftOut);
+        filling.add(key, bytes);
+        if (filling.byteSize() < RowRun::kBytes)
+            return;
+        handOver();
+        // The runs before the one just handed over are finished here and handed on,
+        // while the pool's thread goes on to the newest: it has a run to read while
+        // this thread reads the box.
+        while (pending.size() > 1)
+            handOnOldest();
     });
-    run.decode(decoder, take, leftOut);
+    handOver();
+    while (!pending.empty())
+        handOnOldest();
     leftOut.log(rows);
 }
 
@@ -726,11 +869,26 @@ QDateTime stamp(platform::BoxBatch& batch)
     return now;
 }
 
-Catalogue readRows(const platform::Box& box)
+// The catalogue of the box's rows, indexed and placed by the bar filter run by run as
+// the runs after are read.
+CachedCatalogue readRows(const platform::Box& box)
 {
-    Catalogue products;
-    readProductRows(box, [&](ProductRecord product) { products.append(std::move(product)); });
-    return products;
+    Catalogue all;
+    auto index = std::make_shared<CatalogueIndex>();
+    auto positions = std::make_shared<BarFilterPositions>();
+    CachedCatalogue out;
+    readProductRowRuns(box, [&](Catalogue run) {
+        positions->reserve(run.size());
+        positions->appendAll(
+            run, [&out](const ProductRecord& record, bool bar) { (bar ? out.barOnly : out.withoutBar).append(record); });
+        const qsizetype from = all.size();
+        all.append(std::move(run));
+        index->extend(all, from);
+    });
+    out.all = std::move(all);
+    out.index = std::move(index);
+    out.barPositions = std::move(positions);
+    return out;
 }
 
 // The catalogue of an earlier version's text, rewritten as rows. A failure to rewrite
@@ -797,8 +955,7 @@ QCoro::Task<CachedCatalogue> CatalogueCache::read()
         try {
             if (!held_) {
                 const QVariant data = box_.get(kDataKey);
-                held_ = CachedCatalogue::of(
-                    data.isValid() && !data.isNull() ? convertText(box_, data) : readRows(box_));
+                held_ = data.isValid() && !data.isNull() ? CachedCatalogue::of(convertText(box_, data)) : readRows(box_);
             }
             return *held_;
         } catch (const std::exception& e) {

@@ -48,9 +48,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Reads runs of product nodes, the first half of each run on the calling thread and the
-// second on a thread of the thread pool, when one is free at once (else all of it on the
-// calling thread). Each side keeps its own ProductDecoder from one run to the next.
+// Reads runs of product nodes on the calling thread and on a thread of the thread pool,
+// when one is free at once (else all of it on the calling thread): each takes the next
+// few nodes of the run that neither has taken. Each side keeps its own ProductDecoder
+// from one run to the next.
 class ProductRunDecoder {
 public:
     // The run's products in its order, and the place in the run and the message of each
@@ -75,8 +76,13 @@ private:
 };
 
 // Reads the product rows of a catalogue cache's box in order, handing each record to
-// `take`; a row that cannot be read is left out, and how many were is logged.
+// `take`; a row that cannot be read is left out, and how many were is logged. The rows
+// are copied out in runs, and a thread of the pool reads each run as it is handed over
+// while this thread reads the box on, then helps it finish the run before.
 void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take);
+// The same, handing on the records of each run at once, on this thread, while the pool's
+// thread reads the next run.
+void readProductRowRuns(const platform::Box& box, const std::function<void(Catalogue)>& takeRun);
 
 struct CatalogueChange;
 

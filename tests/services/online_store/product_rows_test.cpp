@@ -75,15 +75,16 @@ QList<Outcome> inRuns(ProductRunDecoder& decoder, const QList<QByteArray>& nodes
     return out;
 }
 
-TEST(ProductRunDecoder, GivesWhatOneDecoderGivesNodeByNodeWhicheverThreadReadsEachHalf)
+TEST(ProductRunDecoder, GivesWhatOneDecoderGivesNodeByNodeWhicheverThreadReadsEachNode)
 {
     QList<QByteArray> longRun;
     for (int i = 0; i < 300; ++i)
         longRun.append(node(i));
-    // Failures in both halves, at the ends and beside the split.
+    // Failures at both ends and on both sides of a boundary between the few nodes a
+    // thread takes at a time.
     longRun[0] = kNotJson;
-    longRun[149] = kNoTitle;
-    longRun[150] = kNotAnObject;
+    longRun[151] = kNoTitle;
+    longRun[152] = kNotAnObject;
     longRun[299] = kNotJson;
     const QList<QByteArray> shortRun{node(1), kNoTitle, node(2)};
     struct Case {
@@ -102,7 +103,7 @@ TEST(ProductRunDecoder, GivesWhatOneDecoderGivesNodeByNodeWhicheverThreadReadsEa
     }
 }
 
-TEST(ProductRows, ReadOverManyRunsInOrderLeavingOutOnlyTheDamagedRows)
+TEST(ProductRows, ReadOverManyRunsInOrderLeavingOutOnlyTheDamagedRowsWhetherOrNotThePoolHelps)
 {
     QTemporaryDir home;
     platform::BoxStore boxes;
@@ -129,13 +130,21 @@ TEST(ProductRows, ReadOverManyRunsInOrderLeavingOutOnlyTheDamagedRows)
     box.apply(batch);
 
     platform::CrashLog::init();
-    QStringList read;
-    readProductRows(box, [&](ProductRecord p) { read.append(p->id); });
-    EXPECT_EQ(read, expected);
-    const QString log = platform::CrashLog::readOrNull().value_or(QString());
-    EXPECT_TRUE(log.contains(QStringLiteral("left out 4 of 3000 products it could not read; the first: %1: not bytes")
-                                 .arg(productId(7))))
-        << log.toStdString();
+    const QString logged =
+        QStringLiteral("left out 4 of 3000 products it could not read; the first: %1: not bytes").arg(productId(7));
+    const qsizetype loggedBefore = platform::CrashLog::readOrNull().value_or(QString()).count(logged);
+    qsizetype reads = 0;
+    for (const bool busy : {false, true}) {
+        std::optional<test::BusyPool> pool;
+        if (busy)
+            pool.emplace();
+        QStringList read;
+        readProductRows(box, [&](ProductRecord p) { read.append(p->id); });
+        ++reads;
+        EXPECT_EQ(read, expected) << (busy ? "every pool thread busy" : "");
+        const QString log = platform::CrashLog::readOrNull().value_or(QString());
+        EXPECT_EQ(log.count(logged), loggedBefore + reads) << log.toStdString();
+    }
 }
 
 } // namespace
