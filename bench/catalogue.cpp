@@ -316,7 +316,7 @@ void benchCacheRead(int count, Figures& out)
                 products.append(decoder.decode(node));
             return std::any(products);
         },
-        // As the cache reads its rows: the second half on a thread of the pool.
+        // As the cache reads its rows: shared with a thread of the pool, a few nodes at a time.
         [&] {
             ProductRunDecoder decoder;
             return std::any(decoder.decode(views).products);
@@ -590,7 +590,7 @@ void printCacheRead(const Figures& small, const Figures& large)
     };
     rows("(b) floor: a reused simdjson parser, same nodes", small.parse, large.parse);
     rows("(b) decode of the product nodes alone", small.decode, large.decode);
-    rows("(b) the same, in two halves on two threads", small.decodeRun, large.decodeRun);
+    rows("(b) the same, shared by two threads", small.decodeRun, large.decodeRun);
     rows("(b) the rows read and decoded", small.rows, large.rows);
     rows("(b) the cache read, with what it derives", small.read, large.read);
     rows("(b)   made apart: the index", small.index, large.index);
@@ -605,7 +605,7 @@ void printCacheRead(const Figures& small, const Figures& large)
     std::printf("    (b) / the floor, until at hand: decode %.2f and %.2f (goal: at most 3), rows read %.2f and %.2f\n",
         small.decode.madeMs / small.parse.madeMs, large.decode.madeMs / large.parse.madeMs,
         small.rows.madeMs / small.parse.madeMs, large.rows.madeMs / large.parse.madeMs);
-    std::printf("    (b) / the floor, decode in two halves: wall time %.2f and %.2f, CPU time of all threads %.2f and "
+    std::printf("    (b) / the floor, decode shared by two threads: wall time %.2f and %.2f, CPU time of all threads %.2f and "
                 "%.2f (the floor's CPU time %.2f ms and %.2f ms)\n",
         small.decodeRun.madeMs / small.parse.madeMs, large.decodeRun.madeMs / large.parse.madeMs,
         small.decodeRun.madeCpuMs / small.parse.madeCpuMs, large.decodeRun.madeCpuMs / large.parse.madeCpuMs,
