@@ -298,16 +298,14 @@ QCoro::Task<> FirestoreStockTakeRepository::writeCounting(QString sessionId, Sto
         return updateItem(std::move(sessionId), std::move(item), std::move(fields));
     // The first count's time: written only while the stored item has none, so a device
     // that had not seen another's earlier count never moves it later. Units taken off
-    // never take the stored count below none, though another device may have taken
-    // some off since this one read it.
+    // are taken off the count as read, and only while it is, so that they never take it
+    // below none though another device takes some off meanwhile.
     const QVariant countedAt = item.countedAt ? storedTime(item.countedAt) : QVariant();
     ItemUpdate update = [fields = std::move(fields), countedAt, takesOff](const StockTakeItem& stored) {
         QVariantMap written = fields;
-        bool onlyAsRead = false;
-        if (takesOff > stored.countedQty.value_or(0)) {
+        bool onlyAsRead = takesOff > 0;
+        if (takesOff > stored.countedQty.value_or(0))
             written.insert(Item::kCountedQty, qint64(0));
-            onlyAsRead = true;
-        }
         if (countedAt.isValid() && !stored.countedAt) {
             written.insert(Item::kCountedAt, countedAt);
             onlyAsRead = true;

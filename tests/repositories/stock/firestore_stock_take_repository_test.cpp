@@ -28,6 +28,16 @@ struct StockTakeRepositoryTest : StockTakeShop {
         i.updatedAt = started;
         return i;
     }
+    // The item as counted on one device at the session's start.
+    StockTakeItem counted(int n, qint64 quantity)
+    {
+        StockTakeItem i = item(n);
+        i.status = StockTakeItemStatus::counted;
+        i.countedQty = quantity;
+        i.countedAt = started;
+        i.countedByDevice = "device-a";
+        return i;
+    }
     QList<StockTakeItem> items(int count)
     {
         QList<StockTakeItem> out;
@@ -235,11 +245,7 @@ TEST_P(StockTakeRepositoryTest, TakingBackLeavesWhatAnotherDeviceAdded)
 {
     StockTakeSession s = session(2);
     await(repository.createSession(s, items(2)));
-    StockTakeItem one = item(1);
-    one.status = StockTakeItemStatus::counted;
-    one.countedQty = 1;
-    one.countedAt = started;
-    one.countedByDevice = "device-a";
+    const StockTakeItem one = counted(1, 1);
     await(repository.writeCount(s.id, one));
     StockTakeItem emptied = item(1);
     emptied.updatedAt = started.addSecs(60);
@@ -261,11 +267,7 @@ TEST_P(StockTakeRepositoryTest, UnitsTakenOffOnTwoDevicesNeverTakeTheCountBelowN
 {
     StockTakeSession s = session(1);
     await(repository.createSession(s, items(1)));
-    StockTakeItem one = item(1);
-    one.status = StockTakeItemStatus::counted;
-    one.countedQty = 2;
-    one.countedAt = started;
-    one.countedByDevice = "device-a";
+    const StockTakeItem one = counted(1, 2);
     await(repository.writeCount(s.id, one));
 
     // Each device read 2 and takes off what it holds: the second finds 1 left.
