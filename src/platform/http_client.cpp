@@ -37,6 +37,13 @@ bool failedBeforeSending(QNetworkReply::NetworkError error)
     }
 }
 
+// Scheme, host and port, the port defaulted by the scheme (both are http or https here).
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 } // namespace
 
 QByteArray HttpResponse::header(const QByteArray& name) const
@@ -76,6 +83,8 @@ std::optional<HttpRequest> redirectedRequest(
     if (!http || (sent.url.scheme() == u"https" && next.url.scheme() != u"https"))
         throw TransportError(
             TransportError::Kind::Network, QStringLiteral("Could not reach %1: Insecure redirect").arg(host));
+    if (!sameOrigin(sent.url, next.url))
+        next.credentials.clear();
     if (keepsMethod)
         return next;
     if (next.method != "HEAD")
@@ -103,6 +112,8 @@ QNetworkRequest HttpClient::prepare(const HttpRequest& request) const
 {
     QNetworkRequest net(request.url);
     for (const auto& [name, value] : request.headers)
+        net.setRawHeader(name, value);
+    for (const auto& [name, value] : request.credentials)
         net.setRawHeader(name, value);
     net.setTransferTimeout(request.idleTimeoutMs);
     net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -34,6 +34,10 @@ struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
+    // The headers that say who is asking (a token, a key): sent with the request, and
+    // with a redirect's next request only while it goes to the same origin (scheme, host
+    // and port), never on to another server.
+    HttpHeaders credentials;
     QByteArray body;
     // When not empty, the body is these parts as "multipart/related" instead, with the
     // content type and its boundary set by the sender.
@@ -95,9 +99,9 @@ inline constexpr int kMaxRedirects = 50;
 // not one to follow: a status other than 301, 302, 303, 307 and 308, or no Location.
 // The location may be relative to the address sent to. A 307 or 308 repeats the method
 // and body (a request sent once is not sent on: its answer stands); the others ask with
-// GET (HEAD stays HEAD), without the body or its type. A redirect to an address that is
-// not http or https, or from https to plain http, fails with a TransportError naming
-// `host`.
+// GET (HEAD stays HEAD), without the body or its type. The credentials go on only to
+// the origin `sent` went to. A redirect to an address that is not http or https, or from
+// https to plain http, fails with a TransportError naming `host`.
 std::optional<HttpRequest> redirectedRequest(
     const HttpRequest& sent, int status, const QByteArray& location, const QString& host);
 

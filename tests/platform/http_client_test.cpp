@@ -177,6 +177,34 @@ TEST(HttpClient, FollowsRedirectsOneRequestEach)
     EXPECT_EQ(file.data(), "contents");
 }
 
+TEST(HttpClient, CredentialsGoOnlyToTheOriginTheyWereGivenFor)
+{
+    RawHttpServer elsewhere([](const auto&) { return ScriptedReply::json(200, "{}"); });
+    RawHttpServer server([&](const auto& r) {
+        if (r.path() == "/away")
+            return redirectTo(elsewhere.baseUrl().resolved(QUrl("/landed")).toEncoded());
+        return r.path() == "/here" ? redirectTo("/landed") : ScriptedReply::json(200, "{}");
+    });
+    for (const char* start : {"/here", "/away"}) {
+        HttpRequest request;
+        request.url = QUrl(start);
+        request.headers = {{"X-Test", "yes"}};
+        request.credentials = {{"Authorization", "Bearer t"}, {"x-api-key", "k"}};
+        EXPECT_EQ(call(server, request).status, 200);
+    }
+    ASSERT_EQ(server.received().size(), 3);
+    ASSERT_EQ(elsewhere.received().size(), 1);
+    for (const auto& r : server.received()) {
+        EXPECT_EQ(r.header("authorization"), "Bearer t") << r.target.constData();
+        EXPECT_EQ(r.header("x-api-key"), "k") << r.target.constData();
+    }
+    const auto& landed = elsewhere.received()[0];
+    EXPECT_EQ(landed.target, "/landed");
+    EXPECT_EQ(landed.header("x-test"), "yes");
+    EXPECT_EQ(landed.header("authorization"), "");
+    EXPECT_EQ(landed.header("x-api-key"), "");
+}
+
 TEST(HttpClient, RefusedConnectionNamesTheHost)
 {
     quint16 port = 0;
@@ -194,14 +222,15 @@ TEST(HttpClient, RefusedConnectionNamesTheHost)
 HttpRequest post(QString url)
 {
     HttpRequest request = HttpClient::jsonRequest("POST", QUrl(url), QJsonDocument::fromJson(R"({"a":1})"));
-    request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer t")));
+    request.credentials.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer t")));
     return request;
 }
 
-TEST(HttpRedirect, TheNextRequestKeepsOrDropsTheMethodAndBodyAsTheStatusAsks)
+TEST(HttpRedirect, TheNextRequestKeepsOrDropsTheMethodBodyAndCredentials)
 {
     HttpRequest get;
     get.url = QUrl("https://a.example/start?q=1");
+    get.credentials = {{"x-api-key", "k"}};
     HttpRequest head = get;
     head.method = "HEAD";
     HttpRequest once = post("https://a.example/write");
@@ -214,13 +243,18 @@ TEST(HttpRedirect, TheNextRequestKeepsOrDropsTheMethodAndBodyAsTheStatusAsks)
         std::optional<QByteArray> method; // none: the answer stands
         QString url;
         bool keepsBody;
+        bool keepsCredentials = true;
     } cases[] = {
         {"relative location", get, 302, "/next?q=2", "GET", "https://a.example/next?q=2", false},
-        {"another host", get, 301, "https://b.example/x", "GET", "https://b.example/x", false},
+        {"another host", get, 301, "https://b.example/x", "GET", "https://b.example/x", false, false},
+        {"another port", get, 302, "https://a.example:8443/x", "GET", "https://a.example:8443/x", false, false},
+        {"the same origin written out", get, 302, "HTTPS://A.EXAMPLE:443/x", "GET", "https://a.example/x", false},
         {"post seen other", post("https://a.example/p"), 303, "/done", "GET", "https://a.example/done", false},
         {"post found", post("https://a.example/p"), 302, "/done", "GET", "https://a.example/done", false},
         {"post temporary", post("https://a.example/p"), 307, "/again", "POST", "https://a.example/again", true},
         {"post permanent", post("https://a.example/p"), 308, "/again", "POST", "https://a.example/again", true},
+        {"post moved to another host", post("https://a.example/p"), 307, "https://b.example/p", "POST",
+            "https://b.example/p", true, false},
         {"head", head, 302, "/next", "HEAD", "https://a.example/next", false},
         {"not a redirect", get, 200, "/next", std::nullopt, {}, false},
         {"no location", get, 302, "", std::nullopt, {}, false},
@@ -241,7 +275,7 @@ TEST(HttpRedirect, TheNextRequestKeepsOrDropsTheMethodAndBodyAsTheStatusAsks)
                 next->headers.begin(), next->headers.end(), [&](const auto& header) { return header.first == name; });
         };
         EXPECT_EQ(has("Content-Type"), c.keepsBody && c.sent.method == "POST");
-        EXPECT_EQ(has("Authorization"), c.sent.method == "POST");
+        EXPECT_EQ(next->credentials, c.keepsCredentials ? c.sent.credentials : HttpHeaders{});
     }
 }
 
