@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -36,6 +37,13 @@ bool failedBeforeSending(QNetworkReply::NetworkError error)
     }
 }
 
+// Scheme, host and port, the port defaulted by the scheme (both are http or https here).
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 } // namespace
 
 QByteArray HttpResponse::header(const QByteArray& name) const
@@ -56,6 +64,40 @@ QJsonDocument HttpResponse::json() const
     return doc;
 }
 
+std::optional<HttpRequest> redirectedRequest(
+    const HttpRequest& sent, int status, const QByteArray& location, const QString& host)
+{
+    const bool keepsMethod = status == 307 || status == 308;
+    if (!keepsMethod && status != 301 && status != 302 && status != 303)
+        return std::nullopt;
+    if (location.isEmpty() || (keepsMethod && sent.sendOnce))
+        return std::nullopt;
+    QUrl target(QString::fromUtf8(location));
+    if (!target.isValid())
+        target = QUrl(QString::fromLatin1(location));
+    if (!target.isValid())
+        return std::nullopt;
+    HttpRequest next = sent;
+    next.url = sent.url.resolved(target);
+    const bool http = next.url.scheme() == u"http" || next.url.scheme() == u"https";
+    if (!http || (sent.url.scheme() == u"https" && next.url.scheme() != u"https"))
+        throw TransportError(
+            TransportError::Kind::Network, QStringLiteral("Could not reach %1: Insecure redirect").arg(host));
+    if (!sameOrigin(sent.url, next.url))
+        next.credentials.clear();
+    if (keepsMethod)
+        return next;
+    if (next.method != "HEAD")
+        next.method = "GET";
+    next.body.clear();
+    next.relatedParts.clear();
+    next.headers.removeIf([](const auto& header) {
+        return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0
+            || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    });
+    return next;
+}
+
 HttpRequest HttpClient::jsonRequest(QByteArray method, QUrl url, const QJsonDocument& body)
 {
     HttpRequest request;
@@ -71,29 +113,33 @@ QNetworkRequest HttpClient::prepare(const HttpRequest& request) const
     QNetworkRequest net(request.url);
     for (const auto& [name, value] : request.headers)
         net.setRawHeader(name, value);
+    for (const auto& [name, value] : request.credentials)
+        net.setRawHeader(name, value);
     net.setTransferTimeout(request.idleTimeoutMs);
+    net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (tls_)
         net.setSslConfiguration(*tls_);
     return net;
 }
 
-QCoro::Task<int> HttpClient::settle(QNetworkReply* reply, const HttpRequest& request)
+QCoro::Task<int> HttpClient::settle(
+    QNetworkReply* reply, const HttpRequest& request, const QString& host, QDeadlineTimer deadline)
 {
+    const std::chrono::milliseconds left(deadline.remainingTime());
     bool totalExpired = false;
-    QTimer total;
-    total.setSingleShot(true);
+    QTimer totalTimer;
+    totalTimer.setSingleShot(true);
     QPointer<QNetworkReply> guard(reply);
-    QObject::connect(&total, &QTimer::timeout, reply, [&totalExpired, guard] {
+    QObject::connect(&totalTimer, &QTimer::timeout, reply, [&totalExpired, guard] {
         totalExpired = true;
         if (guard)
             guard->abort();
     });
-    total.start(request.totalTimeoutMs);
+    totalTimer.start(left);
 
-    co_await finishedWithin(reply, std::chrono::milliseconds(request.totalTimeoutMs + 1000));
-    total.stop();
+    co_await finishedWithin(reply, left + std::chrono::seconds(1));
+    totalTimer.stop();
 
-    const QString host = request.url.host();
     const auto error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // The idle time-out surfaces as a cancelled reply; nothing else cancels one here.
@@ -119,7 +165,31 @@ QCoro::Task<int> HttpClient::settle(QNetworkReply* reply, const HttpRequest& req
     co_return status.toInt();
 }
 
+QCoro::Task<HttpResponse> HttpClient::followingRedirects(HttpRequest request, Hop hop)
+{
+    const QString host = request.url.host();
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse answer = co_await hop(request);
+        std::optional<HttpRequest> next = redirectedRequest(request, answer.status, answer.header("Location"), host);
+        if (!next)
+            co_return answer;
+        if (redirects == kMaxRedirects)
+            throw TransportError(
+                TransportError::Kind::Network, QStringLiteral("Could not reach %1: Too many redirects").arg(host));
+        request = std::move(*next);
+    }
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    const QString host = request.url.host();
+    const QDeadlineTimer deadline(request.totalTimeoutMs);
+    const Hop hop = [this, host, deadline](const HttpRequest& next) { return exchange(next, host, deadline); };
+    HttpResponse response = co_await followingRedirects(std::move(request), hop);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request, QString host, QDeadlineTimer deadline)
 {
     const QNetworkRequest net = prepare(request);
 
@@ -174,13 +244,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     HttpResponse response;
     std::exception_ptr failure;
     try {
-        response.status = co_await settle(reply.get(), request);
+        response.status = co_await settle(reply.get(), request, host, deadline);
     } catch (...) {
         failure = std::current_exception();
     }
     if (tooLarge) {
         throw BodyTooLargeError(
-            QStringLiteral("%1 sent an answer larger than %2 bytes").arg(request.url.host()).arg(*request.maxBodyBytes));
+            QStringLiteral("%1 sent an answer larger than %2 bytes").arg(host).arg(*request.maxBodyBytes));
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -193,6 +263,18 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 QCoro::Task<int> HttpClient::download(HttpRequest request, QIODevice& target, Progress onProgress)
 {
     request.method = "GET";
+    const QString host = request.url.host();
+    const QDeadlineTimer deadline(request.totalTimeoutMs);
+    const Hop hop = [this, &target, onProgress, host, deadline](const HttpRequest& next) {
+        return receive(next, target, onProgress, host, deadline);
+    };
+    const HttpResponse answer = co_await followingRedirects(std::move(request), hop);
+    co_return answer.status;
+}
+
+QCoro::Task<HttpResponse> HttpClient::receive(
+    HttpRequest request, QIODevice& target, Progress onProgress, QString host, QDeadlineTimer deadline)
+{
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network_.get(prepare(request)), [](QNetworkReply* r) { r->deleteLater(); });
     QNetworkReply* raw = reply.get();
@@ -212,10 +294,10 @@ QCoro::Task<int> HttpClient::download(HttpRequest request, QIODevice& target, Pr
         if (onProgress && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
             onProgress(received, total);
     });
-    std::optional<int> status;
+    HttpResponse answer;
     std::exception_ptr failure;
     try {
-        status = co_await settle(raw, request);
+        answer.status = co_await settle(raw, request, host, deadline);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -223,7 +305,9 @@ QCoro::Task<int> HttpClient::download(HttpRequest request, QIODevice& target, Pr
         throw Error(QStringLiteral("Could not write the download: %1").arg(writeFailure));
     if (failure)
         std::rethrow_exception(failure);
-    co_return *status;
+    for (const auto& pair : raw->rawHeaderPairs())
+        answer.headers.append(pair);
+    co_return answer;
 }
 
 } // namespace ravelin::platform

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QList>
 #include <QNetworkRequest>
@@ -33,6 +34,10 @@ struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
+    // The headers that say who is asking (a token, a key): sent with the request, and
+    // with a redirect's next request only while it goes to the same origin (scheme, host
+    // and port), never on to another server.
+    HttpHeaders credentials;
     QByteArray body;
     // When not empty, the body is these parts as "multipart/related" instead, with the
     // content type and its boundary set by the sender.
@@ -87,9 +92,24 @@ public:
     using Error::Error;
 };
 
+// The redirects a client follows, at most, for one call.
+inline constexpr int kMaxRedirects = 50;
+
+// The request a redirect answer to `sent` asks for next, or nothing when the answer is
+// not one to follow: a status other than 301, 302, 303, 307 and 308, or no Location.
+// The location may be relative to the address sent to. A 307 or 308 repeats the method
+// and body (a request sent once is not sent on: its answer stands); the others ask with
+// GET (HEAD stays HEAD), without the body or its type. The credentials go on only to
+// the origin `sent` went to. A redirect to an address that is not http or https, or from
+// https to plain http, fails with a TransportError naming `host`.
+std::optional<HttpRequest> redirectedRequest(
+    const HttpRequest& sent, int status, const QByteArray& location, const QString& host);
+
 // Sends HTTP requests on the UI thread without blocking it. A client given a TLS
 // configuration uses it for every request (the certificate authorities it trusts,
-// for one); peers are always verified.
+// for one); peers are always verified. Redirects are followed here, each on a reply of
+// its own, within the call's total time-out: the network layer's own following can send
+// the redirected request a second time on the connection that answered it.
 class HttpClient {
 public:
     explicit HttpClient(QNetworkAccessManager& network, std::optional<QSslConfiguration> tls = std::nullopt)
@@ -110,10 +130,20 @@ public:
     static HttpRequest jsonRequest(QByteArray method, QUrl url, const QJsonDocument& body);
 
 private:
+    // One exchange, its answer's body and headers, or its status and headers for a
+    // download; a redirect is an answer like any other here.
+    using Hop = std::function<QCoro::Task<HttpResponse>(const HttpRequest&)>;
+    static QCoro::Task<HttpResponse> followingRedirects(HttpRequest request, Hop hop);
+    QCoro::Task<HttpResponse> exchange(HttpRequest request, QString host, QDeadlineTimer deadline);
+    QCoro::Task<HttpResponse> receive(
+        HttpRequest request, QIODevice& target, Progress onProgress, QString host, QDeadlineTimer deadline);
+
     QNetworkRequest prepare(const HttpRequest& request) const;
-    // Waits for the reply within the request's time-outs and throws TransportError for
+    // Waits for the reply within the request's idle time-out and what is left of the
+    // call's total, and throws TransportError, naming the host the call was made to, for
     // a call that got no HTTP answer; gives the status otherwise.
-    static QCoro::Task<int> settle(QNetworkReply* reply, const HttpRequest& request);
+    static QCoro::Task<int> settle(
+        QNetworkReply* reply, const HttpRequest& request, const QString& host, QDeadlineTimer deadline);
 
     QNetworkAccessManager& network_;
     std::optional<QSslConfiguration> tls_;

@@ -14,7 +14,7 @@ PricesService::PricesService(PricesTransport transport, QString apiKey, QString 
 {
 }
 
-platform::HttpHeaders PricesService::headers() const { return {{"x-api-key", apiKey_.toUtf8()}}; }
+platform::HttpHeaders PricesService::credentials() const { return {{"x-api-key", apiKey_.toUtf8()}}; }
 
 QUrl PricesService::searchUrl(const QString& text, int limit) const
 {
@@ -61,7 +61,7 @@ QCoro::Task<QList<PricesProduct>> PricesService::searchProducts(
     const QString key = apiKey_;
     platform::HttpRequest request;
     request.url = searchUrl(query, limit);
-    request.headers = headers();
+    request.credentials = credentials();
     request.idleTimeoutMs = transport_.idleTimeoutMs;
     request.totalTimeoutMs = transport_.totalTimeoutMs;
     platform::HttpClient http(*transport_.network, transport_.tls);

@@ -57,7 +57,7 @@ public:
     // when it finds none.
     QCoro::Task<QList<PricesOffer>> getOffers(QString productId) const;
 
-    platform::HttpHeaders headers() const;
+    platform::HttpHeaders credentials() const;
     QUrl searchUrl(const QString& query, int limit) const;
     // The products of a 200 answer's body.
     static QList<PricesProduct> productsOf(const QByteArray& body);

@@ -73,7 +73,7 @@ TEST_F(PricesServiceTest, SendsOneGetWithTheKeyAndTheQueryInOrder)
     EXPECT_EQ(QUrlQuery(sent.url()).queryItemValue("country"), "gb");
     EXPECT_EQ(QUrlQuery(sent.url()).queryItemValue("limit"), "10");
     EXPECT_EQ(sent.header("x-api-key"), fakes::FakePricesApi::kKey.toUtf8());
-    EXPECT_EQ(prices.headers(), (platform::HttpHeaders{{"x-api-key", fakes::FakePricesApi::kKey.toUtf8()}}));
+    EXPECT_EQ(prices.credentials(), (platform::HttpHeaders{{"x-api-key", fakes::FakePricesApi::kKey.toUtf8()}}));
 }
 
 TEST_F(PricesServiceTest, ReadsTheProductsWhereverTheBodyPutsThem)

@@ -37,7 +37,7 @@ QCoro::Task<QString> tokenFor(
 HttpRequest withToken(HttpRequest request, const QByteArray& scheme, const QString& token)
 {
     if (!token.isEmpty())
-        request.headers.append(qMakePair(QByteArray("Authorization"), scheme + ' ' + token.toUtf8()));
+        request.credentials.append(qMakePair(QByteArray("Authorization"), scheme + ' ' + token.toUtf8()));
     return request;
 }
 

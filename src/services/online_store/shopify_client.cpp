@@ -134,7 +134,7 @@ QCoro::Task<QJsonObject> ShopifyClient::postGraphql(QString document, std::optio
     if (variables)
         body.insert(QStringLiteral("variables"), *variables);
     platform::HttpRequest request = platform::HttpClient::jsonRequest("POST", endpoint(), QJsonDocument(body));
-    request.headers.append(qMakePair(QByteArray("X-Shopify-Access-Token"), accessToken_.toUtf8()));
+    request.credentials.append(qMakePair(QByteArray("X-Shopify-Access-Token"), accessToken_.toUtf8()));
     request.idleTimeoutMs = transport_.idleTimeoutMs;
     request.totalTimeoutMs = transport_.totalTimeoutMs;
     request.sendOnce = write.has_value();
@@ -288,7 +288,7 @@ QCoro::Task<QJsonObject> ShopifyClient::restGet(QString path, QList<QPair<QStrin
     platform::HttpRequest request;
     request.url = restUrl(path, query);
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-    request.headers.append(qMakePair(QByteArray("X-Shopify-Access-Token"), accessToken_.toUtf8()));
+    request.credentials.append(qMakePair(QByteArray("X-Shopify-Access-Token"), accessToken_.toUtf8()));
     request.idleTimeoutMs = transport_.idleTimeoutMs;
     request.totalTimeoutMs = transport_.totalTimeoutMs;
     platform::HttpClient client(network());

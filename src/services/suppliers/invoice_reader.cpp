@@ -382,7 +382,8 @@ platform::HttpRequest aiMessagesRequest(const InvoiceReaderTransport& transport,
     platform::HttpRequest request;
     request.method = "POST";
     request.url = transport.baseUrl.resolved(QUrl(QStringLiteral("/v1/messages")));
-    request.headers = {{"x-api-key", key.toUtf8()}, {"anthropic-version", "2023-06-01"}, {"content-type", "application/json"}};
+    request.headers = {{"anthropic-version", "2023-06-01"}, {"content-type", "application/json"}};
+    request.credentials = {{"x-api-key", key.toUtf8()}};
     request.body = std::move(body);
     request.idleTimeoutMs = transport.idleTimeoutMs;
     request.totalTimeoutMs = transport.totalTimeoutMs;

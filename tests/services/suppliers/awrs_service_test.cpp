@@ -5,9 +5,14 @@
 #include "support/test_pki.h"
 #include "support/wait.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
 
 using namespace ravelin;
 using namespace ravelin::test;
@@ -42,6 +47,29 @@ struct AwrsServiceTest : ::testing::Test {
     static QCoro::Task<> lookUp(AwrsService* service, QString reference, QList<AwrsLookupResult>* finished)
     {
         finished->append(co_await service->lookup(std::move(reference)));
+    }
+
+    // Runs a look-up on an event loop of its own, which, as the application's, handles
+    // each event as soon as it arrives; the look-up is asked for once the loop has sat
+    // idle a moment, as one asked for by hand would be.
+    static AwrsLookupResult lookUpOnEventLoop(AwrsService& service, const QString& reference)
+    {
+        QEventLoop events;
+        QList<AwrsLookupResult> finished;
+        std::optional<QCoro::Task<>> running;
+        QTimer::singleShot(20ms, &events, [&] { running = lookUpAndQuit(&service, reference, &finished, &events); });
+        QTimer::singleShot(10s, &events, &QEventLoop::quit);
+        events.exec();
+        if (finished.isEmpty())
+            throw std::runtime_error("the look-up did not finish");
+        return finished.first();
+    }
+
+    static QCoro::Task<> lookUpAndQuit(
+        AwrsService* service, QString reference, QList<AwrsLookupResult>* finished, QEventLoop* events)
+    {
+        finished->append(co_await service->lookup(std::move(reference)));
+        events->quit();
     }
 
     AwrsServiceOptions options(int timeoutMs = 20'000)
@@ -147,6 +175,26 @@ TEST_F(AwrsServiceTest, EveryFaultOfTheRegisterIsAnErrorThatSaysNothingAboutTheS
     const AwrsLookupResult throttled = await(otherDevice.lookup(kServiceUrn));
     EXPECT_EQ(throttled.outcome, CheckOutcome::error);
     EXPECT_EQ(throttled.errorMessage, u"HMRC returned HTTP 429. Try again shortly."_s);
+}
+
+// The network layer following a redirect itself could send the look-up a second time
+// on the connection that answered it, now and then, when the redirect was handed on at
+// once: the register then counts two requests within its second and refuses the page.
+TEST_F(AwrsServiceTest, ARedirectedLookUpAsksTheRegisterOnceAndFollowsOnce)
+{
+    const QString unknown = u"XXAW00000555555"_s;
+    registry->redirect(unknown, kOther);
+    AwrsService service(options());
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        now = now.addSecs(5);
+        const AwrsLookupResult result = lookUpOnEventLoop(service, unknown);
+        const QString message = result.errorMessage.value_or(QString());
+        ASSERT_TRUE(message.startsWith(u"HMRC returned a page that does not show the reference"_s))
+            << "look-up " << i << ": " << message.toStdString();
+        expected << unknown << kOther;
+    }
+    EXPECT_EQ(registry->queriedReferences(), expected);
 }
 
 TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
