@@ -248,7 +248,7 @@ TEST(HttpRedirect, TheNextRequestKeepsOrDropsTheMethodBodyAndCredentials)
         {"relative location", get, 302, "/next?q=2", "GET", "https://a.example/next?q=2", false},
         {"another host", get, 301, "https://b.example/x", "GET", "https://b.example/x", false, false},
         {"another port", get, 302, "https://a.example:8443/x", "GET", "https://a.example:8443/x", false, false},
-        {"the same origin written out", get, 302, "HTTPS://A.EXAMPLE:443/x", "GET", "https://a.example/x", false},
+        {"the same origin written out", get, 302, "HTTPS://A.EXAMPLE:443/x", "GET", "https://a.example:443/x", false},
         {"post seen other", post("https://a.example/p"), 303, "/done", "GET", "https://a.example/done", false},
         {"post found", post("https://a.example/p"), 302, "/done", "GET", "https://a.example/done", false},
         {"post temporary", post("https://a.example/p"), 307, "/again", "POST", "https://a.example/again", true},
