@@ -233,7 +233,8 @@ TEST_F(InvoiceImportLinesScreenTest, DismissingTheResumeOfferDiscardsTheDraft)
     EXPECT_TRUE(box->text().startsWith("An in-progress invoice import for this supplier was found (saved 1 h ago):"));
     box->reject();
     ASSERT_TRUE(processUntil([&] { return !screen->findChild<QMessageBox*>("resumeImportDialog"); }));
-    EXPECT_FALSE(await(container->read(invoiceImportDraftStoreProvider)->load("s1", kStoreId)));
+    // The discard follows the dialog's closing by a turn of the event loop or more.
+    EXPECT_EVENTUALLY_FALSE(await(container->read(invoiceImportDraftStoreProvider)->load("s1", kStoreId)).has_value());
 }
 
 } // namespace
