@@ -523,9 +523,10 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
     const bool csv = isCsvPriceSheet(extension);
     isPdf_ = pdf;
     // A PDF's text and, for fixed columns not yet set, their boundaries; else the whole
-    // table, read once here: the preview maps its rows. The pool maps them right after
-    // reading, by the layout held now: taken when the page holds that layout once the
-    // table is stored (see mapAhead), let go otherwise.
+    // table, read once here: the preview maps its rows. The pool maps them by the layout
+    // held now, a CSV file's while the rest is read, a workbook's right after: taken
+    // when the page holds that layout once the table is stored (see mapAhead), let go
+    // otherwise.
     struct LoadedFile {
         QStringList pages;
         std::optional<QList<qint64>> boundaries;
@@ -542,11 +543,18 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             if (detect)
                 read.boundaries = detectColumnBoundaries(pdfLines(read.pages));
         } else {
-            read.table = csv ? readCsvTable(bytes) : readWorkbookTable(bytes, std::nullopt);
-            auto mapping = [table = read.table, csv, tempId, supplierId, mappedBy] {
-                return readTableColumns(table, !csv, tempId, supplierId, mappedBy);
-            };
-            read.mapping = platform::startInBackground(QThreadPool::globalInstance(), std::move(mapping));
+            QThreadPool* pool = QThreadPool::globalInstance();
+            if (csv) {
+                PriceSheetTableMapped mapped = readCsvTableMapped(bytes, tempId, supplierId, mappedBy, pool);
+                read.table = std::move(mapped.table);
+                read.mapping = std::move(mapped.mapped);
+            } else {
+                read.table = readWorkbookTable(bytes, std::nullopt);
+                auto mapping = [table = read.table, tempId, supplierId, mappedBy] {
+                    return readTableColumns(table, true, tempId, supplierId, mappedBy);
+                };
+                read.mapping = platform::startInBackground(pool, std::move(mapping));
+            }
         }
         return read;
     };

@@ -5,8 +5,10 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace ravelin {
@@ -104,8 +106,10 @@ QString decodeOutsideText(const QByteArray& bytes)
     return text;
 }
 
-QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed)
+void csvToRowBatches(const QString& text, UnclosedQuote unclosed, qsizetype batchRows,
+    const std::function<void(QList<QStringList>)>& takeRows)
 {
+    batchRows = std::max<qsizetype>(batchRows, 1);
     QList<QStringList> rows;
     QStringList row;
     QString cell;
@@ -149,6 +153,8 @@ QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed)
             row.append(std::exchange(cell, QString()));
             rows.append(std::exchange(row, QStringList()));
             rowStarted = false;
+            if (rows.size() == batchRows)
+                takeRows(std::exchange(rows, QList<QStringList>()));
             continue;
         }
         rowStarted = true;
@@ -173,6 +179,19 @@ QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed)
         row.append(cell);
         rows.append(row);
     }
+    if (!rows.isEmpty())
+        takeRows(std::move(rows));
+}
+
+QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed)
+{
+    QList<QStringList> rows;
+    csvToRowBatches(text, unclosed, std::numeric_limits<qsizetype>::max(), [&rows](QList<QStringList> batch) {
+        if (rows.isEmpty())
+            rows = std::move(batch);
+        else
+            rows.append(std::move(batch));
+    });
     return rows;
 }
 
@@ -180,6 +199,13 @@ QList<QStringList> readCsvFile(const QByteArray& bytes, UnclosedQuote unclosed)
 {
     requireReadableFileSize(bytes.size());
     return csvToRows(decodeOutsideText(bytes), unclosed);
+}
+
+void readCsvFileInBatches(const QByteArray& bytes, UnclosedQuote unclosed, qsizetype batchRows,
+    const std::function<void(QList<QStringList>)>& takeRows)
+{
+    requireReadableFileSize(bytes.size());
+    csvToRowBatches(decodeOutsideText(bytes), unclosed, batchRows, takeRows);
 }
 
 } // namespace ravelin

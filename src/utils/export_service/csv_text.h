@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <variant>
 
 namespace ravelin {
@@ -67,9 +68,18 @@ enum class UnclosedQuote { fails, readAsText };
 // kept as written. A line end after the last row adds no empty row. A quoted cell that
 // is never closed throws ravelin::Error, unless it is to be read as text.
 QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed = UnclosedQuote::fails);
+// The same rows handed over in order as they are read, batchRows at a time (the last
+// batch may hold fewer; text without rows hands over none), so that a caller can put
+// the first rows to use while the rest are read. A fault throws as csvToRows does,
+// once the full batches read before it have been handed over.
+void csvToRowBatches(const QString& text, UnclosedQuote unclosed, qsizetype batchRows,
+    const std::function<void(QList<QStringList>)>& takeRows);
 
 // The rows of a CSV file's bytes: at most kMaxReadFileBytes (else "The file is too
 // large to read."), decoded by decodeOutsideText.
 QList<QStringList> readCsvFile(const QByteArray& bytes, UnclosedQuote unclosed = UnclosedQuote::fails);
+// The same, its rows handed over in batches as csvToRowBatches does.
+void readCsvFileInBatches(const QByteArray& bytes, UnclosedQuote unclosed, qsizetype batchRows,
+    const std::function<void(QList<QStringList>)>& takeRows);
 
 } // namespace ravelin

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace ravelin {
 
@@ -44,11 +46,12 @@ class RowReader {
 public:
     enum class Prices { caseOrBottle, caseOnly };
 
-    RowReader(const QString& priceListId, const QString& supplierId, Prices prices)
+    RowReader(const QString& priceListId, const QString& supplierId, Prices prices,
+        QDateTime now = QDateTime::currentDateTime())
         : priceListId_(priceListId),
           supplierId_(supplierId),
           prices_(prices),
-          now_(QDateTime::currentDateTime())
+          now_(std::move(now))
     {
     }
 
@@ -264,16 +267,41 @@ PriceSheetParseResult PriceSheetParseResult::failed(QString message)
 PriceSheetParseResult applyColumnTemplate(
     const QString& priceListId, const QList<QStringList>& rows, const QString& supplierId, const SupplierParsingTemplate& t)
 {
+    return applyColumnTemplate(priceListId, std::span(rows.constData(), std::size_t(rows.size())), 0, supplierId, t,
+        QDateTime::currentDateTime());
+}
+
+PriceSheetParseResult applyColumnTemplate(const QString& priceListId, std::span<const QStringList> rows,
+    qsizetype firstRow, const QString& supplierId, const SupplierParsingTemplate& t, const QDateTime& importedAt)
+{
     if (!t.nameColumn || (!t.priceColumn && !t.bottlePriceColumn))
         return PriceSheetParseResult::failed(QStringLiteral("Name and at least one Price column must be configured."));
-    RowReader reader(priceListId, supplierId, RowReader::Prices::caseOrBottle);
-    for (qsizetype i = std::max<qint64>(t.headerRows, 0); i < rows.size(); ++i) {
-        const QStringList& row = rows.at(i);
+    RowReader reader(priceListId, supplierId, RowReader::Prices::caseOrBottle, importedAt);
+    const auto count = qsizetype(rows.size());
+    for (qsizetype i = std::max<qint64>(t.headerRows - firstRow, 0); i < count; ++i) {
+        const QStringList& row = rows[std::size_t(i)];
         reader.read({cellText(row, t.nameColumn), cellText(row, t.codeColumn), cellText(row, t.priceColumn),
             cellText(row, t.bottlePriceColumn), cellText(row, t.rrpColumn), cellText(row, t.commentsColumn),
             cellText(row, t.packSizeColumn), cellText(row, t.unitSizeColumn), cellText(row, t.abvColumn)});
     }
     return reader.result();
+}
+
+PriceSheetParseResult joinedParseResults(QList<PriceSheetParseResult> parts)
+{
+    PriceSheetParseResult joined;
+    qsizetype products = 0;
+    for (const PriceSheetParseResult& part : std::as_const(parts))
+        products += part.products.size();
+    joined.products.reserve(products);
+    for (PriceSheetParseResult& part : parts) {
+        std::move(part.products.begin(), part.products.end(), std::back_inserter(joined.products));
+        joined.failCount += part.failCount;
+        if (!joined.error)
+            joined.error = std::move(part.error);
+    }
+    joined.successCount = joined.products.size();
+    return joined;
 }
 
 PriceSheetParseResult parseCsvBytes(

@@ -5,6 +5,7 @@
 #include "utils/export_service/file_read_limits.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <span>
 
 // The readers of a supplier's price list: CSV text, an XLSX workbook, and PDF text cut
 // at fixed columns or matched by patterns learnt from labelled sample lines. Each turns
@@ -69,6 +71,14 @@ QStringList excelSheetNames(const QByteArray& bytes);
 // message "Name and at least one Price column must be configured.".
 PriceSheetParseResult applyColumnTemplate(
     const QString& priceListId, const QList<QStringList>& rows, const QString& supplierId, const SupplierParsingTemplate& t);
+// The same for some consecutive rows of a table, the first of them its row firstRow
+// (the template's header rows are still the table's first), every product read at the
+// given time: the results of a table's rows read so, joined, are the whole table's.
+PriceSheetParseResult applyColumnTemplate(const QString& priceListId, std::span<const QStringList> rows,
+    qsizetype firstRow, const QString& supplierId, const SupplierParsingTemplate& t, const QDateTime& importedAt);
+// Results of consecutive parts of one read as one: the products in order, the failures
+// added up, the first error.
+PriceSheetParseResult joinedParseResults(QList<PriceSheetParseResult> parts);
 
 // The text of each page of a PDF in order, each word placed by its position on the
 // page (pdf_layout_text.h). Throws ravelin::Error when the file is larger than the

@@ -3,9 +3,14 @@
 #include "utils/export_service/csv_text.h"
 #include "utils/export_service/xlsx_reader.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
+#include <span>
+#include <utility>
 
 namespace ravelin {
 
@@ -19,6 +24,51 @@ QString pastedCsvField(const QString& cell)
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+// A table's rows mapped by a template on a pool, a part at a time as they are handed
+// over. Each part holds its rows and what it maps them by, so one that is still
+// running when the mapping is let go ends on its own.
+class PriceSheetPartsMapping {
+public:
+    PriceSheetPartsMapping(QThreadPool* pool, QString priceListId, QString supplierId, SupplierParsingTemplate t,
+        QDateTime importedAt)
+        : pool_(pool), priceListId_(std::move(priceListId)), supplierId_(std::move(supplierId)), template_(std::move(t)),
+          importedAt_(std::move(importedAt))
+    {
+    }
+
+    // The rows, the first of them the table's row firstRow.
+    void map(QList<QStringList> rows, qsizetype firstRow)
+    {
+        auto part = [rows = std::move(rows), firstRow, priceListId = priceListId_, supplierId = supplierId_,
+                        t = template_, importedAt = importedAt_] {
+            return applyColumnTemplate(priceListId, std::span(rows.constData(), std::size_t(rows.size())), firstRow,
+                supplierId, t, importedAt);
+        };
+        parts_.append(QtConcurrent::run(pool_, std::move(part)));
+    }
+
+    // Every part's result, in order, as one. Waits for the parts: a part not yet
+    // started is run on the waiting thread.
+    PriceSheetParseResult joined()
+    {
+        QList<PriceSheetParseResult> results;
+        for (QFuture<PriceSheetParseResult>& part : parts_) {
+            part.waitForFinished();
+            results.append(part.takeResult());
+        }
+        parts_.clear();
+        return joinedParseResults(std::move(results));
+    }
+
+private:
+    QThreadPool* pool_;
+    QString priceListId_;
+    QString supplierId_;
+    SupplierParsingTemplate template_;
+    QDateTime importedAt_;
+    QList<QFuture<PriceSheetParseResult>> parts_;
+};
 
 } // namespace
 
@@ -49,6 +99,19 @@ PriceSheetParseResult readTableColumns(const PriceSheetTable& table, bool workbo
     if (workbook && table.sheets.isEmpty())
         return {};
     return applyColumnTemplate(priceListId, table.rows, supplierId, t);
+}
+
+PriceSheetTableMapped readCsvTableMapped(const QByteArray& bytes, const QString& priceListId, const QString& supplierId,
+    const SupplierParsingTemplate& t, QThreadPool* pool)
+{
+    auto mapping = std::make_shared<PriceSheetPartsMapping>(pool, priceListId, supplierId, t, QDateTime::currentDateTime());
+    PriceSheetTableMapped read;
+    readCsvFileInBatches(bytes, UnclosedQuote::readAsText, kPriceSheetRowsPerPart, [&](QList<QStringList> rows) {
+        mapping->map(rows, read.table.rows.size());
+        read.table.rows.append(std::move(rows));
+    });
+    read.mapped = platform::startInBackground(pool, [mapping] { return mapping->joined(); });
+    return read;
 }
 
 qsizetype widestRow(const QList<QStringList>& rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/background.h"
 #include "utils/suppliers/price_sheet_parser.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -43,6 +45,17 @@ QList<QStringList> previewRowsOf(const QList<QStringList>& rows);
 // (a workbook: one without sheets gives the empty result) read them from the file.
 PriceSheetParseResult readTableColumns(const PriceSheetTable& table, bool workbook, const QString& priceListId,
     const QString& supplierId, const SupplierParsingTemplate& t);
+// A CSV table read while its rows are mapped, this many at a time.
+inline constexpr qsizetype kPriceSheetRowsPerPart = 4'000;
+// A CSV table as readCsvTable reads it, its rows mapped by the template's columns on
+// the pool while the rest are read. The mapping, once done, is what readTableColumns
+// gives for the table. Throws as readCsvTable does.
+struct PriceSheetTableMapped {
+    PriceSheetTable table;
+    platform::BackgroundJob<PriceSheetParseResult> mapped;
+};
+PriceSheetTableMapped readCsvTableMapped(const QByteArray& bytes, const QString& priceListId, const QString& supplierId,
+    const SupplierParsingTemplate& t, QThreadPool* pool);
 // The largest number of cells of any row.
 qsizetype widestRow(const QList<QStringList>& rows);
 

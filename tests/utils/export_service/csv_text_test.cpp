@@ -115,6 +115,33 @@ TEST(CsvToRows, AQuotedCellNeverClosedCanBeReadAsTextLosingNoRowAfterIt)
     EXPECT_EQ(read("\"q,\"\"\",b"), (Rows{{"q,\"", "b"}})) << "a closed quote reads as ever";
 }
 
+// Read in batches, any text gives the rows it gives read whole, in full batches but the
+// last; a fault comes once the full batches before it are handed over.
+TEST(CsvToRows, BatchesHandOverTheWholeReadInOrder)
+{
+    const char* texts[] = {"", "a,b\r\nc\nd\re", "a\r\n", "a\n\nb", "\"1\r\n2\r3\",x\ny\nz", "a,\"open\nb,c\nd",
+        "a,\"x\"\"\ny", "a\nb\nc,\""};
+    for (const char* text : texts) {
+        const QString csv = QString::fromUtf8(text);
+        for (const qsizetype size : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << text << " in batches of " << size);
+            QList<Rows> batches;
+            csvToRowBatches(csv, UnclosedQuote::readAsText, size, [&](QList<QStringList> batch) { batches.append(batch); });
+            Rows joined;
+            for (qsizetype k = 0; k < batches.size(); ++k) {
+                EXPECT_TRUE(k + 1 == batches.size() ? !batches[k].isEmpty() && batches[k].size() <= size : batches[k].size() == size);
+                joined.append(batches[k]);
+            }
+            EXPECT_EQ(joined, csvToRows(csv, UnclosedQuote::readAsText));
+        }
+    }
+    QList<Rows> before;
+    EXPECT_THROW(csvToRowBatches(QStringLiteral("a\nb\nc\n\"open"), UnclosedQuote::fails, 2,
+                     [&](QList<QStringList> batch) { before.append(batch); }),
+        Error);
+    EXPECT_EQ(before, (QList<Rows>{{{"a"}, {"b"}}})) << "the full batches before the fault";
+}
+
 TEST(ReadCsvFile, DecodesUtf8ElseLatin1AndRefusesTooLargeFiles)
 {
     EXPECT_EQ(readCsvFile(QByteArray("name\r\nCr\xc3\xa8me de cassis")), (Rows{{"name"}, {QStringLiteral("Crème de cassis")}}));

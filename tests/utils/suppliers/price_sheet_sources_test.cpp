@@ -1,11 +1,37 @@
 #include "utils/suppliers/price_sheet_sources.h"
 
 #include "platform/error.h"
+#include "support/wait.h"
 #include "utils/export_service/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ravelin;
+
+namespace {
+
+// Name, code and case price in the first three columns, one header row.
+SupplierParsingTemplate nameCodeCaseColumns()
+{
+    SupplierParsingTemplate columns;
+    columns.supplierId = QStringLiteral("s1");
+    columns.nameColumn = 0;
+    columns.codeColumn = 1;
+    columns.priceColumn = 2;
+    return columns;
+}
+
+// The time each row is read at is the only difference two reads of one table may show.
+PriceSheetParseResult untimedRead(PriceSheetParseResult result)
+{
+    for (SupplierProduct& row : result.products)
+        row.importedAt = QDateTime();
+    return result;
+}
+
+} // namespace
 
 TEST(PriceSheetSources, PastedTextBecomesCsvOnlyWhenItHoldsTabs)
 {
@@ -43,11 +69,7 @@ TEST(PriceSheetSources, ExtensionsDecideTheReader)
 // that gives what reading the file with the columns gives.
 TEST(PriceSheetSources, ATableReadOnceMapsAsTheFileReadWithItsColumns)
 {
-    SupplierParsingTemplate columns;
-    columns.supplierId = QStringLiteral("s1");
-    columns.nameColumn = 0;
-    columns.codeColumn = 1;
-    columns.priceColumn = 2;
+    const SupplierParsingTemplate columns = nameCodeCaseColumns();
     SupplierParsingTemplate noPrice = columns;
     noPrice.priceColumn.reset();
     SupplierParsingTemplate noHeader = columns;
@@ -71,21 +93,54 @@ TEST(PriceSheetSources, ATableReadOnceMapsAsTheFileReadWithItsColumns)
         {"the first sheet", true, std::nullopt, columns},
         {"the second sheet", true, QStringLiteral("Wine"), columns},
     };
-    // The time each row is read at is the only difference allowed.
-    const auto untimed = [](PriceSheetParseResult result) {
-        for (SupplierProduct& row : result.products)
-            row.importedAt = QDateTime();
-        return result;
-    };
     for (const Case& c : cases) {
         const PriceSheetTable table = c.isWorkbook ? readWorkbookTable(workbook, c.sheet) : readCsvTable(csv);
         const PriceSheetParseResult fromFile = c.isWorkbook ? parseExcelBytes(workbook, "pl1", c.sheet, "s1", c.t)
                                                             : parseCsvBytes(csv, "pl1", "s1", c.t);
-        EXPECT_EQ(untimed(readTableColumns(table, c.isWorkbook, "pl1", "s1", c.t)), untimed(fromFile)) << c.what;
+        EXPECT_EQ(untimedRead(readTableColumns(table, c.isWorkbook, "pl1", "s1", c.t)), untimedRead(fromFile)) << c.what;
     }
     EXPECT_EQ(readWorkbookTable(workbook, std::nullopt).sheets, (QStringList{"Spirits", "Wine"}));
     EXPECT_TRUE(readWorkbookTable(workbook, QStringLiteral("Beer")).rows.isEmpty());
     EXPECT_EQ(readTableColumns({}, true, "pl1", "s1", noPrice), PriceSheetParseResult{}) << "a workbook without sheets";
+}
+
+// A CSV table mapped while it is read gives the table and the result that reading it
+// first and mapping it after give, batch boundaries, header rows and failed rows
+// whatever they fall, every row read at one time.
+TEST(PriceSheetSources, ACsvTableMappedWhileReadIsTheTableReadThenMapped)
+{
+    QByteArray csv("Name,Code,Case\n");
+    const qsizetype lines = 2 * kPriceSheetRowsPerPart + 7;
+    for (qsizetype i = 1; i < lines; ++i) {
+        if (i == kPriceSheetRowsPerPart - 1)
+            csv += "\"Glen\nOrd\",GO,12.50\n"; // a quoted line end on a batch's last row
+        else if (i % 997 == 0 || i == kPriceSheetRowsPerPart || i == 2 * kPriceSheetRowsPerPart)
+            csv += "No Price " + QByteArray::number(i) + ",X,\n";
+        else
+            csv += "Gin " + QByteArray::number(i) + ",G" + QByteArray::number(i) + "," + QByteArray::number(10 + i % 50) + ".50\n";
+    }
+    const SupplierParsingTemplate columns = nameCodeCaseColumns();
+    SupplierParsingTemplate noHeader = columns;
+    noHeader.headerRows = 0;
+    SupplierParsingTemplate noPrice = columns;
+    noPrice.priceColumn.reset();
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    for (const SupplierParsingTemplate& t : {columns, noHeader, noPrice}) {
+        SCOPED_TRACE(testing::Message() << "header rows " << t.headerRows << (t.priceColumn ? "" : ", no price column"));
+        const PriceSheetTable table = readCsvTable(csv);
+        const PriceSheetParseResult whole = readTableColumns(table, false, "pl1", "s1", t);
+        PriceSheetTableMapped mapped = readCsvTableMapped(csv, "pl1", "s1", t, &pool);
+        EXPECT_EQ(mapped.table.rows, table.rows);
+        const PriceSheetParseResult result = test::await(platform::resultOf(std::move(mapped.mapped)));
+        EXPECT_EQ(untimedRead(result), untimedRead(whole));
+        if (t.priceColumn) {
+            EXPECT_GT(result.failCount, 3);
+            ASSERT_FALSE(result.products.isEmpty());
+            EXPECT_TRUE(std::all_of(result.products.cbegin(), result.products.cend(),
+                [&](const SupplierProduct& row) { return row.importedAt == result.products.first().importedAt; }));
+        }
+    }
 }
 
 TEST(PriceSheetSources, SampleLinesSplitAtWideGaps)
