@@ -48,10 +48,12 @@ public:
         parts_.append(QtConcurrent::run(pool_, std::move(part)));
     }
 
-    // Every part's result, in order, as one. Waits for the parts: a part not yet
-    // started is run on the waiting thread.
+    // Every part's result, in order, as one, once each is done. Run on the pool, it
+    // waits only for parts the pool has begun: they were queued before it.
     PriceSheetParseResult joined()
     {
+        if (parts_.isEmpty())
+            return applyColumnTemplate(priceListId_, {}, 0, supplierId_, template_, importedAt_);
         QList<PriceSheetParseResult> results;
         for (QFuture<PriceSheetParseResult>& part : parts_) {
             part.waitForFinished();

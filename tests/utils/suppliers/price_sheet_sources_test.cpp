@@ -128,6 +128,9 @@ TEST(PriceSheetSources, ACsvTableMappedWhileReadIsTheTableReadThenMapped)
     pool.setMaxThreadCount(2);
     for (const SupplierParsingTemplate& t : {columns, noHeader, noPrice}) {
         SCOPED_TRACE(testing::Message() << "header rows " << t.headerRows << (t.priceColumn ? "" : ", no price column"));
+        EXPECT_EQ(test::await(platform::resultOf(readCsvTableMapped({}, "pl1", "s1", t, &pool).mapped)),
+            readTableColumns({}, false, "pl1", "s1", t))
+            << "an empty file";
         const PriceSheetTable table = readCsvTable(csv);
         const PriceSheetParseResult whole = readTableColumns(table, false, "pl1", "s1", t);
         PriceSheetTableMapped mapped = readCsvTableMapped(csv, "pl1", "s1", t, &pool);
