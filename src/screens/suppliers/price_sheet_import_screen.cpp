@@ -173,6 +173,9 @@ QCoro::Task<> releaseWhenDone(QCoro::Task<PriceSheetParseResult> mapping, std::s
     releaser->release(std::move(read.products));
 }
 
+// A mapping the load has already done.
+QCoro::Task<PriceSheetParseResult> mappingDone(PriceSheetParseResult mapped) { co_return mapped; }
+
 void letMappingGo(QCoro::Task<PriceSheetParseResult> mapping, std::shared_ptr<platform::ValueReleaser> releaser)
 {
     platform::startDetached(releaseWhenDone(std::move(mapping), std::move(releaser)), QStringLiteral("price-sheet-import"));
@@ -524,14 +527,14 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
     isPdf_ = pdf;
     // A PDF's text and, for fixed columns not yet set, their boundaries; else the whole
     // table, read once here: the preview maps its rows. The pool maps them by the layout
-    // held now, a CSV file's while the rest is read, a workbook's right after: taken
-    // when the page holds that layout once the table is stored (see mapAhead), let go
-    // otherwise.
+    // held now, a CSV file's as it reads them, a workbook's right after: taken when the
+    // page holds that layout once the table is stored (see mapAhead), let go otherwise.
     struct LoadedFile {
         QStringList pages;
         std::optional<QList<qint64>> boundaries;
         PriceSheetTable table;
         std::optional<platform::BackgroundJob<PriceSheetParseResult>> mapping;
+        std::optional<PriceSheetParseResult> mapped;
     };
     const SupplierParsingTemplate mappedBy = buildTemplate();
     auto reading = [bytes, pdf, csv, detect = strategy_ == PdfStrategy::columns && !boundaries_, mappedBy,
@@ -547,7 +550,7 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             if (csv) {
                 PriceSheetTableMapped mapped = readCsvTableMapped(bytes, tempId, supplierId, mappedBy, pool);
                 read.table = std::move(mapped.table);
-                read.mapping = std::move(mapped.mapped);
+                read.mapped = std::move(mapped.mapped);
             } else {
                 read.table = readWorkbookTable(bytes, std::nullopt);
                 auto mapping = [table = read.table, tempId, supplierId, mappedBy] {
@@ -574,6 +577,8 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
         if (!self) {
             if (read.mapping)
                 letMappingGo(platform::resultOf(*std::move(read.mapping)), releaser);
+            if (read.mapped)
+                releaser->release(*std::move(read.mapped));
             co_return;
         }
         if (pdf) {
@@ -589,7 +594,8 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             table_ = std::move(read.table);
             if (!mode_)
                 mode_ = Mode::structured;
-            mapAhead(MappingAhead{mappedBy, platform::resultOf(*std::move(read.mapping))});
+            mapAhead(MappingAhead{mappedBy,
+                read.mapped ? mappingDone(*std::move(read.mapped)) : platform::resultOf(*std::move(read.mapping))});
         }
     } catch (...) {
         if (!self)

@@ -106,10 +106,12 @@ QString decodeOutsideText(const QByteArray& bytes)
     return text;
 }
 
-void csvToRowBatches(const QString& text, UnclosedQuote unclosed, qsizetype batchRows,
-    const std::function<void(QList<QStringList>)>& takeRows)
+namespace {
+
+// The rows from `begin` on, read as if a row began there outside any quote, up to and
+// including the first that ends at or past `stopAt`.
+CsvPiece readCsvRows(const QString& text, qsizetype begin, qsizetype stopAt, UnclosedQuote unclosed)
 {
-    batchRows = std::max<qsizetype>(batchRows, 1);
     QList<QStringList> rows;
     QStringList row;
     QString cell;
@@ -122,7 +124,7 @@ void csvToRowBatches(const QString& text, UnclosedQuote unclosed, qsizetype batc
     // changes while it is open.
     qsizetype quoteAt = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = begin; i < n; ++i) {
         const QChar c = text.at(i);
         const bool lineEnd = c == u'\n' || c == u'\r';
         if (lineEnd && c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
@@ -153,8 +155,8 @@ void csvToRowBatches(const QString& text, UnclosedQuote unclosed, qsizetype batc
             row.append(std::exchange(cell, QString()));
             rows.append(std::exchange(row, QStringList()));
             rowStarted = false;
-            if (rows.size() == batchRows)
-                takeRows(std::exchange(rows, QList<QStringList>()));
+            if (i + 1 >= stopAt)
+                return {std::move(rows), i + 1, !quotesAreText};
             continue;
         }
         rowStarted = true;
@@ -179,33 +181,36 @@ void csvToRowBatches(const QString& text, UnclosedQuote unclosed, qsizetype batc
         row.append(cell);
         rows.append(row);
     }
-    if (!rows.isEmpty())
-        takeRows(std::move(rows));
+    return {std::move(rows), n, !quotesAreText};
 }
+
+} // namespace
 
 QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed)
 {
-    QList<QStringList> rows;
-    csvToRowBatches(text, unclosed, std::numeric_limits<qsizetype>::max(), [&rows](QList<QStringList> batch) {
-        if (rows.isEmpty())
-            rows = std::move(batch);
-        else
-            rows.append(std::move(batch));
-    });
-    return rows;
+    return readCsvRows(text, 0, std::numeric_limits<qsizetype>::max(), unclosed).rows;
+}
+
+CsvPiece csvPieceRows(const QString& text, qsizetype begin, qsizetype stopAt)
+{
+    return readCsvRows(text, std::clamp<qsizetype>(begin, 0, text.size()), stopAt, UnclosedQuote::readAsText);
+}
+
+qsizetype csvLineStartAfter(const QString& text, qsizetype at)
+{
+    for (qsizetype i = std::max<qsizetype>(at, 0); i < text.size(); ++i) {
+        if (text.at(i) == u'\n')
+            return i + 1;
+        if (text.at(i) == u'\r')
+            return i + 1 < text.size() && text.at(i + 1) == u'\n' ? i + 2 : i + 1;
+    }
+    return text.size();
 }
 
 QList<QStringList> readCsvFile(const QByteArray& bytes, UnclosedQuote unclosed)
 {
     requireReadableFileSize(bytes.size());
     return csvToRows(decodeOutsideText(bytes), unclosed);
-}
-
-void readCsvFileInBatches(const QByteArray& bytes, UnclosedQuote unclosed, qsizetype batchRows,
-    const std::function<void(QList<QStringList>)>& takeRows)
-{
-    requireReadableFileSize(bytes.size());
-    csvToRowBatches(decodeOutsideText(bytes), unclosed, batchRows, takeRows);
 }
 
 } // namespace ravelin

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <variant>
 
 namespace ravelin {
@@ -68,18 +67,25 @@ enum class UnclosedQuote { fails, readAsText };
 // kept as written. A line end after the last row adds no empty row. A quoted cell that
 // is never closed throws ravelin::Error, unless it is to be read as text.
 QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed = UnclosedQuote::fails);
-// The same rows handed over in order as they are read, batchRows at a time (the last
-// batch may hold fewer; text without rows hands over none), so that a caller can put
-// the first rows to use while the rest are read. A fault throws as csvToRows does,
-// once the full batches read before it have been handed over.
-void csvToRowBatches(const QString& text, UnclosedQuote unclosed, qsizetype batchRows,
-    const std::function<void(QList<QStringList>)>& takeRows);
+// A piece of CSV text read on its own, so that pieces of one text can be read at once,
+// each on a thread of its own (a quote never closed is read as text): the rows from
+// `begin` on, read as if a row began there outside any quote, up to and including the
+// first row that ends at or past `stopAt`. `end` is where that row ended (the text's
+// end when none did), `clean` whether no quote had to be read as text by then. A piece
+// that begins where the one before it ended clean is read as the whole text is there:
+// the rows of such pieces, in order, are csvToRows's.
+struct CsvPiece {
+    QList<QStringList> rows;
+    qsizetype end = 0;
+    bool clean = true;
+};
+CsvPiece csvPieceRows(const QString& text, qsizetype begin, qsizetype stopAt);
+// Where the line after position `at` starts: past the first line end (CR LF as one) at
+// or after it; the text's size when there is none.
+qsizetype csvLineStartAfter(const QString& text, qsizetype at);
 
 // The rows of a CSV file's bytes: at most kMaxReadFileBytes (else "The file is too
 // large to read."), decoded by decodeOutsideText.
 QList<QStringList> readCsvFile(const QByteArray& bytes, UnclosedQuote unclosed = UnclosedQuote::fails);
-// The same, its rows handed over in batches as csvToRowBatches does.
-void readCsvFileInBatches(const QByteArray& bytes, UnclosedQuote unclosed, qsizetype batchRows,
-    const std::function<void(QList<QStringList>)>& takeRows);
 
 } // namespace ravelin

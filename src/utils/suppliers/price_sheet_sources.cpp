@@ -1,6 +1,7 @@
 #include "utils/suppliers/price_sheet_sources.h"
 
 #include "utils/export_service/csv_text.h"
+#include "utils/export_service/file_read_limits.h"
 #include "utils/export_service/xlsx_reader.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <memory>
 #include <span>
 #include <utility>
 
@@ -24,53 +24,6 @@ QString pastedCsvField(const QString& cell)
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-
-// A table's rows mapped by a template on a pool, a part at a time as they are handed
-// over. Each part holds its rows and what it maps them by, so one that is still
-// running when the mapping is let go ends on its own.
-class PriceSheetPartsMapping {
-public:
-    PriceSheetPartsMapping(QThreadPool* pool, QString priceListId, QString supplierId, SupplierParsingTemplate t,
-        QDateTime importedAt)
-        : pool_(pool), priceListId_(std::move(priceListId)), supplierId_(std::move(supplierId)), template_(std::move(t)),
-          importedAt_(std::move(importedAt))
-    {
-    }
-
-    // The rows, the first of them the table's row firstRow.
-    void map(QList<QStringList> rows, qsizetype firstRow)
-    {
-        auto part = [rows = std::move(rows), firstRow, priceListId = priceListId_, supplierId = supplierId_,
-                        t = template_, importedAt = importedAt_] {
-            return applyColumnTemplate(priceListId, std::span(rows.constData(), std::size_t(rows.size())), firstRow,
-                supplierId, t, importedAt);
-        };
-        parts_.append(QtConcurrent::run(pool_, std::move(part)));
-    }
-
-    // Every part's result, in order, as one, once each is done. Run on the pool, it
-    // waits only for parts the pool has begun: they were queued before it.
-    PriceSheetParseResult joined()
-    {
-        if (parts_.isEmpty())
-            return applyColumnTemplate(priceListId_, {}, 0, supplierId_, template_, importedAt_);
-        QList<PriceSheetParseResult> results;
-        for (QFuture<PriceSheetParseResult>& part : parts_) {
-            part.waitForFinished();
-            results.append(part.takeResult());
-        }
-        parts_.clear();
-        return joinedParseResults(std::move(results));
-    }
-
-private:
-    QThreadPool* pool_;
-    QString priceListId_;
-    QString supplierId_;
-    SupplierParsingTemplate template_;
-    QDateTime importedAt_;
-    QList<QFuture<PriceSheetParseResult>> parts_;
-};
 
 } // namespace
 
@@ -106,14 +59,58 @@ PriceSheetParseResult readTableColumns(const PriceSheetTable& table, bool workbo
 PriceSheetTableMapped readCsvTableMapped(const QByteArray& bytes, const QString& priceListId, const QString& supplierId,
     const SupplierParsingTemplate& t, QThreadPool* pool)
 {
-    auto mapping = std::make_shared<PriceSheetPartsMapping>(pool, priceListId, supplierId, t, QDateTime::currentDateTime());
-    PriceSheetTableMapped read;
-    readCsvFileInBatches(bytes, UnclosedQuote::readAsText, kPriceSheetRowsPerPart, [&](QList<QStringList> rows) {
-        mapping->map(rows, read.table.rows.size());
-        read.table.rows.append(std::move(rows));
-    });
-    read.mapped = platform::startInBackground(pool, [mapping] { return mapping->joined(); });
-    return read;
+    requireReadableFileSize(bytes.size());
+    const QString text = decodeOutsideText(bytes);
+    const QDateTime importedAt = QDateTime::currentDateTime();
+    // Each piece starts at a line start; a later one is past the header rows, which
+    // is checked once the first piece's rows are counted. A piece not yet begun when
+    // it is waited for is read by the waiting thread.
+    QList<qsizetype> starts{0};
+    const qsizetype pieces = pool == nullptr
+        ? 1
+        : std::clamp<qsizetype>(text.size() / kPriceSheetCharsPerPiece, 1, std::max(pool->maxThreadCount(), 1));
+    for (qsizetype k = 1; k < pieces; ++k) {
+        const qsizetype start = csvLineStartAfter(text, text.size() * k / pieces);
+        if (start > starts.last() && start < text.size())
+            starts.append(start);
+    }
+    struct Piece {
+        CsvPiece read;
+        PriceSheetParseResult mapped;
+    };
+    const auto readPiece = [text, starts, priceListId, supplierId, t, importedAt](qsizetype k) {
+        Piece piece;
+        piece.read = csvPieceRows(text, starts.at(k), k + 1 < starts.size() ? starts.at(k + 1) : text.size());
+        piece.mapped = applyColumnTemplate(priceListId, std::span(piece.read.rows.constData(), std::size_t(piece.read.rows.size())),
+            k == 0 ? 0 : std::max<qint64>(t.headerRows, 0), supplierId, t, importedAt);
+        return piece;
+    };
+    QList<QFuture<Piece>> others;
+    for (qsizetype k = 1; k < starts.size(); ++k)
+        others.append(QtConcurrent::run(pool, readPiece, k));
+    QList<Piece> read{readPiece(0)};
+    for (QFuture<Piece>& other : others) {
+        other.waitForFinished();
+        read.append(other.takeResult());
+    }
+    // A piece was read as the whole text is read there only if the one before it ended
+    // where it began, with no quote read as text; else the text is read whole.
+    bool joinable = read.size() == 1 || read.first().read.rows.size() >= t.headerRows;
+    for (qsizetype k = 1; k < read.size() && joinable; ++k)
+        joinable = read.at(k - 1).read.end == starts.at(k) && read.at(k - 1).read.clean;
+    PriceSheetTableMapped table;
+    if (!joinable) {
+        table.table.rows = csvToRows(text, UnclosedQuote::readAsText);
+        table.mapped = readTableColumns(table.table, false, priceListId, supplierId, t);
+        return table;
+    }
+    QList<PriceSheetParseResult> results;
+    for (Piece& piece : read) {
+        table.table.rows.append(std::move(piece.read.rows));
+        results.append(std::move(piece.mapped));
+    }
+    table.mapped = joinedParseResults(std::move(results));
+    return table;
 }
 
 qsizetype widestRow(const QList<QStringList>& rows)

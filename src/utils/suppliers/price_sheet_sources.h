@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/background.h"
 #include "utils/suppliers/price_sheet_parser.h"
 
 #include <QByteArray>
@@ -45,14 +44,17 @@ QList<QStringList> previewRowsOf(const QList<QStringList>& rows);
 // (a workbook: one without sheets gives the empty result) read them from the file.
 PriceSheetParseResult readTableColumns(const PriceSheetTable& table, bool workbook, const QString& priceListId,
     const QString& supplierId, const SupplierParsingTemplate& t);
-// A CSV table read while its rows are mapped, this many at a time.
-inline constexpr qsizetype kPriceSheetRowsPerPart = 4'000;
-// A CSV table as readCsvTable reads it, its rows mapped by the template's columns on
-// the pool while the rest are read. The mapping, once done, is what readTableColumns
-// gives for the table. Throws as readCsvTable does.
+// A CSV text of at least twice this many characters is read in pieces when a pool is given.
+inline constexpr qsizetype kPriceSheetCharsPerPiece = 128 * 1024;
+// A CSV table as readCsvTable reads it, with its rows mapped by the template's columns
+// as readTableColumns maps them, every row read at one time. With a pool, a long text
+// is read and mapped in pieces at once, one a thread of the pool at most, cut at line
+// starts; when a cut falls inside a quoted cell, the text is read whole instead. The
+// call waits for its pieces: make it on a thread that may wait (one of the pool).
+// Throws as readCsvTable does.
 struct PriceSheetTableMapped {
     PriceSheetTable table;
-    platform::BackgroundJob<PriceSheetParseResult> mapped;
+    PriceSheetParseResult mapped;
 };
 PriceSheetTableMapped readCsvTableMapped(const QByteArray& bytes, const QString& priceListId, const QString& supplierId,
     const SupplierParsingTemplate& t, QThreadPool* pool);

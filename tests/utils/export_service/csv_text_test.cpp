@@ -115,31 +115,51 @@ TEST(CsvToRows, AQuotedCellNeverClosedCanBeReadAsTextLosingNoRowAfterIt)
     EXPECT_EQ(read("\"q,\"\"\",b"), (Rows{{"q,\"", "b"}})) << "a closed quote reads as ever";
 }
 
-// Read in batches, any text gives the rows it gives read whole, in full batches but the
-// last; a fault comes once the full batches before it are handed over.
-TEST(CsvToRows, BatchesHandOverTheWholeReadInOrder)
+// Cut at any line start, a text read in two pieces gives the rows of the whole wherever
+// the first piece ends clean where the second begins; a cut inside a quoted cell or
+// after a quote read as text does not.
+TEST(CsvToRows, PiecesCutWhereTheFirstEndsCleanReadAsTheWhole)
 {
-    const char* texts[] = {"", "a,b\r\nc\nd\re", "a\r\n", "a\n\nb", "\"1\r\n2\r3\",x\ny\nz", "a,\"open\nb,c\nd",
-        "a,\"x\"\"\ny", "a\nb\nc,\""};
-    for (const char* text : texts) {
-        const QString csv = QString::fromUtf8(text);
-        for (const qsizetype size : {1, 2, 3}) {
-            SCOPED_TRACE(testing::Message() << text << " in batches of " << size);
-            QList<Rows> batches;
-            csvToRowBatches(csv, UnclosedQuote::readAsText, size, [&](QList<QStringList> batch) { batches.append(batch); });
-            Rows joined;
-            for (qsizetype k = 0; k < batches.size(); ++k) {
-                EXPECT_TRUE(k + 1 == batches.size() ? !batches[k].isEmpty() && batches[k].size() <= size : batches[k].size() == size);
-                joined.append(batches[k]);
-            }
-            EXPECT_EQ(joined, csvToRows(csv, UnclosedQuote::readAsText));
+    struct Case {
+        const char* csv;
+        int badCuts; // cuts at a line start the whole read does not end a clean row at
+    };
+    const Case cases[] = {
+        {"a,b\r\nc\nd\re", 0},
+        {"a\r\n", 0},
+        {"a\n\nb", 0},
+        {"\"1\r\n2\r3\",x\ny\nz", 2},
+        {"a,\"open\nb,c\nd", 2},
+        {"a,\"x\"\"\ny", 1},
+        {"q\n\"x\ny\"\"\n\"z\",w\n", 2},
+    };
+    for (const Case& c : cases) {
+        const QString csv = QString::fromUtf8(c.csv);
+        const Rows whole = csvToRows(csv, UnclosedQuote::readAsText);
+        EXPECT_EQ(csvPieceRows(csv, 0, std::numeric_limits<qsizetype>::max()).rows, whole) << c.csv;
+        QList<qsizetype> cuts;
+        for (qsizetype at = 0; at < csv.size(); ++at) {
+            const qsizetype cut = csvLineStartAfter(csv, at);
+            if (cut < csv.size() && (cuts.isEmpty() || cuts.last() != cut))
+                cuts.append(cut);
         }
+        int badCuts = 0;
+        for (const qsizetype cut : cuts) {
+            SCOPED_TRACE(testing::Message() << c.csv << " cut at " << cut);
+            const CsvPiece first = csvPieceRows(csv, 0, cut);
+            if (first.end != cut || !first.clean) {
+                ++badCuts;
+                continue;
+            }
+            Rows joined = first.rows;
+            joined.append(csvPieceRows(csv, cut, std::numeric_limits<qsizetype>::max()).rows);
+            EXPECT_EQ(joined, whole);
+        }
+        EXPECT_EQ(badCuts, c.badCuts) << c.csv;
     }
-    QList<Rows> before;
-    EXPECT_THROW(csvToRowBatches(QStringLiteral("a\nb\nc\n\"open"), UnclosedQuote::fails, 2,
-                     [&](QList<QStringList> batch) { before.append(batch); }),
-        Error);
-    EXPECT_EQ(before, (QList<Rows>{{{"a"}, {"b"}}})) << "the full batches before the fault";
+    EXPECT_EQ(csvLineStartAfter(QStringLiteral("ab\r\ncd"), 1), 4) << "CR LF is one line end";
+    EXPECT_EQ(csvLineStartAfter(QStringLiteral("ab\rcd"), 0), 3);
+    EXPECT_EQ(csvLineStartAfter(QStringLiteral("abcd"), 1), 4);
 }
 
 TEST(ReadCsvFile, DecodesUtf8ElseLatin1AndRefusesTooLargeFiles)

@@ -1,7 +1,6 @@
 #include "utils/suppliers/price_sheet_sources.h"
 
 #include "platform/error.h"
-#include "support/wait.h"
 #include "utils/export_service/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
@@ -104,45 +103,57 @@ TEST(PriceSheetSources, ATableReadOnceMapsAsTheFileReadWithItsColumns)
     EXPECT_EQ(readTableColumns({}, true, "pl1", "s1", noPrice), PriceSheetParseResult{}) << "a workbook without sheets";
 }
 
-// A CSV table mapped while it is read gives the table and the result that reading it
-// first and mapping it after give, batch boundaries, header rows and failed rows
-// whatever they fall, every row read at one time.
-TEST(PriceSheetSources, ACsvTableMappedWhileReadIsTheTableReadThenMapped)
+// A CSV table read and mapped in pieces gives the table and the result that reading it
+// whole and mapping it after give: header rows and failed rows wherever they fall, a
+// quoted cell across a cut, a quote never closed before one, every row read at one time.
+TEST(PriceSheetSources, ACsvTableReadInPiecesIsTheTableReadWholeThenMapped)
 {
-    QByteArray csv("Name,Code,Case\n");
-    const qsizetype lines = 2 * kPriceSheetRowsPerPart + 7;
-    for (qsizetype i = 1; i < lines; ++i) {
-        if (i == kPriceSheetRowsPerPart - 1)
-            csv += "\"Glen\nOrd\",GO,12.50\n"; // a quoted line end on a batch's last row
-        else if (i % 997 == 0 || i == kPriceSheetRowsPerPart || i == 2 * kPriceSheetRowsPerPart)
-            csv += "No Price " + QByteArray::number(i) + ",X,\n";
-        else
-            csv += "Gin " + QByteArray::number(i) + ",G" + QByteArray::number(i) + "," + QByteArray::number(10 + i % 50) + ".50\n";
-    }
+    const auto sheet = [](qsizetype quotedAt, qsizetype unclosedAt) {
+        QByteArray csv("Name,Code,Case\n");
+        for (qsizetype i = 1; csv.size() < 3 * kPriceSheetCharsPerPiece; ++i) {
+            if (i == quotedAt)
+                csv += "\"Glen" + QByteArray(2 * kPriceSheetCharsPerPiece / 3, '\n') + "Ord\",GO,12.50\n";
+            else if (i == unclosedAt)
+                csv += "\"Oban,OB,14\n";
+            else if (unclosedAt > 0 && i % 1499 == 0)
+                csv += "\"\",NQ,5.00\n"; // an empty quoted name, but two quotes after the one never closed
+            else if (i % 997 == 0)
+                csv += "No Price " + QByteArray::number(i) + ",X,\n";
+            else
+                csv += "Gin " + QByteArray::number(i) + ",G" + QByteArray::number(i) + "," + QByteArray::number(10 + i % 50) + ".50\n";
+        }
+        return csv;
+    };
     const SupplierParsingTemplate columns = nameCodeCaseColumns();
     SupplierParsingTemplate noHeader = columns;
     noHeader.headerRows = 0;
     SupplierParsingTemplate noPrice = columns;
     noPrice.priceColumn.reset();
+    struct Case {
+        const char* what;
+        QByteArray csv;
+        SupplierParsingTemplate t;
+    };
+    const QByteArray plain = sheet(0, 0);
+    const QList<Case> cases = {
+        {"one header row", plain, columns},
+        {"no header row", plain, noHeader},
+        {"no price column", plain, noPrice},
+        {"a quoted cell across a cut", sheet(4000, 0), columns},
+        {"a quote never closed", sheet(0, 50), columns},
+        {"an empty file", QByteArray(), columns},
+        {"an empty file, no price column", QByteArray(), noPrice},
+    };
     QThreadPool pool;
-    pool.setMaxThreadCount(2);
-    for (const SupplierParsingTemplate& t : {columns, noHeader, noPrice}) {
-        SCOPED_TRACE(testing::Message() << "header rows " << t.headerRows << (t.priceColumn ? "" : ", no price column"));
-        EXPECT_EQ(test::await(platform::resultOf(readCsvTableMapped({}, "pl1", "s1", t, &pool).mapped)),
-            readTableColumns({}, false, "pl1", "s1", t))
-            << "an empty file";
-        const PriceSheetTable table = readCsvTable(csv);
-        const PriceSheetParseResult whole = readTableColumns(table, false, "pl1", "s1", t);
-        PriceSheetTableMapped mapped = readCsvTableMapped(csv, "pl1", "s1", t, &pool);
-        EXPECT_EQ(mapped.table.rows, table.rows);
-        const PriceSheetParseResult result = test::await(platform::resultOf(std::move(mapped.mapped)));
-        EXPECT_EQ(untimedRead(result), untimedRead(whole));
-        if (t.priceColumn) {
-            EXPECT_GT(result.failCount, 3);
-            ASSERT_FALSE(result.products.isEmpty());
-            EXPECT_TRUE(std::all_of(result.products.cbegin(), result.products.cend(),
-                [&](const SupplierProduct& row) { return row.importedAt == result.products.first().importedAt; }));
-        }
+    pool.setMaxThreadCount(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PriceSheetTable table = readCsvTable(c.csv);
+        const PriceSheetTableMapped read = readCsvTableMapped(c.csv, "pl1", "s1", c.t, &pool);
+        EXPECT_EQ(read.table.rows, table.rows);
+        EXPECT_EQ(untimedRead(read.mapped), untimedRead(readTableColumns(table, false, "pl1", "s1", c.t)));
+        EXPECT_TRUE(std::all_of(read.mapped.products.cbegin(), read.mapped.products.cend(),
+            [&](const SupplierProduct& row) { return row.importedAt == read.mapped.products.first().importedAt; }));
     }
 }
 
