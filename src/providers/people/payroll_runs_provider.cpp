@@ -1,0 +1,62 @@
+#include "providers/people/payroll_runs_provider.h"
+
+#include "providers/people/people_repositories.h"
+#include "repositories/people/firestore_payroll_repository.h"
+
+#include <algorithm>
+
+namespace ravelin {
+
+const state::NotifierProvider<PayrollRunsNotifier> payrollRunsProvider(QStringLiteral("payrollRunsProvider"));
+
+PayrollRunsNotifier::PayrollRunsNotifier() : StoreLiveListNotifier(payrollRepositoryProvider) {}
+
+platform::ListenerRegistration PayrollRunsNotifier::watch(const FirestorePayrollRepository& repository,
+    std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
+{
+    return repository.watchRuns(
+        [onItems = std::move(onItems)](repository::ReadableList<PayrollRun> list) {
+            for (const repository::UnreadableDocument& bad : list.unreadable) {
+                if (bad.changed)
+                    platform::CrashLog::record(
+                        QStringLiteral("The pay run %1 cannot be read and is left out: %2").arg(bad.id, bad.message),
+                        QString(), QStringLiteral("payroll-runs-read"));
+            }
+            onItems(std::move(list.records));
+        },
+        std::move(onError));
+}
+
+PayrollRunsNotifier::Items PayrollRunsNotifier::arrange(Items items) const
+{
+    std::stable_sort(items.begin(), items.end(),
+        [](const PayrollRun& a, const PayrollRun& b) { return a.paymentDate > b.paymentDate; });
+    return items;
+}
+
+void PayrollRunsNotifier::reportError(const QString& message) const
+{
+    platform::CrashLog::record(QStringLiteral("payroll_runs stream error: ") + message, QString(),
+        QStringLiteral("payroll-runs-stream"));
+}
+
+QCoro::Task<> PayrollRunsNotifier::save(PayrollRun run)
+{
+    const std::shared_ptr<FirestorePayrollRepository> repository = container().read(payrollRepositoryProvider);
+    Items shown = state();
+    shown.removeIf([&](const PayrollRun& each) { return each.id == run.id; });
+    shown.append(run);
+    setState(arrange(std::move(shown)));
+    co_await repository->saveRun(std::move(run));
+}
+
+QCoro::Task<> PayrollRunsNotifier::remove(QString id)
+{
+    const std::shared_ptr<FirestorePayrollRepository> repository = container().read(payrollRepositoryProvider);
+    Items shown = state();
+    shown.removeIf([&](const PayrollRun& each) { return each.id == id; });
+    setState(std::move(shown));
+    co_await repository->deleteRun(std::move(id));
+}
+
+} // namespace ravelin
