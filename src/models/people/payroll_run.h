@@ -111,6 +111,9 @@ struct PayrollRun {
 
     bool operator==(const PayrollRun&) const = default;
 
+    // The order of the lists of runs: the later payment date first.
+    static bool listedBefore(const PayrollRun& a, const PayrollRun& b) { return a.paymentDate > b.paymentDate; }
+
     // Sums over the entries, in whole pence.
     qint64 totalGross() const;
     qint64 totalPaye() const;

@@ -27,13 +27,6 @@ platform::ListenerRegistration PayrollRunsNotifier::watch(const FirestorePayroll
         std::move(onError));
 }
 
-PayrollRunsNotifier::Items PayrollRunsNotifier::arrange(Items items) const
-{
-    std::stable_sort(items.begin(), items.end(),
-        [](const PayrollRun& a, const PayrollRun& b) { return a.paymentDate > b.paymentDate; });
-    return items;
-}
-
 void PayrollRunsNotifier::reportError(const QString& message) const
 {
     platform::CrashLog::record(QStringLiteral("payroll_runs stream error: ") + message, QString(),
@@ -46,7 +39,8 @@ QCoro::Task<> PayrollRunsNotifier::save(PayrollRun run)
     Items shown = state();
     shown.removeIf([&](const PayrollRun& each) { return each.id == run.id; });
     shown.append(run);
-    setState(arrange(std::move(shown)));
+    std::stable_sort(shown.begin(), shown.end(), PayrollRun::listedBefore);
+    setState(std::move(shown));
     co_await repository->saveRun(std::move(run));
 }
 

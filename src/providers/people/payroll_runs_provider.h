@@ -24,7 +24,6 @@ public:
 protected:
     platform::ListenerRegistration watch(const FirestorePayrollRepository& repository,
         std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
-    Items arrange(Items items) const override;
     void reportError(const QString& message) const override;
 };
 

@@ -2,34 +2,57 @@
 
 #include "repositories/changed_fields.h"
 
+#include <algorithm>
+
 namespace ravelin {
+
+namespace {
+
+// The lists are read unordered and sorted here: the store's ordering would leave out,
+// unseen, a document that lacks the field it orders by, where it should be named as
+// one that cannot be read.
+repository::ReadableList<Employee> byStartDate(repository::ReadableList<Employee> list)
+{
+    std::stable_sort(list.records.begin(), list.records.end(),
+        [](const Employee& a, const Employee& b) { return a.startDate < b.startDate; });
+    return list;
+}
+
+repository::ReadableList<PayrollRun> newestPaymentFirst(repository::ReadableList<PayrollRun> list)
+{
+    std::stable_sort(list.records.begin(), list.records.end(), PayrollRun::listedBefore);
+    return list;
+}
+
+} // namespace
 
 platform::Query FirestorePayrollRepository::employeesQuery() const
 {
-    return platform::Query(collection(kEmployees)).orderBy(Employee::kStartDate);
+    return platform::Query(collection(kEmployees));
 }
 
 platform::Query FirestorePayrollRepository::runsQuery() const
 {
-    return platform::Query(collection(kPayrollRuns))
-        .orderBy(PayrollRun::kPaymentDate, platform::Query::Direction::Descending);
+    return platform::Query(collection(kPayrollRuns));
 }
 
 QList<RepositoryQuery> FirestorePayrollRepository::queries() const
 {
-    return {{QStringLiteral("employees by start date"), employeesQuery()},
-        {QStringLiteral("pay runs, newest payment first"), runsQuery()}};
+    return {{QStringLiteral("employees"), employeesQuery()}, {QStringLiteral("pay runs"), runsQuery()}};
 }
 
 QCoro::Task<repository::ReadableList<Employee>> FirestorePayrollRepository::getAllEmployees() const
 {
-    return repository::readReadable<Employee>(storeHandle(), employeesQuery());
+    co_return byStartDate(co_await repository::readReadable<Employee>(storeHandle(), employeesQuery()));
 }
 
 platform::ListenerRegistration FirestorePayrollRepository::watchEmployees(
     std::function<void(repository::ReadableList<Employee>)> onList, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository::listenReadable<Employee>(store(), employeesQuery(), std::move(onList), std::move(onError));
+    return repository::listenReadable<Employee>(
+        store(), employeesQuery(),
+        [onList = std::move(onList)](repository::ReadableList<Employee> list) { onList(byStartDate(std::move(list))); },
+        std::move(onError));
 }
 
 QCoro::Task<> FirestorePayrollRepository::saveEmployee(Employee employee) const
@@ -55,13 +78,17 @@ QCoro::Task<> FirestorePayrollRepository::deleteEmployee(QString id) const
 
 QCoro::Task<repository::ReadableList<PayrollRun>> FirestorePayrollRepository::getAllRuns() const
 {
-    return repository::readReadable<PayrollRun>(storeHandle(), runsQuery());
+    co_return newestPaymentFirst(co_await repository::readReadable<PayrollRun>(storeHandle(), runsQuery()));
 }
 
 platform::ListenerRegistration FirestorePayrollRepository::watchRuns(
     std::function<void(repository::ReadableList<PayrollRun>)> onList, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository::listenReadable<PayrollRun>(store(), runsQuery(), std::move(onList), std::move(onError));
+    return repository::listenReadable<PayrollRun>(
+        store(), runsQuery(),
+        [onList = std::move(onList)](
+            repository::ReadableList<PayrollRun> list) { onList(newestPaymentFirst(std::move(list))); },
+        std::move(onError));
 }
 
 QCoro::Task<> FirestorePayrollRepository::saveRun(PayrollRun run) const
