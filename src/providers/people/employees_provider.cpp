@@ -1,6 +1,7 @@
 #include "providers/people/employees_provider.h"
 
 #include "providers/people/people_repositories.h"
+#include "providers/people/unreadable_payroll_records.h"
 #include "repositories/people/firestore_payroll_repository.h"
 
 #include <algorithm>
@@ -26,13 +27,7 @@ platform::ListenerRegistration EmployeesNotifier::watch(const FirestorePayrollRe
 {
     return repository.watchEmployees(
         [onItems = std::move(onItems)](repository::ReadableList<Employee> list) {
-            // Only the id and why: an employee's fields are personal details.
-            for (const repository::UnreadableDocument& bad : list.unreadable) {
-                if (bad.changed)
-                    platform::CrashLog::record(
-                        QStringLiteral("The employee %1 cannot be read and is left out: %2").arg(bad.id, bad.message),
-                        QString(), QStringLiteral("employees-read"));
-            }
+            logUnreadablePayrollRecords(list.unreadable, QStringLiteral("employee"), QStringLiteral("employees-read"));
             onItems(std::move(list.records));
         },
         std::move(onError));

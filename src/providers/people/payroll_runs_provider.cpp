@@ -1,6 +1,7 @@
 #include "providers/people/payroll_runs_provider.h"
 
 #include "providers/people/people_repositories.h"
+#include "providers/people/unreadable_payroll_records.h"
 #include "repositories/people/firestore_payroll_repository.h"
 
 #include <algorithm>
@@ -16,12 +17,7 @@ platform::ListenerRegistration PayrollRunsNotifier::watch(const FirestorePayroll
 {
     return repository.watchRuns(
         [onItems = std::move(onItems)](repository::ReadableList<PayrollRun> list) {
-            for (const repository::UnreadableDocument& bad : list.unreadable) {
-                if (bad.changed)
-                    platform::CrashLog::record(
-                        QStringLiteral("The pay run %1 cannot be read and is left out: %2").arg(bad.id, bad.message),
-                        QString(), QStringLiteral("payroll-runs-read"));
-            }
+            logUnreadablePayrollRecords(list.unreadable, QStringLiteral("pay run"), QStringLiteral("payroll-runs-read"));
             onItems(std::move(list.records));
         },
         std::move(onError));

@@ -4,49 +4,13 @@
 
 namespace ravelin {
 
+// Columns: tax year; basic-rate and higher-rate limits; basic, higher and additional
+// rates; primary threshold, upper earnings limit, secondary threshold; the employee's
+// main, reduced, deferment and upper rates; the employer's rate.
 const std::array<PayrollTaxRates, 3> kPayrollTaxRatesByYear = {
-    PayrollTaxRates{.taxYear = 2024,
-        .basicRateLimit = 37'700,
-        .higherRateLimit = 125'140,
-        .basicRate = 0.20,
-        .higherRate = 0.40,
-        .additionalRate = 0.45,
-        .primaryThreshold = 12'570,
-        .upperEarningsLimit = 50'270,
-        .secondaryThreshold = 9'100,
-        .employeeMainRate = 0.08,
-        .employeeReducedRate = 0.0185,
-        .employeeDeferredRate = 0.02,
-        .employeeUpperRate = 0.02,
-        .employerRate = 0.138},
-    PayrollTaxRates{.taxYear = 2025,
-        .basicRateLimit = 37'700,
-        .higherRateLimit = 125'140,
-        .basicRate = 0.20,
-        .higherRate = 0.40,
-        .additionalRate = 0.45,
-        .primaryThreshold = 12'570,
-        .upperEarningsLimit = 50'270,
-        .secondaryThreshold = 5'000,
-        .employeeMainRate = 0.08,
-        .employeeReducedRate = 0.0185,
-        .employeeDeferredRate = 0.02,
-        .employeeUpperRate = 0.02,
-        .employerRate = 0.15},
-    PayrollTaxRates{.taxYear = 2026,
-        .basicRateLimit = 37'700,
-        .higherRateLimit = 125'140,
-        .basicRate = 0.20,
-        .higherRate = 0.40,
-        .additionalRate = 0.45,
-        .primaryThreshold = 12'570,
-        .upperEarningsLimit = 50'270,
-        .secondaryThreshold = 5'000,
-        .employeeMainRate = 0.08,
-        .employeeReducedRate = 0.0185,
-        .employeeDeferredRate = 0.02,
-        .employeeUpperRate = 0.02,
-        .employerRate = 0.15},
+    PayrollTaxRates{2024, 37'700, 125'140, 0.20, 0.40, 0.45, 12'570, 50'270, 9'100, 0.08, 0.0185, 0.02, 0.02, 0.138},
+    PayrollTaxRates{2025, 37'700, 125'140, 0.20, 0.40, 0.45, 12'570, 50'270, 5'000, 0.08, 0.0185, 0.02, 0.02, 0.15},
+    PayrollTaxRates{2026, 37'700, 125'140, 0.20, 0.40, 0.45, 12'570, 50'270, 5'000, 0.08, 0.0185, 0.02, 0.02, 0.15},
 };
 
 const PayrollTaxRates& payrollTaxRatesFor(int taxYear)
