@@ -7,6 +7,9 @@
 #include "providers/payables/loans_provider.h"
 #include "providers/payables/planned_payments_provider.h"
 #include "providers/payables/recurring_costs_provider.h"
+#include "providers/people/employees_provider.h"
+#include "providers/people/payroll_config_provider.h"
+#include "providers/people/payroll_runs_provider.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -50,6 +53,11 @@ struct StoreListsTest : test::StoreFixture {
             {"reorder_thresholds/101",
                 {{"variantId", "gid://shopify/ProductVariant/101"}, {"productTitle", "Gin"}, {"variantTitle", "70cl"},
                     {"threshold", qint64(2)}, {"reorderQty", qint64(6)}}},
+            {"employees/e1",
+                {{"id", "e1"}, {"name", "Ann Archer"}, {"startDate", day}, {"lastUpdated", day}}},
+            {"payroll_runs/r1",
+                {{"id", "r1"}, {"periodStart", day}, {"periodEnd", day}, {"paymentDate", day}, {"createdAt", day}}},
+            {"config/payroll", {{"payeReference", "123/AB456"}}},
         };
         for (const auto& [relative, data] : documents)
             await(store->set(path(relative), data));
@@ -80,7 +88,7 @@ struct Recorder {
     }
 };
 
-TEST_F(StoreListsTest, TheFullDataSyncReloadsTheEighteenListsInItsOrder)
+TEST_F(StoreListsTest, TheFullDataSyncReloadsTheTwentyOneListsInItsOrder)
 {
     configure();
     start();
@@ -106,14 +114,18 @@ TEST_F(StoreListsTest, TheFullDataSyncReloadsTheEighteenListsInItsOrder)
     recorder.follow(*container, supplierCatalogueProvider);
     recorder.follow(*container, parsingTemplatesProvider);
     recorder.follow(*container, reorderThresholdsProvider);
+    recorder.follow(*container, employeesProvider);
+    recorder.follow(*container, payrollRunsProvider);
+    recorder.follow(*container, payrollConfigProvider);
     ASSERT_TRUE(processUntil([&] { return recorder.allLoaded(); }));
 
-    // The order of the areas' registration: suppliers, purchasing, payables, accounting.
+    // The order of the areas' registration: suppliers, purchasing, payables, accounting, people.
     const std::vector<QString> order = {"suppliersProvider", "supplierCatalogueProvider", "parsingTemplatesProvider",
         "reorderThresholdsProvider", "supplierOrdersProvider", "invoicesProvider", "bankStatementsProvider",
         "bankLedgerProvider", "bankCategoryRulesProvider", "bankCustomCategoriesProvider", "bankAccountConfigProvider",
         "loansProvider", "capitalProvider", "capitalTransactionsProvider", "recurringCostsProvider",
-        "plannedPaymentsProvider", "vatReturnsProvider", "hmrcConfigProvider"};
+        "plannedPaymentsProvider", "vatReturnsProvider", "hmrcConfigProvider", "employeesProvider",
+        "payrollRunsProvider", "payrollConfigProvider"};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         recorder.resets.clear();

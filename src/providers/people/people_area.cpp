@@ -4,6 +4,10 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/area_settings.h"
+#include "providers/full_sync_lists.h"
+#include "providers/people/employees_provider.h"
+#include "providers/people/payroll_config_provider.h"
+#include "providers/people/payroll_runs_provider.h"
 #include "providers/people/people_repositories.h"
 #include "providers/people/shop_hours_provider.h"
 
@@ -14,6 +18,10 @@ using namespace navigation;
 void registerPeopleArea(AreaRegistry& registry)
 {
     addPeopleRepositories(registry.repositories());
+    FullSyncLists& fullSync = registry.fullSync();
+    fullSync.add(employeesProvider);
+    fullSync.add(payrollRunsProvider);
+    fullSync.add(payrollConfigProvider);
     // The shop hours travel with the store configuration, kept by the mirror under
     // their own keys.
     registry.settings().addPart(StoreConfiguration::kShopHours, reloadHolder<shopHoursConfigProvider>);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/people/payroll_config.h"
 #include "repositories/firestore_repository.h"
 
 namespace ravelin {
@@ -14,6 +15,14 @@ public:
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
+
+    // The defaults when there is no document.
+    QCoro::Task<PayrollConfig> getPayrollConfig() const;
+    // Writes the whole document, replacing what was stored.
+    QCoro::Task<> savePayrollConfig(PayrollConfig config) const;
+    // Merges only the settings that differ between the two, so that another device's
+    // change of other settings survives; nothing is written when none differ.
+    QCoro::Task<> saveChanged(PayrollConfig before, PayrollConfig after) const;
 };
 
 } // namespace ravelin

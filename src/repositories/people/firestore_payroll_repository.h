@@ -1,10 +1,19 @@
 #pragma once
 
+#include "models/people/employee.h"
+#include "models/people/payroll_run.h"
+#include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
+#include "repositories/record_reads.h"
+
+#include <functional>
 
 namespace ravelin {
 
-// Employees, pay runs, pension letters and the re-enrolment document.
+// Employees, pay runs, pension letters and the re-enrolment document. Employees are
+// listed by start date, pay runs newest payment first; each is stored whole at its id.
+// Lists leave out, and name, each document that cannot be read, so that one bad
+// document does not hide the others.
 class FirestorePayrollRepository : public FirestoreRepository {
 public:
     static inline const QString kEmployees = QStringLiteral("employees");
@@ -17,6 +26,32 @@ public:
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
+
+    QCoro::Task<repository::ReadableList<Employee>> getAllEmployees() const;
+    // The list again after every change.
+    platform::ListenerRegistration watchEmployees(std::function<void(repository::ReadableList<Employee>)> onList,
+        platform::DocumentStore::ErrorCallback onError) const;
+    // Writes the whole employee, replacing what was stored.
+    QCoro::Task<> saveEmployee(Employee employee) const;
+    // Writes only the fields that differ between the two, as one update, so that
+    // another device's change of other fields survives; fails with
+    // WritePreconditionError, writing nothing, when the employee is no longer stored,
+    // so that an edit never brings back an employee deleted meanwhile.
+    QCoro::Task<> updateChanged(Employee before, Employee after) const;
+    QCoro::Task<> deleteEmployee(QString id) const;
+
+    QCoro::Task<repository::ReadableList<PayrollRun>> getAllRuns() const;
+    platform::ListenerRegistration watchRuns(std::function<void(repository::ReadableList<PayrollRun>)> onList,
+        platform::DocumentStore::ErrorCallback onError) const;
+    // Writes the whole run, replacing what was stored.
+    QCoro::Task<> saveRun(PayrollRun run) const;
+    QCoro::Task<> deleteRun(QString id) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query employeesQuery() const;
+    platform::Query runsQuery() const;
 };
 
 } // namespace ravelin
