@@ -15,8 +15,9 @@ set(RAVELIN_AREA_KINDS models repositories providers services utils)
 
 # ravelin_layer(<target> [FOLDERS <folders…>] [TREES <folders…>] [LINKS <libraries…>]
 #               [PRIVATE_LINKS <libraries…>] [AREA <area>])
-# makes the static library <target> from the folders' sources and records it (AREA: the area
-# it is a half of). Makes nothing when the folders hold no source.
+# makes the library <target> (shared, or static in a static build: RAVELIN_LIBRARY_TYPE) from
+# the folders' sources and records it (AREA: the area it is a half of). Makes nothing when
+# the folders hold no source.
 function(ravelin_layer target)
   cmake_parse_arguments(PARSE_ARGV 1 L "" "AREA" "FOLDERS;TREES;LINKS;PRIVATE_LINKS")
   if(L_UNPARSED_ARGUMENTS)
@@ -41,7 +42,7 @@ function(ravelin_layer target)
   if(NOT sources)
     return()
   endif()
-  add_library(${target} STATIC ${sources})
+  add_library(${target} ${RAVELIN_LIBRARY_TYPE} ${sources})
   # A library of headers alone links as C++ too.
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${target} PUBLIC ${L_LINKS} PRIVATE ${L_PRIVATE_LINKS})
@@ -160,14 +161,15 @@ function(ravelin_area_targets out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# ravelin_area_registry(<target> FOLDER <folder>) makes the library of every area's entry, once
-# the calling directory has declared every area: the declarations of <folder> and two
-# generated sources. registerAllAreas calls, lowest first, each area's one entry
-# register<Area>Area, declared in <area>_area.h, found among the area's screens folders and
+# ravelin_area_registry(<target> FOLDER <folder>) makes the libraries of every area's entry,
+# once the calling directory has declared every area: <target>, the declarations of <folder>
+# and a generated source, and <target>_logic, another generated source. registerAllAreas
+# calls, lowest first, each area's one entry register<Area>Area, declared in <area>_area.h, found among the area's screens folders and
 # else among its logic folders. registerAllAreaLogic calls each area's logic alone: the entry
 # of an area whose entry is among its logic folders, else register<Area>Logic of
 # <area>_logic.h among its logic folders (an area whose screens hold its whole entry adds no
-# logic). The two are apart, so a program that calls only the second links no screens.
+# logic). The second is <target>_logic's, so a program that calls only it links (and builds)
+# no screens.
 function(ravelin_area_registry target)
   cmake_parse_arguments(PARSE_ARGV 1 G "" "FOLDER" "")
   if(G_UNPARSED_ARGUMENTS OR NOT G_FOLDER)
@@ -220,8 +222,15 @@ function(ravelin_area_registry target)
   _ravelin_write_registry("${generated}/area_logic.cpp" "${preamble}${logic_includes}" "${logic_calls}"
     registerAllAreaLogic applicationLogic)
   ravelin_area_targets(area_targets)
-  add_library(${target} STATIC ${own_headers} "${generated}/application_areas.cpp" "${generated}/area_logic.cpp")
-  target_link_libraries(${target} PUBLIC ${area_targets})
+  set(logic_targets ${area_targets})
+  list(FILTER logic_targets EXCLUDE REGEX "_screens$")
+  # The logic's list alone, for the programs that need no screen: they link none.
+  add_library(${target}_logic ${RAVELIN_LIBRARY_TYPE} "${generated}/area_logic.cpp")
+  target_link_libraries(${target}_logic PUBLIC ravelin_kernel ${logic_targets})
+  ravelin_record_layer(${target}_logic)
+  ravelin_precompile(${target}_logic core)
+  add_library(${target} ${RAVELIN_LIBRARY_TYPE} ${own_headers} "${generated}/application_areas.cpp")
+  target_link_libraries(${target} PUBLIC ${target}_logic ${area_targets})
   ravelin_record_layer(${target} FOLDERS ${G_FOLDER})
   ravelin_precompile(${target} ui)
 endfunction()

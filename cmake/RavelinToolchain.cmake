@@ -9,6 +9,21 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# The layers, the registry, the application root and the test support are shared
+# libraries, so the application, each test program and each benchmark links them rather
+# than a copy of all of them. The programs find them in the build folder (its run path).
+# A static build (OFF) makes one self-contained program of each, as the sanitized stage of
+# CI does: a position-independent sanitized library relocates millions of the checks'
+# pointers each time a program starts, and every test case starts its program anew.
+option(RAVELIN_SHARED_LIBRARIES "Build the layers and the test support as shared libraries" ON)
+if(RAVELIN_SHARED_LIBRARIES)
+  set(RAVELIN_LIBRARY_TYPE SHARED)
+else()
+  set(RAVELIN_LIBRARY_TYPE STATIC)
+endif()
+# Windows has no default export of a library's symbols: every one is exported, as ELF does.
+set(CMAKE_WINDOWS_EXPORT_ALL_SYMBOLS ON)
+
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 # Relative paths in debug info and __FILE__ keep cached objects valid across checkouts.
 add_compile_options("-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=." "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}=.")
@@ -39,8 +54,8 @@ if(RAVELIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
-  # Keep sanitized builds quick to compile: the checks matter, optimisation does not. Most
-  # of a sanitized compilation is generating the checked code, which optimising makes a
-  # third dearer; line tables (-g1) keep the sanitizers' stack traces readable.
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O0 -g1" CACHE STRING "" FORCE)
+  # Optimised a little, as the faults of lifetime that only an optimised build shows (a
+  # value kept in a register past its object's end, a frame reused) must show here too;
+  # line tables (-g1) keep the sanitizers' stack traces readable.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1" CACHE STRING "" FORCE)
 endif()

@@ -57,7 +57,7 @@ ravelin_area_registry(ravelin_registry FOLDER registry)
 # The application root; the program is its main alone.
 file(GLOB app_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/app/*.h")
 list(REMOVE_ITEM app_sources "${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp")
-add_library(ravelin_app STATIC ${app_sources})
+add_library(ravelin_app ${RAVELIN_LIBRARY_TYPE} ${app_sources})
 target_link_libraries(ravelin_app PUBLIC ravelin_registry Qt6::Multimedia)
 ravelin_record_layer(ravelin_app FOLDERS app)
 ravelin_unity_build(ravelin_app)
