@@ -44,19 +44,26 @@ SaleJournal partWay()
 }
 
 // Twelve million inputs made from a written journal by flipping, dropping, repeating and
-// splicing bytes: each reads or fails with the journal's error, nothing else.
-TEST(SaleJournal, MutatedJournalsReadOrFailButNeverCrash)
+// splicing bytes, in 64 seeded slices: each reads or fails with the journal's error,
+// nothing else. The slices run as eight tests of eight, so that no test runs long.
+class MutatedSaleJournals : public testing::TestWithParam<int> {
+public:
+    static constexpr int kInputs = 12'000'000;
+    static constexpr int kSlices = 64;
+    static constexpr int kParts = 8;
+};
+
+TEST_P(MutatedSaleJournals, ReadOrFailButNeverCrash)
 {
     const QByteArray good = partWay().toEntry().toBytes();
-    constexpr int kInputs = 12'000'000;
-    constexpr int kSlices = 64;
+    constexpr int kSlicesAPart = MutatedSaleJournals::kSlices / MutatedSaleJournals::kParts;
     std::atomic<int> read{0};
     std::atomic<int> other{0};
-    QList<int> slices(kSlices);
-    std::iota(slices.begin(), slices.end(), 0);
+    QList<int> slices(kSlicesAPart);
+    std::iota(slices.begin(), slices.end(), GetParam() * kSlicesAPart);
     QtConcurrent::blockingMap(slices, [&](int slice) {
         std::mt19937 random(20261216u + unsigned(slice));
-        for (int i = 0; i < kInputs / kSlices; ++i) {
+        for (int i = 0; i < MutatedSaleJournals::kInputs / MutatedSaleJournals::kSlices; ++i) {
             QByteArray bytes = good;
             const int changes = 1 + int(random() % 4);
             for (int c = 0; c < changes && !bytes.isEmpty(); ++c) {
@@ -80,5 +87,7 @@ TEST(SaleJournal, MutatedJournalsReadOrFailButNeverCrash)
     EXPECT_EQ(other.load(), 0) << "failures of another kind than the journal's";
     EXPECT_GT(read.load(), 0) << "some harmless changes still read";
 }
+
+INSTANTIATE_TEST_SUITE_P(SaleJournal, MutatedSaleJournals, testing::Range(0, MutatedSaleJournals::kParts));
 
 } // namespace
