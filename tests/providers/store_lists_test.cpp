@@ -214,8 +214,9 @@ TEST_F(StoreListsTest, ListsLoadInTheStoresOrderAndSettingsFallBackToTheirDefaul
 {
     configure();
     start();
-    await(store->set(path("bank_category_rules/r1"), {{"id", "r1"}, {"pattern", "tesco"}, {"active", true}}));
-    await(store->set(path("bank_category_rules/r2"), {{"id", "r2"}, {"pattern", "old"}, {"active", false}}));
+    const QString made = "2026-03-05T00:00:00.000";
+    await(store->set(path("bank_category_rules/r1"), {{"id", "r1"}, {"pattern", "tesco"}, {"createdAt", made}, {"active", true}}));
+    await(store->set(path("bank_category_rules/r2"), {{"id", "r2"}, {"pattern", "old"}, {"createdAt", made}, {"active", false}}));
     await(store->set(path("bank_custom_categories/c1"), {{"id", "c1"}, {"name", "b"}}));
     await(store->set(path("bank_custom_categories/c2"), {{"id", "c2"}, {"name", "A"}}));
     await(store->set(path("recurring_costs/x"), {{"id", "x"}, {"amount", 5.0}})); // no name: not listed
