@@ -76,16 +76,14 @@ QString ofxFile()
     return text;
 }
 
-// The cells of the text, split at line ends and commas, as a reader that knows no quotes
-// and reads nothing would.
+// The cells of the text: its lines split at commas, as a reader that knows no quotes and
+// reads nothing would.
 qsizetype plainCells(const QString& text)
 {
-    qsizetype cells = 0;
-    for (QStringView line : QStringView(text).tokenize(u'\n')) {
-        for (QStringView cell : line.tokenize(u','))
-            cells += cell.size() >= 0;
-    }
-    return cells;
+    QList<QStringList> rows;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        rows.append(line.split(u','));
+    return rows.size();
 }
 
 qsizetype plainLines(const QString& text) { return text.split(u'\n').size(); }

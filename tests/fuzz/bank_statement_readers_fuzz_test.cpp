@@ -29,17 +29,17 @@ const QByteArray kOfxFile = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHA
                             "</BANKTRANLIST><AVAILBAL><BALAMT>1500.00</AVAILBAL><LEDGERBAL><BALAMT>934.20"
                             "</LEDGERBAL><LEDAMT>1</STMTRS></BANKMSGSRSV1></OFX>\r\n";
 
-bool finite(std::optional<double> value)
+bool finiteOrNone(std::optional<double> value)
 {
     return !value || std::isfinite(*value);
 }
 
 // Every line the readers give is whole: a real date, a finite amount in whole pence, a
 // new id; every balance finite.
-bool sound(const ParsedStatementResult& result)
+bool soundStatement(const ParsedStatementResult& result)
 {
     for (const BankTransaction& line : result.transactions) {
-        if (!line.date.isValid() || line.id.isEmpty() || !std::isfinite(line.amount) || !finite(line.balance))
+        if (!line.date.isValid() || line.id.isEmpty() || !std::isfinite(line.amount) || !finiteOrNone(line.balance))
             return false;
         if (std::abs(line.amount * 100 - std::round(line.amount * 100)) > 1e-6)
             return false;
@@ -48,7 +48,7 @@ bool sound(const ParsedStatementResult& result)
         if (skipped.reason.isEmpty() || skipped.line < 1)
             return false;
     }
-    return finite(result.openingBalance) && finite(result.closingBalance);
+    return finiteOrNone(result.openingBalance) && finiteOrNone(result.closingBalance);
 }
 
 // Mutated statements: each CSV, with its guessed mapping and with a mapping of random
@@ -64,7 +64,7 @@ TEST(BankStatementReaders, MutatedStatementFilesReadIntoSoundLines)
                 const QStringList headers = rows.first();
                 const QList<QStringList> data = rows.mid(1);
                 CsvColumnMapping mapping = autoDetectColumns(headers);
-                if (!sound(parseRowsWithMapping(headers, mapping, data)))
+                if (!soundStatement(parseRowsWithMapping(headers, mapping, data)))
                     ++unsound;
                 const auto any = [&]() -> std::optional<QString> {
                     return random() % 3 == 0 ? std::nullopt : std::optional<QString>(headers[qsizetype(random() % headers.size())]);
@@ -74,10 +74,10 @@ TEST(BankStatementReaders, MutatedStatementFilesReadIntoSoundLines)
                 mapping.debitColumn = any();
                 mapping.creditColumn = any();
                 mapping.balanceColumn = any();
-                if (!sound(parseRowsWithMapping(headers, mapping, data)))
+                if (!soundStatement(parseRowsWithMapping(headers, mapping, data)))
                     ++unsound;
             }
-            if (!sound(parseOfxContent(decodeOutsideText(mutated(kOfxFile, random)))))
+            if (!soundStatement(parseOfxContent(decodeOutsideText(mutated(kOfxFile, random)))))
                 ++unsound;
         } catch (...) {
             ++failed;

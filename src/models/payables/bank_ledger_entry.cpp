@@ -4,17 +4,20 @@
 #include "models/stored_fields.h"
 #include "utils/payables/statement_text.h"
 
+#include <QCryptographicHash>
 #include <QHash>
-#include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ravelin {
 
 namespace {
 
-// The namespace of version-5 UUIDs made from addresses (RFC 4122, appendix C).
-const QUuid kFingerprintNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+// The namespace of version-5 UUIDs made from addresses (RFC 4122, appendix C), as the
+// bytes a key is hashed after.
+constexpr char kFingerprintNamespace[] = "\x6b\xa7\xb8\x11\x9d\xad\x11\xd1\x80\xb4\x00\xc0\x4f\xd4\x30\xc8";
+constexpr qsizetype kNamespaceSize = 16;
 
 // The value × 100 rounded half away from zero, judged on the value's exact binary
 // amount: the product is rounded once, so the fused remainder against each half tells
@@ -31,39 +34,122 @@ double hundredthsOf(double value)
     return nearest;
 }
 
-// The amount with exactly two decimals, a minus sign when it is below zero, no
-// separators: -12.5 is "-12.50".
-void appendFingerprintMoney(QString& key, double value)
-{
-    const double hundredths = hundredthsOf(value);
-    if (!std::isfinite(hundredths) || std::abs(hundredths) >= 9e15) {
-        key += QString::number(value, 'f', 2);
-        return;
+// A fingerprint key written into a buffer sized for it once: the namespace's bytes, then
+// "yyyy-MM-dd|description|amount", "|balance" when there is one and "|k" for a repeat.
+class FingerprintKey {
+public:
+    // Room for the day, the separators, a count, and two amounts of any size a double
+    // writes with two decimals.
+    static constexpr qsizetype kRoomBesideText = 10 + 4 + 12 + 2 * 330;
+
+    explicit FingerprintKey(qsizetype descriptionSize)
+        : bytes_(kNamespaceSize + descriptionSize * 3 + kRoomBesideText, Qt::Uninitialized), at_(bytes_.data())
+    {
+        std::copy_n(kFingerprintNamespace, kNamespaceSize, at_);
+        at_ += kNamespaceSize;
     }
-    const qint64 whole = qint64(std::abs(hundredths));
-    if (value < 0)
-        key += u'-';
-    key += QString::number(whole / 100);
-    key += u'.';
-    key += QChar(u'0' + int(whole % 100 / 10));
-    key += QChar(u'0' + int(whole % 10));
+
+    void mark(char c) { *at_++ = c; }
+    // The number's digits, at least `digits` of them.
+    void digits(qint64 value, int digits = 1)
+    {
+        int count = 1;
+        for (qint64 rest = value / 10; rest > 0; rest /= 10)
+            ++count;
+        count = std::max(count, digits);
+        for (char* out = at_ + count - 1; out >= at_; value /= 10)
+            *out-- = char('0' + value % 10);
+        at_ += count;
+    }
+    // The amount with exactly two decimals, a minus sign when it is below zero, no
+    // separators: -12.5 is "-12.50".
+    void money(double value)
+    {
+        const double hundredths = hundredthsOf(value);
+        if (!std::isfinite(hundredths) || std::abs(hundredths) >= 9e15) {
+            const QByteArray text = QByteArray::number(value, 'f', 2);
+            at_ = std::copy(text.cbegin(), text.cend(), at_);
+            return;
+        }
+        const qint64 whole = qint64(std::abs(hundredths));
+        if (value < 0)
+            mark('-');
+        digits(whole / 100);
+        mark('.');
+        digits(whole % 100, 2);
+    }
+    // The text lower-cased in UTF-8: ASCII letter by letter, where full lower-casing
+    // agrees, any other text through it.
+    void lowered(QStringView text)
+    {
+        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                *at_++ = char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+            }
+            return;
+        }
+        const QByteArray utf8 = text.toString().toLower().toUtf8();
+        at_ = std::copy(utf8.cbegin(), utf8.cend(), at_);
+    }
+    QByteArray take()
+    {
+        bytes_.truncate(at_ - bytes_.data());
+        return std::move(bytes_);
+    }
+
+private:
+    QByteArray bytes_;
+    char* at_;
+};
+
+QByteArray fingerprintKey(
+    const QDateTime& date, const QString& description, double amount, std::optional<double> balance, int occurrence)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.date().getDate(&year, &month, &day);
+    FingerprintKey key(description.size());
+    key.digits(year, 4);
+    key.mark('-');
+    key.digits(month, 2);
+    key.mark('-');
+    key.digits(day, 2);
+    key.mark('|');
+    key.lowered(trimmedStatementText(description));
+    key.mark('|');
+    key.money(amount);
+    if (balance) {
+        key.mark('|');
+        key.money(*balance);
+    }
+    if (occurrence >= 2) {
+        key.mark('|');
+        key.digits(occurrence);
+    }
+    return key.take();
 }
 
-QString fingerprintKey(const QDateTime& date, const QString& description, double amount, std::optional<double> balance)
+// The UUID of a SHA-1 digest (its first 16 bytes, version 5, RFC 4122 variant), in
+// lower-case hexadecimal with hyphens.
+QString versionFiveText(const QByteArray& digest)
 {
-    const QDate day = date.date();
-    QString key;
-    key.reserve(description.size() + 40);
-    key += day.toString(Qt::ISODate);
-    key += u'|';
-    key += trimmedStatementText(description).toString().toLower();
-    key += u'|';
-    appendFingerprintMoney(key, amount);
-    if (balance) {
-        key += u'|';
-        appendFingerprintMoney(key, *balance);
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    QString text(36, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (int i = 0; i < 16; ++i) {
+        uchar byte = uchar(digest[i]);
+        if (i == 6)
+            byte = uchar((byte & 0x0F) | 0x50);
+        else if (i == 8)
+            byte = uchar((byte & 0x3F) | 0x80);
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = u'-';
+        *out++ = kHex[byte >> 4];
+        *out++ = kHex[byte & 0x0F];
     }
-    return key;
+    return text;
 }
 
 } // namespace
@@ -147,22 +233,18 @@ BankLedgerEntry BankLedgerEntry::fromTransaction(
 QString BankLedgerEntry::fingerprintId(
     const QDateTime& date, const QString& description, double amount, std::optional<double> balance, int occurrence)
 {
-    QString key = fingerprintKey(date, description, amount, balance);
-    if (occurrence >= 2) {
-        key += u'|';
-        key += QString::number(occurrence);
-    }
-    return QUuid::createUuidV5(kFingerprintNamespace, key.toUtf8()).toString(QUuid::WithoutBraces);
+    return versionFiveText(
+        QCryptographicHash::hash(fingerprintKey(date, description, amount, balance, occurrence), QCryptographicHash::Sha1));
 }
 
 QList<int> BankLedgerEntry::fingerprintOccurrences(const QList<BankTransaction>& transactions)
 {
-    QHash<QString, int> seen;
+    QHash<QByteArray, int> seen;
     seen.reserve(transactions.size());
     QList<int> occurrences;
     occurrences.reserve(transactions.size());
     for (const BankTransaction& line : transactions)
-        occurrences.append(++seen[fingerprintKey(line.date, line.description, line.amount, line.balance)]);
+        occurrences.append(++seen[fingerprintKey(line.date, line.description, line.amount, line.balance, 1)]);
     return occurrences;
 }
 

@@ -43,6 +43,14 @@ QCoro::Task<QSet<QString>> lookUpLedgerIds(
     co_return found;
 }
 
+QMap<QString, QVariant> textValues(const QMap<QString, QString>& texts)
+{
+    QMap<QString, QVariant> values;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
 QCoro::Task<QStringList> documentIdsOf(std::shared_ptr<platform::DocumentStore> store, platform::Query query)
 {
     const platform::QuerySnapshot snapshot = co_await store->get(std::move(query));
@@ -241,10 +249,7 @@ QList<platform::WriteBuilder> FirestoreBankRepository::linkWrites(const QList<Le
 
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerSuggestedSupplier(QMap<QString, QString> supplierOf) const
 {
-    QMap<QString, QVariant> values;
-    for (auto it = supplierOf.cbegin(); it != supplierOf.cend(); ++it)
-        values.insert(it.key(), it.value());
-    return batchUpdateLedgerField(std::move(values), BankLedgerEntry::kSuggestedSupplierId);
+    return batchUpdateLedgerField(textValues(supplierOf), BankLedgerEntry::kSuggestedSupplierId);
 }
 
 QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedSupplier(QStringList lineIds) const
@@ -254,10 +259,7 @@ QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedSupplier(QString
 
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerSuggestedPayee(QMap<QString, QString> payeeOf) const
 {
-    QMap<QString, QVariant> values;
-    for (auto it = payeeOf.cbegin(); it != payeeOf.cend(); ++it)
-        values.insert(it.key(), it.value());
-    return batchUpdateLedgerField(std::move(values), BankLedgerEntry::kSuggestedPayeeId);
+    return batchUpdateLedgerField(textValues(payeeOf), BankLedgerEntry::kSuggestedPayeeId);
 }
 
 QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedPayee(QStringList lineIds) const

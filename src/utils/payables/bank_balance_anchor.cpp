@@ -2,8 +2,8 @@
 
 #include "utils/pence.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace ravelin {
 
@@ -37,28 +37,23 @@ std::optional<BalanceAnchor> anchorBalance(const QList<StatementTotals>& stateme
 
 QList<double> runningBalancesFromAnchor(const QList<DatedAmount>& lines, const BalanceAnchor& anchor)
 {
+    // The lines run oldest first: those of the anchor's day and before it come first.
     const QDate anchorDay = anchor.endDate.date();
-    qsizetype anchored = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].date.date() <= anchorDay)
-            anchored = i;
-    }
-    std::vector<qint64> pence(size_t(lines.size()));
+    const qsizetype after = std::partition_point(lines.cbegin(), lines.cend(), [&](const DatedAmount& line) {
+        return line.date.date() <= anchorDay;
+    }) - lines.cbegin();
     const qint64 anchorPence = pence::fromPounds(anchor.balance);
-    if (anchored >= 0) {
-        pence[size_t(anchored)] = anchorPence;
-        for (qsizetype i = anchored - 1; i >= 0; --i)
-            pence[size_t(i)] = pence::add(pence[size_t(i + 1)], -pence::fromPounds(lines[i + 1].amount));
+    QList<double> balances(lines.size());
+    qint64 running = anchorPence;
+    for (qsizetype i = after - 1; i >= 0; --i) {
+        balances[i] = double(running) / 100.0;
+        running = pence::add(running, -pence::fromPounds(lines[i].amount));
     }
-    qint64 previous = anchorPence;
-    for (qsizetype i = anchored + 1; i < lines.size(); ++i) {
-        previous = pence::add(previous, pence::fromPounds(lines[i].amount));
-        pence[size_t(i)] = previous;
+    running = anchorPence;
+    for (qsizetype i = after; i < lines.size(); ++i) {
+        running = pence::add(running, pence::fromPounds(lines[i].amount));
+        balances[i] = double(running) / 100.0;
     }
-    QList<double> balances;
-    balances.reserve(lines.size());
-    for (const qint64 p : pence)
-        balances.append(double(p) / 100.0);
     return balances;
 }
 

@@ -3,8 +3,10 @@
 #include "utils/exact_decimal.h"
 #include "utils/payables/statement_text.h"
 
+#include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -55,7 +57,10 @@ std::optional<qint64> penceOfDecimal(QStringView text)
 // apostrophe at the start (a spreadsheet's mark of text).
 std::optional<qint64> penceOfCell(QStringView cell)
 {
-    QString cleaned = trimmedStatementText(cell).toString();
+    const QStringView trimmed = trimmedStatementText(cell);
+    if (!trimmed.contains(u',') && !trimmed.contains(u'£'))
+        return penceOfDecimal(trimmed.startsWith(u'\'') ? trimmed.sliced(1) : trimmed);
+    QString cleaned = trimmed.toString();
     cleaned.remove(u',');
     cleaned.remove(u'£');
     if (cleaned.startsWith(u'\''))
@@ -68,10 +73,52 @@ double poundsOf(qint64 pence)
     return double(pence) / 100.0;
 }
 
-QString newLineId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
+// New random version-4 ids for one file's lines, from a generator seeded once from the
+// system's entropy: the system's source asked for every line costs more than the rest of
+// reading it.
+class LineIds {
+public:
+    QString next()
+    {
+        std::array<quint32, 4> bits;
+        random_.fillRange(bits.data(), bits.size());
+        const QUuid id(bits[0], ushort(bits[1] >> 16), ushort((bits[1] & 0x0FFF) | 0x4000), uchar((bits[2] >> 24 & 0x3F) | 0x80),
+            uchar(bits[2] >> 16), uchar(bits[2] >> 8), uchar(bits[2]), uchar(bits[3] >> 24), uchar(bits[3] >> 16),
+            uchar(bits[3] >> 8), uchar(bits[3]));
+        return id.toString(QUuid::WithoutBraces);
+    }
+
+private:
+    static QRandomGenerator seeded()
+    {
+        std::array<quint32, 8> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
+        return QRandomGenerator(seed.data(), qsizetype(seed.size()));
+    }
+
+    QRandomGenerator random_ = seeded();
+};
+
+// The day of a date text, remembering the last one read: the lines of a day follow one
+// another in a statement, and making a local midnight looks up the zone.
+class StatementDays {
+public:
+    template <typename Read>
+    std::optional<QDateTime> of(QStringView text, Read read)
+    {
+        if (!held_ || text != lastText_) {
+            lastText_ = text.toString();
+            lastDay_ = read(text);
+            held_ = true;
+        }
+        return lastDay_;
+    }
+
+private:
+    bool held_ = false;
+    QString lastText_;
+    std::optional<QDateTime> lastDay_;
+};
 
 // One- or two-digit field at `at`, moving past it.
 std::optional<int> shortNumber(QStringView text, qsizetype& at)
@@ -110,7 +157,7 @@ std::optional<int> fourDigits(QStringView text, qsizetype& at)
     return value;
 }
 
-bool mark(QStringView text, qsizetype& at, QChar wanted)
+bool readMark(QStringView text, qsizetype& at, QChar wanted)
 {
     if (at >= text.size() || text[at] != wanted)
         return false;
@@ -131,7 +178,7 @@ std::optional<int> monthAbbreviation(QStringView text, qsizetype& at)
     return std::nullopt;
 }
 
-std::optional<QDateTime> dayOf(std::optional<int> year, std::optional<int> month, std::optional<int> day)
+std::optional<QDateTime> statementDayOf(std::optional<int> year, std::optional<int> month, std::optional<int> day)
 {
     if (!year || !month || !day)
         return std::nullopt;
@@ -146,36 +193,36 @@ std::optional<QDateTime> dayMonthYear(QStringView text, QChar separator)
 {
     qsizetype at = 0;
     const std::optional<int> day = shortNumber(text, at);
-    if (!day || !mark(text, at, separator))
+    if (!day || !readMark(text, at, separator))
         return std::nullopt;
     const std::optional<int> month = shortNumber(text, at);
-    if (!month || !mark(text, at, separator))
+    if (!month || !readMark(text, at, separator))
         return std::nullopt;
-    return dayOf(fourDigits(text, at), month, day);
+    return statementDayOf(fourDigits(text, at), month, day);
 }
 
 std::optional<QDateTime> yearMonthDay(QStringView text)
 {
     qsizetype at = 0;
     const std::optional<int> year = fourDigits(text, at);
-    if (!year || !mark(text, at, u'-'))
+    if (!year || !readMark(text, at, u'-'))
         return std::nullopt;
     const std::optional<int> month = shortNumber(text, at);
-    if (!month || !mark(text, at, u'-'))
+    if (!month || !readMark(text, at, u'-'))
         return std::nullopt;
-    return dayOf(year, month, shortNumber(text, at));
+    return statementDayOf(year, month, shortNumber(text, at));
 }
 
 std::optional<QDateTime> dayNamedMonthYear(QStringView text)
 {
     qsizetype at = 0;
     const std::optional<int> day = shortNumber(text, at);
-    if (!day || !mark(text, at, u' '))
+    if (!day || !readMark(text, at, u' '))
         return std::nullopt;
     const std::optional<int> month = monthAbbreviation(text, at);
-    if (!month || !mark(text, at, u' '))
+    if (!month || !readMark(text, at, u' '))
         return std::nullopt;
-    return dayOf(fourDigits(text, at), month, day);
+    return statementDayOf(fourDigits(text, at), month, day);
 }
 
 // A line read from a row, with its money in pence for the balances.
@@ -286,6 +333,8 @@ ParsedStatementResult parseRowsWithMapping(
 
     ParsedStatementResult result;
     result.transactions.reserve(rows.size());
+    LineIds ids;
+    StatementDays days;
     std::vector<ReadLine> lines;
     lines.reserve(size_t(rows.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -306,7 +355,7 @@ ParsedStatementResult parseRowsWithMapping(
             skip(QStringLiteral("no date"));
             continue;
         }
-        const std::optional<QDateTime> date = parseStatementDate(dateText);
+        const std::optional<QDateTime> date = days.of(dateText, parseStatementDate);
         if (!date) {
             skip(unreadableDate(dateText));
             continue;
@@ -344,7 +393,7 @@ ParsedStatementResult parseRowsWithMapping(
         }
 
         BankTransaction line;
-        line.id = newLineId();
+        line.id = ids.next();
         line.date = *date;
         const QStringView description = trimmedStatementText(cell(descriptionAt).value_or(QStringView()));
         line.description = description.isEmpty() ? kNoDescription : description.toString();
@@ -420,7 +469,7 @@ OfxTag ofxTagOf(QStringView name)
         {u"NAME", OfxTag::name}, {u"MEMO", OfxTag::memo}, {u"FITID", OfxTag::fitId}, {u"BALAMT", OfxTag::balanceAmount},
         {u"LEDAMT", OfxTag::ledgerAmount}}};
     for (const auto& [text, tag] : kTags) {
-        if (name.compare(text, Qt::CaseInsensitive) == 0)
+        if (name.size() == text.size() && name.compare(text, Qt::CaseInsensitive) == 0)
             return tag;
     }
     return OfxTag::none;
@@ -430,7 +479,7 @@ OfxTag ofxTagOf(QStringView name)
 // time and zone) is ignored.
 std::optional<QDateTime> ofxDate(QStringView text)
 {
-    return dayOf(digitRun(text, 0, 4), digitRun(text, 4, 2), digitRun(text, 6, 2));
+    return statementDayOf(digitRun(text, 0, 4), digitRun(text, 4, 2), digitRun(text, 6, 2));
 }
 
 // What one transaction block holds: the first value of each tag.
@@ -444,13 +493,13 @@ struct OfxBlock {
     std::optional<QStringView> fitId;
 };
 
-void takeFirst(std::optional<QStringView>& slot, QStringView value)
+void keepFirstValue(std::optional<QStringView>& slot, QStringView value)
 {
     if (!slot && !value.isEmpty())
         slot = value;
 }
 
-void readOfxBlock(ParsedStatementResult& result, const OfxBlock& block)
+void readOfxBlock(ParsedStatementResult& result, const OfxBlock& block, LineIds& ids, StatementDays& days)
 {
     const auto skip = [&](QString reason) { result.skipped.append({block.line, std::move(reason)}); };
     const std::optional<QStringView> dateText = block.posted ? block.posted : block.available;
@@ -462,7 +511,7 @@ void readOfxBlock(ParsedStatementResult& result, const OfxBlock& block)
         skip(QStringLiteral("no amount"));
         return;
     }
-    const std::optional<QDateTime> date = ofxDate(*dateText);
+    const std::optional<QDateTime> date = days.of(dateText->first(std::min<qsizetype>(8, dateText->size())), ofxDate);
     if (!date) {
         skip(unreadableDate(*dateText));
         return;
@@ -473,7 +522,7 @@ void readOfxBlock(ParsedStatementResult& result, const OfxBlock& block)
         return;
     }
     BankTransaction line;
-    line.id = newLineId();
+    line.id = ids.next();
     line.date = *date;
     const std::optional<QStringView> description = block.name ? block.name : block.memo;
     line.description = description ? decodedOfxText(*description) : QString();
@@ -488,6 +537,8 @@ void readOfxBlock(ParsedStatementResult& result, const OfxBlock& block)
 ParsedStatementResult parseOfxContent(QStringView content)
 {
     ParsedStatementResult result;
+    LineIds ids;
+    StatementDays days;
     std::optional<OfxBlock> block;
     bool inLedger = false;
     std::optional<QStringView> ledgerBalance;
@@ -520,7 +571,7 @@ ParsedStatementResult parseOfxContent(QStringView content)
             break;
         case OfxTag::transactionClose:
             if (block)
-                readOfxBlock(result, *block);
+                readOfxBlock(result, *block, ids, days);
             block.reset();
             break;
         case OfxTag::ledgerOpen:
@@ -531,16 +582,16 @@ ParsedStatementResult parseOfxContent(QStringView content)
             break;
         case OfxTag::balanceAmount:
             if (inLedger)
-                takeFirst(ledgerBalance, value);
-            takeFirst(firstBalance, value);
+                keepFirstValue(ledgerBalance, value);
+            keepFirstValue(firstBalance, value);
             break;
         case OfxTag::ledgerAmount:
-            takeFirst(firstLedgerAmount, value);
+            keepFirstValue(firstLedgerAmount, value);
             break;
         default:
             if (!block)
                 break;
-            takeFirst(tag == OfxTag::posted ? block->posted
+            keepFirstValue(tag == OfxTag::posted ? block->posted
                     : tag == OfxTag::available ? block->available
                     : tag == OfxTag::amount    ? block->amount
                     : tag == OfxTag::name      ? block->name
