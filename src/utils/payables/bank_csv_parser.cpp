@@ -552,6 +552,11 @@ ParsedStatementResult parseOfxContent(QStringView content)
         if (close < 0)
             break;
         const QStringView name = content.sliced(at + 1, close - at - 1);
+        // A "<" left unescaped in a value is no tag: the next one starts at the next "<".
+        if (const qsizetype inner = name.indexOf(u'<'); inner >= 0) {
+            at += 1 + inner;
+            continue;
+        }
         const OfxTag tag = ofxTagOf(name);
         at = close + 1;
         if (tag == OfxTag::none)

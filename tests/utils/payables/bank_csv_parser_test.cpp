@@ -88,6 +88,10 @@ TEST(StatementColumns, TheHeadersOfEachFieldAreGuessedInTheirOrderOfTrial)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(autoDetectColumns(row.headers), row.expected);
     }
+    // Without an amount column every row is skipped.
+    const QStringList unknown = {"Foo", "Bar"};
+    EXPECT_EQ(parseRowsWithMapping(unknown, autoDetectColumns(unknown), {{"05/03/2024", "x"}, {"06/03/2024", "y"}}).skipped,
+        (QList<SkippedStatementLine>{{2, "no amount"}, {3, "no amount"}}));
 }
 
 TEST(StatementRows, AmountsDatesAndDescriptionsAreReadOrTheRowIsSkippedWithItsReason)
@@ -395,6 +399,12 @@ TEST(OfxStatements, TheClosingBalanceFallsBackToTheFirstBalanceThenTheLedgerAmou
         SCOPED_TRACE(row.name);
         EXPECT_EQ(parseOfxContent(line + row.tail).closingBalance, row.closing);
     }
+    // A "<" left unescaped in a name hides no tag after it.
+    const ParsedStatementResult unescaped =
+        parseOfxContent(QString("<STMTTRN><DTPOSTED>20240305<NAME>A < B\n<TRNAMT>-2.00</STMTTRN>"));
+    ASSERT_EQ(unescaped.transactions.size(), 1);
+    EXPECT_EQ(unescaped.transactions[0].description, "A");
+    EXPECT_EQ(unescaped.transactions[0].amount, -2);
     // A block left open, or text that is no OFX at all, gives nothing.
     EXPECT_EQ(parseOfxContent(QString("<STMTTRN><DTPOSTED>20240305<TRNAMT>1")).transactions.size(), 0);
     EXPECT_EQ(parseOfxContent(QString("Date,Amount\n05/03/2024,1\n")), ParsedStatementResult());
