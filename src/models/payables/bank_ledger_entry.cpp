@@ -38,9 +38,9 @@ double hundredthsOf(double value)
 // "yyyy-MM-dd|description|amount", "|balance" when there is one and "|k" for a repeat.
 class FingerprintKey {
 public:
-    // Room for the day, the separators, a count, and two amounts of any size a double
-    // writes with two decimals.
-    static constexpr qsizetype kRoomBesideText = 10 + 4 + 12 + 2 * 330;
+    // Room for the day, the separators, a count and two amounts below 10^16 pence; a
+    // larger amount makes room for itself.
+    static constexpr qsizetype kRoomBesideText = 10 + 4 + 12 + 2 * 20;
 
     explicit FingerprintKey(qsizetype descriptionSize)
         : bytes_(kNamespaceSize + descriptionSize * 3 + kRoomBesideText, Qt::Uninitialized), at_(bytes_.data())
@@ -68,7 +68,9 @@ public:
         const double hundredths = hundredthsOf(value);
         if (!std::isfinite(hundredths) || std::abs(hundredths) >= 9e15) {
             const QByteArray text = QByteArray::number(value, 'f', 2);
-            at_ = std::copy(text.cbegin(), text.cend(), at_);
+            const qsizetype used = at_ - bytes_.data();
+            bytes_.resize(bytes_.size() + text.size());
+            at_ = std::copy(text.cbegin(), text.cend(), bytes_.data() + used);
             return;
         }
         const qint64 whole = qint64(std::abs(hundredths));

@@ -126,6 +126,9 @@ TEST(BankFingerprints, TheKeyOfDayDescriptionAmountAndBalanceGivesTheLinesId)
     }
     EXPECT_NE(BankLedgerEntry::fingerprintId(kMarch5, "x", 0.125, std::nullopt),
         BankLedgerEntry::fingerprintId(kMarch5, "x", 0.12, std::nullopt));
+    // Amounts no statement holds still give an id of their own.
+    EXPECT_NE(BankLedgerEntry::fingerprintId(kMarch5, "x", 1e300, -1e300),
+        BankLedgerEntry::fingerprintId(kMarch5, "x", 1e299, -1e300));
 }
 
 TEST(BankFingerprints, IdenticalPaymentsOfADayStayTwoLinesAndTheSameFileGivesTheSameIdsAgain)
