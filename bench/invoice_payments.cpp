@@ -96,6 +96,7 @@ int main(int argc, char** argv)
         BankLedgerEntry line{QStringLiteral("b%1").arg(i, 5, 10, QLatin1Char('0')), kToday.addDays(-(kBankLines - i) / 50),
             QStringLiteral("Faster payment %1 Supplier %2").arg(i).arg(i % 200), i % 4 == 3 ? 250.0 : -(100.0 + i % 400),
             QStringLiteral("REF%1").arg(i), QStringLiteral("st1"), BankCategory::supplierPayment};
+        line.importedAt = line.date;
         if (i % 2 == 0)
             line.matchedInvoiceId = invoiceId(i / 2);
         documents.append({path(QStringLiteral("bank_ledger/") + line.id), line.toMap()});

@@ -18,6 +18,45 @@ QString bankCategoryLabel(BankCategory category)
     return QString::fromUtf8(kLabels[static_cast<size_t>(category)]);
 }
 
+std::optional<AccountCode> bankCategoryAccount(BankCategory category)
+{
+    switch (category) {
+    case BankCategory::shopifyPayout:
+    case BankCategory::cashDeposit:
+        return AccountCode{QStringLiteral("4000"), QStringLiteral("Sales"), AccountType::revenue};
+    case BankCategory::shopifyCapital:
+        return AccountCode{QStringLiteral("2300"), QStringLiteral("Shopify Capital Loan Payable"), AccountType::liabilities};
+    case BankCategory::supplierPayment:
+        return AccountCode{QStringLiteral("5000"), QStringLiteral("Cost of Goods Sold"), AccountType::cogs};
+    case BankCategory::bankCharges:
+        return AccountCode{QStringLiteral("6010"), QStringLiteral("Card Processing Fees"), AccountType::expenses};
+    case BankCategory::creditCardPayment:
+        return AccountCode{QStringLiteral("2000"), QStringLiteral("Accounts Payable"), AccountType::liabilities};
+    case BankCategory::uncategorised:
+        return std::nullopt;
+    default:
+        return AccountCode{QStringLiteral("6000"), QStringLiteral("Expenses"), AccountType::expenses};
+    }
+}
+
+std::optional<double> bankCategoryDefaultVatRate(BankCategory category)
+{
+    switch (category) {
+    case BankCategory::shopifyPayout:
+    case BankCategory::utilities:
+    case BankCategory::rent:
+    case BankCategory::professionalServices:
+    case BankCategory::shopSupplies:
+    case BankCategory::postage:
+    case BankCategory::marketing:
+    case BankCategory::travelAndSubsistence:
+    case BankCategory::cashDeposit:
+        return 0.2;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<BankCategory> bankCategoryFromName(const QString& name)
 {
     return stored::enumFromName<BankCategory>(name, kBankCategoryNames);

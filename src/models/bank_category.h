@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/account_code.h"
+
 #include <QString>
 
 #include <array>
@@ -38,6 +40,11 @@ inline constexpr std::array<const char*, 19> kBankCategoryNames = {"shopifyPayou
 QString bankCategoryName(BankCategory category);
 // How the category is named to people: "Income" for shopifyPayout, "Rent & Rates" for rent.
 QString bankCategoryLabel(BankCategory category);
+// The chart-of-accounts entry the category posts to; none for uncategorised.
+std::optional<AccountCode> bankCategoryAccount(BankCategory category);
+// The VAT rate, a fraction (0.2 for 20 %), that applies to the category unless the
+// store's rates say otherwise; none where VAT does not apply by default.
+std::optional<double> bankCategoryDefaultVatRate(BankCategory category);
 std::optional<BankCategory> bankCategoryFromName(const QString& name);
 
 } // namespace ravelin

@@ -259,7 +259,8 @@ double requiredPounds(const QVariantMap& map, const QString& key)
 
 QDateTime requiredDateTime(const QVariantMap& map, const QString& key)
 {
-    const std::optional<QDateTime> value = optionalDateTime(map, key);
+    const std::optional<QString> text = optionalText(map, key);
+    const std::optional<QDateTime> value = text ? isoTime(*text) : std::nullopt;
     if (!value)
         throw Error(QStringLiteral("The stored field \"%1\" is missing or not a date and time.").arg(key));
     return *value;
@@ -296,6 +297,17 @@ std::optional<bool> checkedFlag(const QVariantMap& map, const QString& key)
 std::optional<QVariantMap> checkedMap(const QVariantMap& map, const QString& key)
 {
     return checked(map.value(key), key, Kind::map, storedFieldWrongKind, [](const QVariant& v) { return v.toMap(); });
+}
+
+std::optional<QDateTime> checkedDateTime(const QVariantMap& map, const QString& key)
+{
+    const std::optional<QString> value = checkedText(map, key);
+    if (!value)
+        return std::nullopt;
+    std::optional<QDateTime> parsed = isoTime(*value);
+    if (!parsed)
+        throw Error(QStringLiteral("The stored field \"%1\" is not a date and time.").arg(key));
+    return parsed;
 }
 
 std::optional<QString> checkedText(const QJsonObject& json, const QString& key, WrongKind wrongKind)

@@ -54,6 +54,8 @@ std::optional<qint64> checkedWhole(const QVariantMap& map, const QString& key);
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key);
 std::optional<bool> checkedFlag(const QVariantMap& map, const QString& key);
 std::optional<QVariantMap> checkedMap(const QVariantMap& map, const QString& key);
+// ISO-8601 text, as isoTime reads it; text of another form, or another kind, fails.
+std::optional<QDateTime> checkedDateTime(const QVariantMap& map, const QString& key);
 
 // The same strict reading for records kept as JSON objects, each failing with the
 // message its record makes of the field's key and the kind wanted ("text", "a number",
@@ -105,6 +107,15 @@ template <typename E, std::size_t N>
 E enumValue(const QVariantMap& map, const QString& key, const std::array<const char*, N>& names, E fallback)
 {
     return enumFromName<E>(text(map, key), names).value_or(fallback);
+}
+
+// The same for strict records: an unknown name still gives the fallback, but a value
+// that is not text fails as checkedText does.
+template <typename E, std::size_t N>
+E checkedEnum(const QVariantMap& map, const QString& key, const std::array<const char*, N>& names, E fallback)
+{
+    const std::optional<QString> name = checkedText(map, key);
+    return name ? enumFromName<E>(*name, names).value_or(fallback) : fallback;
 }
 
 } // namespace ravelin::stored

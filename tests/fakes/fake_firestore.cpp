@@ -126,7 +126,7 @@ QCoro::Task<ScriptedReply> FakeFirestore::handle(ReceivedRequest request)
         fault = queued.front();
         queued.pop_front();
     }
-    if (fault == Fault::Status500 || fault == Fault::Status503 || fault == Fault::Timeout
+    if (fault == Fault::Status500 || fault == Fault::Status503 || fault == Fault::Status429 || fault == Fault::Timeout
         || fault == Fault::MalformedBody) {
         switch (*fault) {
         case Fault::Status500:
@@ -135,6 +135,9 @@ QCoro::Task<ScriptedReply> FakeFirestore::handle(ReceivedRequest request)
         case Fault::Status503:
             received_[index].status = 503;
             co_return refuse(503, "UNAVAILABLE", QStringLiteral("The service is currently unavailable."));
+        case Fault::Status429:
+            received_[index].status = 429;
+            co_return refuse(429, "RESOURCE_EXHAUSTED", QStringLiteral("Quota exceeded."));
         case Fault::Timeout: {
             ScriptedReply silent;
             silent.silent = true;

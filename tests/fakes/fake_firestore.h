@@ -36,6 +36,7 @@ public:
     enum class Fault {
         Status500,
         Status503,
+        Status429, // RESOURCE_EXHAUSTED: the database's quota or rate limit
         Timeout, // never answers
         MalformedBody, // 200 with a body that is not JSON; a commit is not applied
         AppliedReplyLost, // a commit is applied, then the connection drops mid-answer

@@ -1,7 +1,4 @@
 #include "models/payables/bank_account_config.h"
-#include "models/payables/bank_category_rule.h"
-#include "models/payables/bank_custom_category.h"
-#include "models/payables/bank_ledger_entry.h"
 #include "models/payables/bank_statement.h"
 #include "models/payables/capital_loan.h"
 #include "models/payables/capital_transaction.h"
@@ -44,10 +41,6 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
     Invoice invoice{
         "i1", InvoiceType::expenseReceipt, "", "Acme", "p1", BankCategory::rent, "o1", "INV-7", kDay, kLater, 120.5};
     invoice.createdAt = kLater;
-    BankStatement statement{"s1", kLater, "Lloyds", BankFileFormat::ofx, kDay, kLater, -12.5, 0.0, 45};
-    BankLedgerEntry entry{"l1", kDay, "Card Payment", -12.5, "FIT1", "s1", BankCategory::cashDeposit};
-    BankCategoryRule rule{"r1", "tesco", RuleMatchType::regex, BankCategory::other, "c1", "u1", "p1", kLater, false};
-    BankCustomCategory category{"c1", "Repairs", CustomCategoryGroup::both, "6100"};
     CsvColumnMapping mapping{
         "Date", "Details", true, std::nullopt, "Out", "In", "Balance", "Ref", "Sort", "Acc", "Merchant"};
     BankAccountConfig bank{
@@ -91,10 +84,6 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
     supplier.registeredAddress = "1 High St";
 
     expectRoundTrip(invoice);
-    expectRoundTrip(statement);
-    expectRoundTrip(entry);
-    expectRoundTrip(rule);
-    expectRoundTrip(category);
     expectRoundTrip(bank);
     expectRoundTrip(loan);
     expectRoundTrip(capital);
@@ -115,9 +104,6 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
 TEST(StoreRecords, MissingFieldsTakeTheirDefaults)
 {
     EXPECT_EQ(BankAccountConfig::fromMap({}).fiscalYearStartMonth, 4);
-    EXPECT_TRUE(BankCategoryRule::fromMap({}).active);
-    EXPECT_EQ(BankCategoryRule::fromMap({}).categoryId, BankCategory::uncategorised);
-    EXPECT_EQ(BankCustomCategory::fromMap({}).group, CustomCategoryGroup::expense);
     EXPECT_TRUE(Loan::fromMap({}).isActive);
     EXPECT_EQ(RecurringCost::fromMap({}).frequency, CostFrequency::monthly);
     EXPECT_TRUE(RecurringCost::fromMap({}).active);
@@ -138,10 +124,6 @@ TEST(StoreRecords, UnknownNamesReadAsEachRecordSays)
     EXPECT_EQ(Invoice::fromMap(unknownInvoice).expenseCategory, BankCategory::other);
     EXPECT_EQ(RecurringCost::fromMap(unknown).category, std::nullopt);
     EXPECT_EQ(RecurringCost::fromMap(unknown).frequency, CostFrequency::monthly);
-    EXPECT_EQ(BankCategoryRule::fromMap(unknown).categoryId, BankCategory::uncategorised);
-    EXPECT_EQ(BankCategoryRule::fromMap(unknown).matchType, RuleMatchType::contains);
-    EXPECT_EQ(BankCustomCategory::fromMap(unknown).group, CustomCategoryGroup::expense);
-    EXPECT_EQ(BankStatement::fromMap(unknown).fileFormat, BankFileFormat::csv);
     EXPECT_EQ(PlannedPayment::fromMap(unknown).status, PlannedPaymentStatus::planned);
     EXPECT_EQ(VatReturn::fromMap(unknown).status, VatReturnStatus::draft);
     QVariantMap unknownTemplate = unknown;

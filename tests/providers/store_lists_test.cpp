@@ -32,9 +32,12 @@ struct StoreListsTest : test::StoreFixture {
         const QString day = "2026-03-05T00:00:00.000";
         const QList<QPair<QString, QVariantMap>> documents = {
             {"invoices/i1", {{"id", "i1"}, {"supplierName", "Acme"}, {"invoiceDate", day}, {"invoiceAmount", 10.0}}},
-            {"bank_statements/s1", {{"id", "s1"}, {"startDate", day}, {"transactionCount", qint64(3)}}},
-            {"bank_ledger/l1", {{"id", "l1"}, {"date", day}, {"description", "Rent"}, {"amount", -500.0}}},
-            {"bank_category_rules/r1", {{"id", "r1"}, {"pattern", "tesco"}, {"active", true}}},
+            {"bank_statements/s1",
+                {{"id", "s1"}, {"importDate", day}, {"startDate", day}, {"endDate", day}, {"transactionCount", qint64(3)}}},
+            {"bank_ledger/l1",
+                {{"id", "l1"}, {"date", day}, {"description", "Rent"}, {"amount", -500.0}, {"sourceStatementId", "s1"},
+                    {"importedAt", day}}},
+            {"bank_category_rules/r1", {{"id", "r1"}, {"pattern", "tesco"}, {"createdAt", day}, {"active", true}}},
             {"bank_custom_categories/c1", {{"id", "c1"}, {"name", "Repairs"}}},
             {"config/bank_account", {{"sortCode", "12-34-56"}, {"fiscalYearStartMonth", qint64(1)}}},
             {"loans/n1", {{"id", "n1"}, {"name", "Bank loan"}, {"startDate", day}}},
@@ -223,8 +226,9 @@ TEST_F(StoreListsTest, ListsLoadInTheStoresOrderAndSettingsFallBackToTheirDefaul
 {
     configure();
     start();
-    await(store->set(path("bank_category_rules/r1"), {{"id", "r1"}, {"pattern", "tesco"}, {"active", true}}));
-    await(store->set(path("bank_category_rules/r2"), {{"id", "r2"}, {"pattern", "old"}, {"active", false}}));
+    const QString made = "2026-03-05T00:00:00.000";
+    await(store->set(path("bank_category_rules/r1"), {{"id", "r1"}, {"pattern", "tesco"}, {"createdAt", made}, {"active", true}}));
+    await(store->set(path("bank_category_rules/r2"), {{"id", "r2"}, {"pattern", "old"}, {"createdAt", made}, {"active", false}}));
     await(store->set(path("bank_custom_categories/c1"), {{"id", "c1"}, {"name", "b"}}));
     await(store->set(path("bank_custom_categories/c2"), {{"id", "c2"}, {"name", "A"}}));
     await(store->set(path("recurring_costs/x"), {{"id", "x"}, {"amount", 5.0}})); // no name: not listed

@@ -1,6 +1,7 @@
 #include "models/payables/bank_account_config.h"
 
 #include "models/stored_fields.h"
+#include "platform/error.h"
 
 #include <algorithm>
 
@@ -32,11 +33,11 @@ QVariantMap CsvColumnMapping::toMap() const
 CsvColumnMapping CsvColumnMapping::fromMap(const QVariantMap& map)
 {
     CsvColumnMapping mapping;
-    mapping.dateColumn = stored::text(map, kDateColumn);
-    mapping.descriptionColumn = stored::text(map, kDescriptionColumn);
-    mapping.useSeparateDebCred = stored::flag(map, kUseSeparateDebCred, false);
+    mapping.dateColumn = stored::requiredText(map, kDateColumn);
+    mapping.descriptionColumn = stored::requiredText(map, kDescriptionColumn);
+    mapping.useSeparateDebCred = stored::checkedFlag(map, kUseSeparateDebCred).value_or(false);
     for (const auto& [name, field] : kOptionalColumns)
-        mapping.*field = stored::optionalText(map, *name);
+        mapping.*field = stored::checkedText(map, *name);
     return mapping;
 }
 
@@ -64,21 +65,23 @@ QVariantMap BankAccountConfig::toMap() const
 BankAccountConfig BankAccountConfig::fromMap(const QVariantMap& map)
 {
     BankAccountConfig config;
-    config.sortCode = stored::optionalText(map, kSortCode);
-    config.accountNumber = stored::optionalText(map, kAccountNumber);
-    config.bankName = stored::optionalText(map, kBankName);
-    if (const auto mapping = stored::optionalMap(map, kSavedMapping))
+    config.sortCode = stored::checkedText(map, kSortCode);
+    config.accountNumber = stored::checkedText(map, kAccountNumber);
+    config.bankName = stored::checkedText(map, kBankName);
+    if (const auto mapping = stored::checkedMap(map, kSavedMapping))
         config.savedMapping = CsvColumnMapping::fromMap(*mapping);
-    const QVariantMap invoiceMapping = stored::optionalMap(map, kInvoiceCsvMapping).value_or(QVariantMap());
+    const QVariantMap invoiceMapping = stored::checkedMap(map, kInvoiceCsvMapping).value_or(QVariantMap());
     for (auto it = invoiceMapping.cbegin(); it != invoiceMapping.cend(); ++it) {
-        if (it.value().typeId() == QMetaType::QString)
-            config.invoiceCsvMapping.insert(it.key(), it.value().toString());
+        if (it.value().typeId() != QMetaType::QString)
+            throw Error(QStringLiteral("The stored field \"%1\" holds a column for \"%2\" that is not text.")
+                            .arg(kInvoiceCsvMapping, it.key()));
+        config.invoiceCsvMapping.insert(it.key(), it.value().toString());
     }
-    config.fiscalYearStartMonth = int(stored::whole(map, kFiscalYearStartMonth, kDefaultFiscalYearStartMonth));
-    config.openingBalance = stored::optionalPounds(map, kOpeningBalance);
-    config.accountFromDate = stored::optionalDateTime(map, kAccountFromDate);
-    config.retainedEarningsOpeningBalance = stored::optionalPounds(map, kRetainedEarningsOpeningBalance);
-    config.overdraftLimit = stored::optionalPounds(map, kOverdraftLimit);
+    config.fiscalYearStartMonth = int(stored::checkedInteger(map, kFiscalYearStartMonth).value_or(kDefaultFiscalYearStartMonth));
+    config.openingBalance = stored::checkedPounds(map, kOpeningBalance);
+    config.accountFromDate = stored::checkedDateTime(map, kAccountFromDate);
+    config.retainedEarningsOpeningBalance = stored::checkedPounds(map, kRetainedEarningsOpeningBalance);
+    config.overdraftLimit = stored::checkedPounds(map, kOverdraftLimit);
     return config;
 }
 
@@ -89,6 +92,38 @@ QDateTime BankAccountConfig::effectiveAccountFromDate(const QDate& today) const
     const int month = std::clamp(fiscalYearStartMonth, 1, 12);
     const int year = today.month() >= month ? today.year() : today.year() - 1;
     return QDate(year, month, 1).startOfDay();
+}
+
+std::optional<QString> BankAccountConfig::sortCodeNormalised() const
+{
+    if (!sortCode)
+        return std::nullopt;
+    QString normalised = *sortCode;
+    normalised.removeIf([](QChar c) { return c == u'-' || c.isSpace(); });
+    return normalised;
+}
+
+std::optional<QString> BankAccountConfig::accountNumberNormalised() const
+{
+    if (!accountNumber)
+        return std::nullopt;
+    QString normalised = *accountNumber;
+    normalised.removeIf([](QChar c) { return c.isSpace(); });
+    return normalised;
+}
+
+BankAccountConfig BankAccountConfig::withMapping(CsvColumnMapping mapping) const
+{
+    BankAccountConfig copy = *this;
+    copy.savedMapping = std::move(mapping);
+    return copy;
+}
+
+BankAccountConfig BankAccountConfig::withInvoiceMapping(QMap<QString, QString> mapping) const
+{
+    BankAccountConfig copy = *this;
+    copy.invoiceCsvMapping = std::move(mapping);
+    return copy;
 }
 
 } // namespace ravelin

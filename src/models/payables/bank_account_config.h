@@ -9,7 +9,10 @@
 
 namespace ravelin {
 
-// Which CSV column holds what, each named by its header text.
+// Which CSV column holds what, each named by its header text exactly as the file's
+// header row writes it. Shared by the bank and card statement imports. Reading fails
+// (ravelin::Error) without the date and description columns, or on a column that is
+// not text.
 struct CsvColumnMapping {
     static inline const QString kDateColumn = QStringLiteral("dateColumn");
     static inline const QString kDescriptionColumn = QStringLiteral("descriptionColumn");
@@ -41,8 +44,11 @@ struct CsvColumnMapping {
     static CsvColumnMapping fromMap(const QVariantMap& map);
 };
 
-// The shop's bank account settings, one document written whole. Without a stored
-// document every field is absent but the empty invoice mapping and an April start.
+// The shop's bank account settings, the document "config/bank_account". Without a
+// stored document every field is absent but the empty invoice mapping and an April
+// start. Reading fails (ravelin::Error) on a value of the wrong kind: a column or an
+// invoice mapping header that is not text, money that is not a number, a date that is
+// not ISO-8601 text, a start month that is not a whole number.
 struct BankAccountConfig {
     static constexpr int kDefaultFiscalYearStartMonth = 4;
     static inline const QString kSortCode = QStringLiteral("sortCode");
@@ -73,6 +79,13 @@ struct BankAccountConfig {
     // the first day of the financial year that today falls in (the start month of this
     // calendar year, or of the last one before that month), at local midnight.
     QDateTime effectiveAccountFromDate(const QDate& today) const;
+    // The sort code without hyphens and white space; none without a sort code.
+    std::optional<QString> sortCodeNormalised() const;
+    // The account number without white space; none without one.
+    std::optional<QString> accountNumberNormalised() const;
+    // Copies with the statement mapping, or the historic invoice import's, replaced.
+    BankAccountConfig withMapping(CsvColumnMapping mapping) const;
+    BankAccountConfig withInvoiceMapping(QMap<QString, QString> mapping) const;
 
     QVariantMap toMap() const;
     static BankAccountConfig fromMap(const QVariantMap& map);

@@ -1,15 +1,56 @@
 #include "models/payables/bank_category_rule.h"
 
 #include "models/stored_fields.h"
+#include "platform/crash_log.h"
+
+#include <QUuid>
 
 namespace ravelin {
 
+BankCategoryRule BankCategoryRule::create(
+    QString pattern, const CategorySelection& selection, std::optional<QString> supplierId, RuleMatchType matchType)
+{
+    BankCategoryRule rule;
+    rule.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    rule.pattern = pattern.trimmed();
+    rule.matchType = matchType;
+    rule.categoryId = selection.category;
+    rule.customCategoryId = selection.customCategoryId;
+    rule.supplierId = std::move(supplierId);
+    rule.createdAt = QDateTime::currentDateTime();
+    return rule;
+}
+
+BankCategoryRule BankCategoryRule::copyWith(Edit edit) const
+{
+    BankCategoryRule rule = *this;
+    rule.pattern = std::move(edit.pattern);
+    rule.matchType = edit.matchType.value_or(matchType);
+    rule.categoryId = edit.selection.category;
+    rule.customCategoryId = std::move(edit.selection.customCategoryId);
+    if (edit.clearSupplierId)
+        rule.supplierId.reset();
+    else if (edit.supplierId)
+        rule.supplierId = std::move(edit.supplierId);
+    return rule;
+}
+
+CategorySelection BankCategoryRule::categorySelection() const
+{
+    if (customCategoryId)
+        return {BankCategory::other, customCategoryId};
+    return {categoryId, std::nullopt};
+}
+
+bool BankCategoryRule::matches(const QString& text) const
+{
+    return BankRuleMatcher({*this}).matches(0, text);
+}
+
 QVariantMap BankCategoryRule::toMap() const
 {
-    QVariantMap map{{kId, id}, {kPattern, pattern},
-        {kMatchType, stored::enumName(matchType, kRuleMatchTypeNames)},
-        {kCategoryId, bankCategoryName(categoryId)}, {kCreatedAt, stored::isoText(createdAt)},
-        {kActive, active}};
+    QVariantMap map{{kId, id}, {kPattern, pattern}, {kMatchType, stored::enumName(matchType, kRuleMatchTypeNames)},
+        {kCategoryId, bankCategoryName(categoryId)}, {kCreatedAt, stored::isoText(createdAt)}, {kActive, active}};
     stored::putText(map, kCustomCategoryId, customCategoryId);
     stored::putText(map, kSupplierId, supplierId);
     stored::putText(map, kPayeeId, payeeId);
@@ -19,16 +60,83 @@ QVariantMap BankCategoryRule::toMap() const
 BankCategoryRule BankCategoryRule::fromMap(const QVariantMap& map)
 {
     BankCategoryRule rule;
-    rule.id = stored::text(map, kId);
-    rule.pattern = stored::text(map, kPattern);
-    rule.matchType = stored::enumValue(map, kMatchType, kRuleMatchTypeNames, RuleMatchType::contains);
-    rule.categoryId = stored::enumValue(map, kCategoryId, kBankCategoryNames, BankCategory::uncategorised);
-    rule.customCategoryId = stored::optionalText(map, kCustomCategoryId);
-    rule.supplierId = stored::optionalText(map, kSupplierId);
-    rule.payeeId = stored::optionalText(map, kPayeeId);
-    rule.createdAt = stored::dateTime(map, kCreatedAt);
-    rule.active = stored::flag(map, kActive, true);
+    rule.id = stored::requiredText(map, kId);
+    rule.pattern = stored::requiredText(map, kPattern);
+    rule.matchType = stored::checkedEnum(map, kMatchType, kRuleMatchTypeNames, RuleMatchType::contains);
+    rule.categoryId = stored::checkedEnum(map, kCategoryId, kBankCategoryNames, BankCategory::uncategorised);
+    rule.customCategoryId = stored::checkedText(map, kCustomCategoryId);
+    rule.supplierId = stored::checkedText(map, kSupplierId);
+    rule.payeeId = stored::checkedText(map, kPayeeId);
+    rule.createdAt = stored::requiredDateTime(map, kCreatedAt);
+    rule.active = stored::checkedFlag(map, kActive).value_or(true);
     return rule;
+}
+
+BankRuleMatcher::BankRuleMatcher(const QList<BankCategoryRule>& rules)
+{
+    rules_.reserve(size_t(rules.size()));
+    for (const BankCategoryRule& rule : rules) {
+        Prepared prepared{rule.matchType, {}, std::nullopt, rule.pattern};
+        if (rule.matchType != RuleMatchType::regex) {
+            prepared.lowered = rule.pattern.toLower();
+        } else if (rule.pattern.size() > kMostPatternLength) {
+            platform::CrashLog::breadcrumb(QStringLiteral("Bank rule %1: its pattern is longer than %2 characters, so it "
+                                                          "matches nothing.")
+                                               .arg(rule.id)
+                                               .arg(kMostPatternLength));
+        } else {
+            // The limit goes first, where the engine takes such settings; a pattern can
+            // only lower it.
+            QRegularExpression expression(
+                QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchLimit) + rule.pattern, QRegularExpression::CaseInsensitiveOption);
+            if (expression.isValid())
+                prepared.expression = std::move(expression);
+            else
+                platform::CrashLog::breadcrumb(QStringLiteral("Bank rule %1: its pattern %2 is not a valid expression (%3), "
+                                                              "so it matches nothing.")
+                                                   .arg(rule.id, rule.pattern, expression.errorString()));
+        }
+        rules_.push_back(std::move(prepared));
+    }
+}
+
+bool BankRuleMatcher::applies(const Prepared& rule, const QString& text, const QString& lowered) const
+{
+    switch (rule.type) {
+    case RuleMatchType::contains:
+        return lowered.contains(rule.lowered);
+    case RuleMatchType::startsWith:
+        return lowered.startsWith(rule.lowered);
+    case RuleMatchType::regex:
+        break;
+    }
+    if (!rule.expression)
+        return false;
+    const QRegularExpressionMatch match = rule.expression->match(text);
+    if (match.isValid())
+        return match.hasMatch();
+    if (!reported_.contains(rule.pattern)) {
+        reported_.insert(rule.pattern);
+        platform::CrashLog::breadcrumb(QStringLiteral("Bank rule pattern %1 reached the matching engine's limits on a "
+                                                      "description; such descriptions count as not matched.")
+                                           .arg(rule.pattern));
+    }
+    return false;
+}
+
+bool BankRuleMatcher::matches(qsizetype rule, const QString& text) const
+{
+    return applies(rules_[size_t(rule)], text, text.toLower());
+}
+
+std::optional<qsizetype> BankRuleMatcher::firstMatch(const QString& text) const
+{
+    const QString lowered = text.toLower();
+    for (size_t i = 0; i < rules_.size(); ++i) {
+        if (applies(rules_[i], text, lowered))
+            return qsizetype(i);
+    }
+    return std::nullopt;
 }
 
 } // namespace ravelin

@@ -2,7 +2,19 @@
 
 #include "models/stored_fields.h"
 
+#include <QUuid>
+
 namespace ravelin {
+
+BankCustomCategory BankCustomCategory::create(CustomCategoryGroup group, const QString& name)
+{
+    return {QUuid::createUuid().toString(QUuid::WithoutBraces), name.trimmed(), group, std::nullopt};
+}
+
+BankCustomCategory BankCustomCategory::copyWith(CustomCategoryGroup group, QString name) const
+{
+    return {id, std::move(name), group, accountCode};
+}
 
 QVariantMap BankCustomCategory::toMap() const
 {
@@ -14,10 +26,10 @@ QVariantMap BankCustomCategory::toMap() const
 BankCustomCategory BankCustomCategory::fromMap(const QVariantMap& map)
 {
     BankCustomCategory category;
-    category.id = stored::text(map, kId);
-    category.name = stored::text(map, kName);
-    category.group = stored::enumValue(map, kGroup, kCustomCategoryGroupNames, CustomCategoryGroup::expense);
-    category.accountCode = stored::optionalText(map, kAccountCode);
+    category.id = stored::requiredText(map, kId);
+    category.name = stored::requiredText(map, kName);
+    category.group = stored::checkedEnum(map, kGroup, kCustomCategoryGroupNames, CustomCategoryGroup::expense);
+    category.accountCode = stored::checkedText(map, kAccountCode);
     return category;
 }
 

@@ -11,7 +11,9 @@ namespace ravelin {
 enum class CustomCategoryGroup { income, expense, both };
 inline constexpr std::array<const char*, 3> kCustomCategoryGroupNames = {"income", "expense", "both"};
 
-// A bank category defined by the user.
+// A bank category defined by the user, in "bank_custom_categories". Without a group it
+// is an expense category. Reading fails (ravelin::Error) without its id or name, or on a
+// value of the wrong kind.
 struct BankCustomCategory {
     static inline const QString kId = QStringLiteral("id");
     static inline const QString kName = QStringLiteral("name");
@@ -24,6 +26,11 @@ struct BankCustomCategory {
     std::optional<QString> accountCode;
 
     bool operator==(const BankCustomCategory&) const = default;
+
+    // A new category: a fresh id, the name trimmed, no account code.
+    static BankCustomCategory create(CustomCategoryGroup group, const QString& name);
+    // The same category and account code with the group and name given (not trimmed).
+    BankCustomCategory copyWith(CustomCategoryGroup group, QString name) const;
 
     QVariantMap toMap() const;
     static BankCustomCategory fromMap(const QVariantMap& map);

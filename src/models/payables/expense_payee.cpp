@@ -9,9 +9,9 @@ ExpensePayee ExpensePayee::fromMap(const QVariantMap& map)
     ExpensePayee payee;
     payee.id = stored::requiredText(map, kId);
     payee.name = stored::requiredText(map, kName);
-    payee.defaultCategory = stored::enumValue(map, kDefaultCategory, kBankCategoryNames, BankCategory::other);
-    payee.notes = stored::optionalText(map, kNotes);
-    payee.active = stored::flag(map, kActive, true);
+    payee.defaultCategory = stored::checkedEnum(map, kDefaultCategory, kBankCategoryNames, BankCategory::other);
+    payee.notes = stored::checkedText(map, kNotes);
+    payee.active = stored::checkedFlag(map, kActive).value_or(true);
     return payee;
 }
 

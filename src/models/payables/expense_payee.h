@@ -28,7 +28,7 @@ struct ExpensePayee {
 
     bool operator==(const ExpensePayee&) const = default;
 
-    // Fails (ravelin::Error) without its id or name.
+    // Fails (ravelin::Error) without its id or name, or on a value of the wrong kind.
     static ExpensePayee fromMap(const QVariantMap& map);
 };
 

@@ -1,5 +1,6 @@
 #include "providers/payables/bank_providers.h"
 
+#include "platform/crash_log.h"
 #include "providers/payables/payables_repositories.h"
 #include "providers/store_id_provider.h"
 #include "repositories/payables/firestore_bank_repository.h"
@@ -53,7 +54,23 @@ void BankLedgerNotifier::applyLinks(const QList<LedgerInvoiceLink>& links)
 
 QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::load(const FirestoreBankRepository& repository) const
 {
-    return repository.getLedger();
+    return readableLedger(repository.getLedger(), unreadable_);
+}
+
+QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::readableLedger(
+    QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Unreadable> unreadable)
+{
+    repository::ReadableList<BankLedgerEntry> read = co_await std::move(reading);
+    for (const repository::UnreadableDocument& document : read.unreadable) {
+        const QString key = document.id + u'\n' + document.message;
+        if (unreadable->reported.contains(key))
+            continue;
+        unreadable->reported.insert(key);
+        platform::CrashLog::breadcrumb(
+            QStringLiteral("FIRESTORE bank ledger: the line %1 is left out: %2").arg(document.id, document.message));
+    }
+    unreadable->count = int(read.unreadable.size());
+    co_return std::move(read.records);
 }
 
 BankCategoryRulesNotifier::BankCategoryRulesNotifier()

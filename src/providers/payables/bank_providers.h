@@ -7,10 +7,13 @@
 #include "models/payables/bank_statement.h"
 #include "models/payables/ledger_links.h"
 #include "providers/store_loaded_notifier.h"
+#include "repositories/record_reads.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace ravelin {
@@ -31,10 +34,15 @@ protected:
 };
 
 // Every bank ledger line, oldest first. Loaded once per build while the store id is set.
+// A stored line that cannot be read is left out, so one bad document hides no other,
+// and named once in the crash log.
 class BankLedgerNotifier : public StoreLoadedNotifier<QList<BankLedgerEntry>, FirestoreBankRepository> {
     Q_OBJECT
 public:
     BankLedgerNotifier();
+
+    // How many stored lines the last load left out as unreadable, for a warning.
+    int unreadableCount() const { return unreadable_->count; }
 
     // Reads the whole ledger again and makes it the state. Failures reach the caller.
     QCoro::Task<> reload() { return loadAgain(); }
@@ -44,6 +52,16 @@ public:
 
 protected:
     QCoro::Task<QList<BankLedgerEntry>> load(const FirestoreBankRepository& repository) const override;
+
+private:
+    struct Unreadable {
+        QSet<QString> reported; // id and reason of each line named in the crash log
+        int count = 0;
+    };
+    static QCoro::Task<QList<BankLedgerEntry>> readableLedger(
+        QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Unreadable> unreadable);
+
+    std::shared_ptr<Unreadable> unreadable_ = std::make_shared<Unreadable>();
 };
 
 // The active categorisation rules, in the order they are tried. Loaded once per build while the store id is set.

@@ -1,6 +1,7 @@
 #include "providers/payables/expense_payees_provider.h"
 
 #include "providers/payables/payables_repositories.h"
+#include "platform/error.h"
 #include "repositories/payables/firestore_expense_payee_repository.h"
 
 #include <algorithm>
@@ -17,6 +18,17 @@ QList<ExpensePayee> ExpensePayeesNotifier::active() const
     std::copy_if(state().cbegin(), state().cend(), std::back_inserter(active), [](const ExpensePayee& p) { return p.active; });
     std::stable_sort(active.begin(), active.end(), [](const ExpensePayee& a, const ExpensePayee& b) { return a.name < b.name; });
     return active;
+}
+
+QCoro::Task<> ExpensePayeesNotifier::remove(QString id)
+{
+    const std::shared_ptr<FirestoreExpensePayeeRepository> held = repository();
+    if (!held)
+        throw Error(FirestoreRepository::kNoStoreError);
+    Items payees = state();
+    if (payees.removeIf([&](const ExpensePayee& payee) { return payee.id == id; }) > 0)
+        setState(std::move(payees));
+    co_await held->remove(std::move(id));
 }
 
 platform::ListenerRegistration ExpensePayeesNotifier::watch(const FirestoreExpensePayeeRepository& repository,

@@ -15,6 +15,9 @@ public:
 
     // The active payees, by name in plain character order (capitals first).
     QList<ExpensePayee> active() const;
+    // Takes the payee out of the list at once and deletes its document. Failures reach
+    // the caller; the live list brings the payee back when it is still stored.
+    QCoro::Task<> remove(QString id);
 
 protected:
     platform::ListenerRegistration watch(const FirestoreExpensePayeeRepository& repository,

@@ -1,5 +1,7 @@
 #include "providers/payables/payables_logic.h"
 
+#include "models/payables/bank_category_rule.h"
+#include "models/payables/bank_ledger_entry.h"
 #include "models/payables/invoice.h"
 #include "models/payables/planned_payment.h"
 #include "navigation/route_table.h"
@@ -14,6 +16,7 @@
 #include "providers/payables/recurring_costs_provider.h"
 #include "providers/payables/supplier_payables_service.h"
 #include "providers/area_services.h"
+#include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/firestore_invoice_repository.h"
 #include "repositories/payables/firestore_planned_payment_repository.h"
 #include "repositories/record_references.h"
@@ -31,6 +34,10 @@ void registerPayablesLogic(AreaRegistry& registry)
     references.add(FirestoreSupplierRepository::kCollection, FirestoreInvoiceRepository::kCollection, Invoice::kSupplierId);
     references.add(
         FirestoreSupplierRepository::kCollection, FirestorePlannedPaymentRepository::kCollection, PlannedPayment::kSupplierId);
+    references.add(
+        FirestoreSupplierRepository::kCollection, FirestoreBankRepository::kCategoryRules, BankCategoryRule::kSupplierId);
+    references.add(
+        FirestoreSupplierRepository::kCollection, FirestoreBankRepository::kLedger, BankLedgerEntry::kSuggestedSupplierId);
     FullSyncLists& fullSync = registry.fullSync();
     fullSync.add(invoicesProvider);
     fullSync.add(bankStatementsProvider);

@@ -1,33 +1,218 @@
 #include "repositories/payables/firestore_bank_repository.h"
 
+#include "models/stored_fields.h"
+#include "platform/document_store/field_value.h"
+#include "platform/error.h"
+#include "repositories/changed_fields.h"
 #include "repositories/payables/ledger_link_writes.h"
-#include "repositories/record_reads.h"
 
 namespace ravelin {
 
 namespace {
+
 QCoro::Task<BankAccountConfig> readBankAccountConfig(std::shared_ptr<platform::DocumentStore> store, QString path)
 {
     const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
     co_return snapshot.exists ? BankAccountConfig::fromMap(snapshot.data) : BankAccountConfig();
 }
+
+QCoro::Task<QMap<QString, double>> readVatCategoryRates(std::shared_ptr<platform::DocumentStore> store, QString path)
+{
+    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
+    QMap<QString, double> rates;
+    const QVariantMap stored = stored::checkedMap(snapshot.data, FirestoreBankRepository::kRates).value_or(QVariantMap());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const QVariant rate = it.value();
+        if (rate.typeId() != QMetaType::Double && rate.typeId() != QMetaType::LongLong && rate.typeId() != QMetaType::Int)
+            throw Error(QStringLiteral("The stored VAT rate of \"%1\" is not a number.").arg(it.key()));
+        rates.insert(it.key(), rate.toDouble());
+    }
+    co_return rates;
+}
+
+// The ids of the lines stored, of those asked, looked up a chunk at a time.
+QCoro::Task<QSet<QString>> lookUpLedgerIds(
+    std::shared_ptr<platform::DocumentStore> store, QList<platform::Query> lookups)
+{
+    QSet<QString> found;
+    for (platform::Query& lookup : lookups) {
+        const platform::QuerySnapshot snapshot = co_await store->get(std::move(lookup));
+        for (const platform::DocumentSnapshot& document : snapshot.documents)
+            found.insert(document.id);
+    }
+    co_return found;
+}
+
+QMap<QString, QVariant> textValues(const QMap<QString, QString>& texts)
+{
+    QMap<QString, QVariant> values;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
+QCoro::Task<QStringList> documentIdsOf(std::shared_ptr<platform::DocumentStore> store, platform::Query query)
+{
+    const platform::QuerySnapshot snapshot = co_await store->get(std::move(query));
+    QStringList ids;
+    ids.reserve(snapshot.documents.size());
+    for (const platform::DocumentSnapshot& document : snapshot.documents)
+        ids.append(document.id);
+    co_return ids;
+}
+
 } // namespace
+
+QString FirestoreBankRepository::transactionsPath(const QString& statementId) const
+{
+    return document(kStatements, statementId) + u'/' + kTransactions;
+}
 
 QCoro::Task<QList<BankStatement>> FirestoreBankRepository::getStatements() const
 {
     return repository::readAll<BankStatement>(storeHandle(), statementsQuery());
 }
 
-QCoro::Task<QList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
+QCoro::Task<> FirestoreBankRepository::createStatement(BankStatement statement) const
 {
-    return repository::readAll<BankLedgerEntry>(storeHandle(), ledgerQuery());
+    const auto store = storeForWrite();
+    co_await store->set(document(kStatements, statement.id), statement.toMap());
 }
 
-QCoro::Task<> FirestoreBankRepository::updateLedgerCategory(QString lineId, BankCategory category) const
+QCoro::Task<> FirestoreBankRepository::createTransactions(QString statementId, QList<BankTransaction> lines) const
 {
-    const auto documents = storeForWrite();
-    QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)}};
-    co_await documents->update(document(kLedger, lineId), std::move(fields));
+    if (lines.isEmpty())
+        co_return;
+    const QString path = transactionsPath(statementId);
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(lines.size());
+    for (const BankTransaction& line : lines) {
+        writes.append([linePath = path + u'/' + line.id, data = line.toMap()](platform::WriteBatch& batch) {
+            batch.set(linePath, data);
+        });
+    }
+    co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<QList<BankTransaction>> FirestoreBankRepository::getTransactions(QString statementId) const
+{
+    return repository::readAll<BankTransaction>(storeHandle(), transactionsQuery(statementId));
+}
+
+platform::ListenerRegistration FirestoreBankRepository::watchTransactions(const QString& statementId,
+    std::function<void(QList<BankTransaction>)> onLines, platform::DocumentStore::ErrorCallback onError) const
+{
+    return repository::listenAll<BankTransaction>(
+        store(), transactionsQuery(statementId), std::move(onLines), std::move(onError));
+}
+
+QCoro::Task<> FirestoreBankRepository::deleteStatement(QString statementId) const
+{
+    requireStoreForWrite();
+    const QString linesPath = transactionsPath(statementId);
+    const QStringList lineIds = co_await documentIdsOf(storeHandle(), allTransactionsQuery(statementId));
+    if (!lineIds.isEmpty()) {
+        QList<platform::WriteBuilder> removals;
+        removals.reserve(lineIds.size());
+        for (const QString& id : lineIds)
+            removals.append([path = linesPath + u'/' + id](platform::WriteBatch& batch) { batch.remove(path); });
+        co_await commitBatches(std::move(removals));
+    }
+    const auto store = storeForWrite();
+    co_await store->remove(document(kStatements, statementId));
+}
+
+QCoro::Task<repository::ReadableList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
+{
+    return repository::readReadable<BankLedgerEntry>(storeHandle(), ledgerQuery());
+}
+
+QCoro::Task<QSet<QString>> FirestoreBankRepository::storedLedgerIds(QStringList ids) const
+{
+    QList<platform::Query> lookups;
+    for (qsizetype at = 0; at < ids.size(); at += kLookupChunk)
+        lookups.append(ledgerLookupQuery(ids.mid(at, kLookupChunk)));
+    return lookUpLedgerIds(storeHandle(), std::move(lookups));
+}
+
+QCoro::Task<> FirestoreBankRepository::upsertLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> knownIds) const
+{
+    if (entries.isEmpty())
+        co_return;
+    requireStoreForWrite();
+    QStringList unknown;
+    QSet<QString> asked;
+    for (const BankLedgerEntry& entry : entries) {
+        if (!knownIds.contains(entry.id) && !asked.contains(entry.id)) {
+            asked.insert(entry.id);
+            unknown.append(entry.id);
+        }
+    }
+    const QSet<QString> stored = co_await storedLedgerIds(std::move(unknown));
+    const QString ledger = collection(kLedger);
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(entries.size());
+    for (const BankLedgerEntry& entry : entries) {
+        QVariantMap fields = entry.toUpsertMap();
+        if (!knownIds.contains(entry.id) && !stored.contains(entry.id))
+            fields.insert(entry.toCategoryMap());
+        writes.append([path = ledger + u'/' + entry.id, fields = std::move(fields)](platform::WriteBatch& batch) {
+            batch.merge(path, fields);
+        });
+    }
+    co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<> FirestoreBankRepository::updateLedgerLine(QString lineId, QVariantMap fields) const
+{
+    const auto store = storeForWrite();
+    co_await store->update(document(kLedger, lineId), std::move(fields));
+}
+
+QCoro::Task<> FirestoreBankRepository::updateLedgerCategory(
+    QString lineId, BankCategory category, LedgerCategoryWrite write) const
+{
+    const QVariant removed = platform::FieldValue::deleteField();
+    QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)},
+        {BankLedgerEntry::kAutoAssigned, write.autoAssigned},
+        {BankLedgerEntry::kCustomCategoryId, write.customCategoryId ? QVariant(*write.customCategoryId) : removed},
+        {BankLedgerEntry::kVatAmount, write.vatAmount ? QVariant(*write.vatAmount) : removed},
+        {BankLedgerEntry::kVatExempt, write.vatExempt ? QVariant(true) : removed}};
+    return updateLedgerLine(std::move(lineId), std::move(fields));
+}
+
+QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerCategory(
+    QStringList lineIds, BankCategory category, std::optional<QString> customCategoryId) const
+{
+    if (lineIds.isEmpty())
+        co_return;
+    const QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)},
+        {BankLedgerEntry::kAutoAssigned, true},
+        {BankLedgerEntry::kCustomCategoryId,
+            customCategoryId ? QVariant(*customCategoryId) : platform::FieldValue::deleteField()}};
+    const QString ledger = collection(kLedger);
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(lineIds.size());
+    for (const QString& id : lineIds)
+        writes.append([path = ledger + u'/' + id, fields](platform::WriteBatch& batch) { batch.update(path, fields); });
+    co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerVat(QMap<QString, double> vatOf) const
+{
+    if (vatOf.isEmpty())
+        co_return;
+    const QString ledger = collection(kLedger);
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(vatOf.size());
+    for (auto it = vatOf.cbegin(); it != vatOf.cend(); ++it) {
+        QVariantMap fields{{BankLedgerEntry::kVatAmount, it.value()},
+            {BankLedgerEntry::kVatExempt, platform::FieldValue::deleteField()}};
+        writes.append([path = ledger + u'/' + it.key(), fields = std::move(fields)](platform::WriteBatch& batch) {
+            batch.update(path, fields);
+        });
+    }
+    co_await commitBatches(std::move(writes));
 }
 
 QCoro::Task<std::optional<QString>> FirestoreBankRepository::storedMatchedInvoice(QString lineId) const
@@ -62,6 +247,52 @@ QList<platform::WriteBuilder> FirestoreBankRepository::linkWrites(const QList<Le
         {BankLedgerEntry::kSuggestedSupplierId, BankLedgerEntry::kSuggestedPayeeId});
 }
 
+QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerSuggestedSupplier(QMap<QString, QString> supplierOf) const
+{
+    return batchUpdateLedgerField(textValues(supplierOf), BankLedgerEntry::kSuggestedSupplierId);
+}
+
+QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedSupplier(QStringList lineIds) const
+{
+    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedSupplierId);
+}
+
+QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerSuggestedPayee(QMap<QString, QString> payeeOf) const
+{
+    return batchUpdateLedgerField(textValues(payeeOf), BankLedgerEntry::kSuggestedPayeeId);
+}
+
+QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedPayee(QStringList lineIds) const
+{
+    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedPayeeId);
+}
+
+QCoro::Task<> FirestoreBankRepository::updateLedgerLinkedCreditCard(QString lineId, std::optional<QString> cardId) const
+{
+    return updateLedgerLine(std::move(lineId),
+        {{BankLedgerEntry::kLinkedCreditCardId, cardId ? QVariant(*cardId) : platform::FieldValue::deleteField()}});
+}
+
+QCoro::Task<> FirestoreBankRepository::updateLedgerMatchedPosSettlement(
+    QString lineId, std::optional<QString> settlementId) const
+{
+    return updateLedgerLine(std::move(lineId), {{BankLedgerEntry::kMatchedPosSettlementId, stored::nullable(settlementId)}});
+}
+
+QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerField(QMap<QString, QVariant> valueOf, QString field) const
+{
+    if (valueOf.isEmpty())
+        co_return;
+    const QString ledger = collection(kLedger);
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(valueOf.size());
+    for (auto it = valueOf.cbegin(); it != valueOf.cend(); ++it) {
+        writes.append([path = ledger + u'/' + it.key(), fields = QVariantMap{{field, it.value()}}](
+                          platform::WriteBatch& batch) { batch.update(path, fields); });
+    }
+    co_await commitBatches(std::move(writes));
+}
+
 QCoro::Task<> FirestoreBankRepository::batchClearLedgerField(QStringList lineIds, QString field) const
 {
     if (lineIds.isEmpty())
@@ -92,9 +323,31 @@ QCoro::Task<QList<BankCustomCategory>> FirestoreBankRepository::getCustomCategor
     return repository::readAll<BankCustomCategory>(storeHandle(), customCategoriesQuery());
 }
 
+QCoro::Task<> FirestoreBankRepository::saveCustomCategory(BankCustomCategory category) const
+{
+    const auto store = storeForWrite();
+    co_await store->set(document(kCustomCategories, category.id), category.toMap());
+}
+
+QCoro::Task<> FirestoreBankRepository::deleteCustomCategory(QString id) const
+{
+    const auto store = storeForWrite();
+    co_await store->remove(document(kCustomCategories, id));
+}
+
 QCoro::Task<BankAccountConfig> FirestoreBankRepository::getBankAccountConfig() const
 {
     return readBankAccountConfig(storeHandle(), document(kConfig, kBankAccount));
+}
+
+QCoro::Task<> FirestoreBankRepository::saveBankAccountConfig(BankAccountConfig held, BankAccountConfig saved) const
+{
+    QVariantMap fields = repository::changedFields(held.toMap(), saved.toMap());
+    if (fields.isEmpty())
+        co_return;
+    const auto store = storeForWrite();
+    QStringList names = fields.keys();
+    co_await store->mergeFields(document(kConfig, kBankAccount), std::move(fields), std::move(names));
 }
 
 QCoro::Task<> FirestoreBankRepository::saveInvoiceCsvMapping(QMap<QString, QString> mapping) const
@@ -108,15 +361,39 @@ QCoro::Task<> FirestoreBankRepository::saveInvoiceCsvMapping(QMap<QString, QStri
     co_await store->mergeFields(document(kConfig, kBankAccount), std::move(fields), std::move(names));
 }
 
+QCoro::Task<QMap<QString, double>> FirestoreBankRepository::getVatCategoryRates() const
+{
+    return readVatCategoryRates(storeHandle(), document(kConfig, kVatCategoryRates));
+}
+
 platform::Query FirestoreBankRepository::statementsQuery() const
 {
     return platform::Query(collection(kStatements))
         .orderBy(BankStatement::kStartDate, platform::Query::Direction::Descending);
 }
 
+platform::Query FirestoreBankRepository::transactionsQuery(const QString& statementId) const
+{
+    return platform::Query(transactionsPath(statementId)).orderBy(BankTransaction::kDate);
+}
+
+platform::Query FirestoreBankRepository::allTransactionsQuery(const QString& statementId) const
+{
+    return platform::Query(transactionsPath(statementId));
+}
+
 platform::Query FirestoreBankRepository::ledgerQuery() const
 {
     return platform::Query(collection(kLedger)).orderBy(BankLedgerEntry::kDate);
+}
+
+platform::Query FirestoreBankRepository::ledgerLookupQuery(const QStringList& ids) const
+{
+    QVariantList values;
+    values.reserve(ids.size());
+    for (const QString& id : ids)
+        values.append(id);
+    return platform::Query(collection(kLedger)).where(platform::Query::kDocumentId, platform::Query::Op::In, values);
 }
 
 platform::Query FirestoreBankRepository::activeRulesQuery() const
@@ -132,9 +409,13 @@ platform::Query FirestoreBankRepository::customCategoriesQuery() const
 
 QList<RepositoryQuery> FirestoreBankRepository::queries() const
 {
+    const QString statement = QStringLiteral("s1");
     return {
         {QStringLiteral("bank statements, latest first"), statementsQuery()},
+        {QStringLiteral("statement lines by date"), transactionsQuery(statement)},
+        {QStringLiteral("statement lines to delete"), allTransactionsQuery(statement)},
         {QStringLiteral("ledger by date"), ledgerQuery()},
+        {QStringLiteral("ledger lines by id"), ledgerLookupQuery({QStringLiteral("l1"), QStringLiteral("l2")})},
         {QStringLiteral("active bank rules"), activeRulesQuery()},
         {QStringLiteral("custom categories by name"), customCategoriesQuery()},
     };

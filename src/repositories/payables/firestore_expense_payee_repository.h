@@ -5,7 +5,8 @@
 
 namespace ravelin {
 
-// Payees of expense receipts, by name; read only.
+// Payees of expense receipts, by name: watched, and deleted by id (remove); nothing here
+// makes or edits one.
 class FirestoreExpensePayeeRepository : public CollectionRepository<ExpensePayee> {
 public:
     static inline const QString kCollection = QStringLiteral("expense_payees");

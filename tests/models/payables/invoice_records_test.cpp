@@ -244,6 +244,7 @@ TEST(InvoicePaymentRecord, StoredFormAndEdits)
 TEST(LedgerRecords, InvoiceLinksAndPayeesAreKept)
 {
     BankLedgerEntry bank{"l1", kMarch1, "Card Payment", -12.5, "FIT1", "s1", BankCategory::supplierPayment};
+    bank.importedAt = kMarch1;
     bank.matchedInvoiceId = "i1";
     bank.suggestedSupplierId = "u1";
     bank.suggestedPayeeId = "p1";

@@ -44,6 +44,8 @@ const char* faultName(Fault f)
         return "500";
     case Fault::Status503:
         return "503";
+    case Fault::Status429:
+        return "429";
     case Fault::Timeout:
         return "time-out";
     case Fault::MalformedBody:
@@ -95,6 +97,7 @@ TEST_F(CloudStore, CommitFaultsLoseNoQueuedWriteAndKeepTheirOrder)
     } rows[] = {
         {Fault::Status500, "HTTP 500"},
         {Fault::Status503, "HTTP 503"},
+        {Fault::Status429, "is busy (HTTP 429)"},
         {Fault::Timeout, "did not respond within 1 seconds"},
         {Fault::MalformedBody, "not valid JSON"},
         {Fault::AppliedReplyLost, "could not be reached"},

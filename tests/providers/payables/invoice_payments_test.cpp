@@ -65,6 +65,7 @@ protected:
     void putBankLine(const QString& id, double amount, std::optional<QString> matched = std::nullopt)
     {
         BankLedgerEntry line{id, kMarch5, "Line " + id, amount, std::nullopt, "st1", BankCategory::supplierPayment};
+        line.importedAt = kMarch5;
         line.matchedInvoiceId = matched;
         line.suggestedSupplierId = "s1";
         line.suggestedPayeeId = "p1";

@@ -76,6 +76,7 @@ protected:
     {
         for (const QString& id : {QString("b1"), QString("b2"), QString("b3")}) {
             BankLedgerEntry entry{id, now, "Payment " + id, -40, std::nullopt, "st1", BankCategory::supplierPayment};
+            entry.importedAt = now;
             entry.matchedInvoiceId = "i1";
             await(store->set(collection("bank_ledger/") + id, entry.toMap()));
         }

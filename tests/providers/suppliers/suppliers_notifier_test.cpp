@@ -193,11 +193,17 @@ TEST_F(SuppliersNotifierTest, MergingSameNamedSuppliersKeepsTheRicherAndEveryOne
         {"the loser has a company record",
             {supplier("u1", "Acme", five), supplier("u2", "acme")},
             {{"supplier_company_records/u2", {{"supplierId", "u2"}, {"companyNumber", "01234567"}}}}, {"u1", "u2"}, {0, 1}},
+        {"the loser named by a bank rule",
+            {supplier("u1", "Acme", five), supplier("u2", "acme")},
+            {{"bank_category_rules/r1", {{"id", "r1"}, {"supplierId", "u2"}}}}, {"u1", "u2"}, {0, 1}},
+        {"the loser suggested for a bank line",
+            {supplier("u1", "Acme", five), supplier("u2", "acme")},
+            {{"bank_ledger/l1", {{"id", "l1"}, {"suggestedSupplierId", "u2"}}}}, {"u1", "u2"}, {0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clear({"suppliers", "supplier_catalogue", "invoices", "supplier_orders", "restock_list", "due_diligence_checks",
-            "supplier_company_records"});
+            "supplier_company_records", "bank_category_rules", "bank_ledger"});
         for (const QVariantMap& s : c.suppliers)
             put("suppliers/" + s.value("id").toString(), s);
         for (const auto& [relative, data] : c.naming)

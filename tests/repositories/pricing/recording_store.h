@@ -8,19 +8,25 @@
 
 namespace ravelin::test {
 
-// The embedded store, keeping the size of every batch committed, and running a step
+// A store, keeping every query asked and the size of every batch committed, and running a step
 // of the test before the next commit (once) where one is given.
 class RecordingStore : public platform::DocumentStore {
 public:
     explicit RecordingStore(std::shared_ptr<platform::DocumentStore> own) : own_(std::move(own)) {}
 
     std::vector<int> batchSizes;
+    // Every query asked, in order.
+    std::vector<platform::Query> queries;
     std::function<QCoro::Task<>()> beforeNextCommit;
 
     QString databaseId() const override { return own_->databaseId(); }
     bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
     QCoro::Task<platform::DocumentSnapshot> get(QString path) override { return own_->get(std::move(path)); }
-    QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override { return own_->get(std::move(query)); }
+    QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override
+    {
+        queries.push_back(query);
+        return own_->get(std::move(query));
+    }
     QCoro::Task<> commit(platform::WriteBatch batch) override
     {
         if (auto step = std::exchange(beforeNextCommit, nullptr))

@@ -342,6 +342,7 @@ TEST_F(SupplierDetailTabsTest, APatternIsSuggestedFromInvoicesAndAPaymentAndNotO
     paid.description = QStringLiteral("FPO KESTREL WINES WC-53090");
     paid.amount = -120;
     paid.categoryId = BankCategory::supplierPayment;
+    paid.importedAt = paid.date;
     await(store->set(path(FirestoreBankRepository::kLedger + "/line-1"), paid.toMap()));
     container->invalidate(bankLedgerProvider);
     ASSERT_TRUE(processUntil([&] {

@@ -163,6 +163,7 @@ TEST_F(SupplierDetailWalk, ANewSupplierIsNamedSetUpAndCheckedWhileTheOtherDevice
     paid.description = u"FPO KESTREL SPIRITS WC-53090"_s;
     paid.amount = -96;
     paid.categoryId = BankCategory::supplierPayment;
+    paid.importedAt = paid.date;
     await(store->set(path(FirestoreBankRepository::kLedger + u"/line-1"_s), paid.toMap()));
     container->invalidate(bankLedgerProvider);
     ASSERT_TRUE(processUntil([&] { return container->read(bankLedgerProvider).size() == 1; }));

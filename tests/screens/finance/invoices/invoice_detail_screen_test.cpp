@@ -258,6 +258,7 @@ TEST_F(InvoiceDetailScreenTest, ThePaymentDialogStartsAtWhatIsOwedAndTakesItsLin
 
     // With a linked line the payment is matched to it.
     BankLedgerEntry line{"b1", kMarch5, "Bank line", -80, "REF-9", "st1", BankCategory::supplierPayment};
+    line.importedAt = kMarch5;
     await(store->set(collection("bank_ledger/b1"), line.toMap()));
     dialog.applyBankLine({"b1", kMarch5, "Bank line", -80, "REF-9"});
     EXPECT_EQ(dialog.referenceField()->text(), "REF-9");
@@ -314,12 +315,14 @@ TEST_F(InvoiceDetailScreenTest, ThePickerOffersFreeLinesAndSearchesTheirDescript
 {
     putInvoice("i1", 100);
     putInvoice("i2", 100);
-    for (const BankLedgerEntry& line : {BankLedgerEntry{"b1", kMarch1, "Acme Wines", -100.004, std::nullopt, "st1"},
+    for (BankLedgerEntry line : {BankLedgerEntry{"b1", kMarch1, "Acme Wines", -100.004, std::nullopt, "st1"},
              BankLedgerEntry{"b2", kMarch5, "BT Broadband", -99.0, std::nullopt, "st1"},
              BankLedgerEntry{"b3", kMarch5, "Refund", 100.0, std::nullopt, "st1"}}) {
+        line.importedAt = kMarch5;
         await(store->set(collection("bank_ledger/") + line.id, line.toMap()));
     }
     BankLedgerEntry taken{"b4", kMarch5, "Acme again", -100, std::nullopt, "st1"};
+    taken.importedAt = kMarch5;
     taken.matchedInvoiceId = "i2";
     await(store->set(collection("bank_ledger/b4"), taken.toMap()));
     await(container->notifier(bankLedgerProvider).reload());

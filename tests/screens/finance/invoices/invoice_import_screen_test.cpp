@@ -96,7 +96,9 @@ protected:
     }
     static BankLedgerEntry paidOut(const QString& id, double amount, QDate day)
     {
-        return BankLedgerEntry{id, QDateTime(day, QTime(0, 0)), "BACS " + id, -amount, std::nullopt, "st1"};
+        BankLedgerEntry line{id, QDateTime(day, QTime(0, 0)), "BACS " + id, -amount, std::nullopt, "st1"};
+        line.importedAt = line.date;
+        return line;
     }
 };
 

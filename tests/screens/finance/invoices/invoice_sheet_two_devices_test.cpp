@@ -69,6 +69,7 @@ TEST_P(InvoiceSheetTwoDevices, OneBankLineLinkedToTwoInvoicesIsRefusedTheSecondT
     const Invoice first = created("INV-1", 50);
     const Invoice second = created("INV-2", 50);
     BankLedgerEntry line{"b1", kPaidOn, "Acme", -50, std::nullopt, "st1", BankCategory::supplierPayment};
+    line.importedAt = kPaidOn;
     await(a.container().read(documentStoreProvider)->set("stores/" + kStoreId + "/bank_ledger/b1", line.toMap()));
     const InvoicePayment onFirst = paid(50);
     const InvoicePayment onSecond = paid(50);
