@@ -28,7 +28,12 @@ public:
     }
     // A commit is waiting at the gate.
     bool holding() const { return held_ && !released_; }
-    void release() { released_ = true; }
+    // Lets the commit held go on; a gate no commit reached is taken down.
+    void release()
+    {
+        released_ = true;
+        armed_ = false;
+    }
 
     QString databaseId() const override { return own_->databaseId(); }
     bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
