@@ -224,8 +224,9 @@ TEST(HolidayEntitlement, TheHolidayYearAndTheEntitlement)
         employee.contractedDaysPerWeek = days;
         const std::optional<double> found = holiday_entitlement::entitlementDaysFor(employee);
         ASSERT_EQ(found.has_value(), entitlement.has_value()) << days;
-        if (found)
+        if (found) {
             EXPECT_NEAR(*found, *entitlement, 1e-9) << days;
+        }
     }
 }
 
