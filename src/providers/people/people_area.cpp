@@ -10,6 +10,9 @@
 #include "providers/people/payroll_runs_provider.h"
 #include "providers/people/people_repositories.h"
 #include "providers/people/shop_hours_provider.h"
+#include "repositories/people/firestore_payroll_repository.h"
+#include "repositories/people/firestore_staff_repository.h"
+#include "repositories/record_references.h"
 
 namespace ravelin {
 
@@ -22,6 +25,12 @@ void registerPeopleArea(AreaRegistry& registry)
     fullSync.add(employeesProvider);
     fullSync.add(payrollRunsProvider);
     fullSync.add(payrollConfigProvider);
+    // Worked time, shifts and absences name their employee, which is deleted only
+    // while none of them does.
+    RecordReferences& references = registry.references();
+    references.add(FirestorePayrollRepository::kEmployees, FirestoreStaffRepository::kTimeEntries, TimeEntry::kEmployeeId);
+    references.add(FirestorePayrollRepository::kEmployees, FirestoreStaffRepository::kRosterShifts, RosterShift::kEmployeeId);
+    references.add(FirestorePayrollRepository::kEmployees, FirestoreStaffRepository::kAbsences, Absence::kEmployeeId);
     // The shop hours travel with the store configuration, kept by the mirror under
     // their own keys.
     registry.settings().addPart(StoreConfiguration::kShopHours, reloadHolder<shopHoursConfigProvider>);
