@@ -8,6 +8,12 @@ endif()
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
+# Optimised, with line tables (-g1) for readable stack traces: full debug information made
+# each compilation two fifths dearer (a session in the debugger builds with
+# -DCMAKE_BUILD_TYPE=Debug).
+if(NOT RAVELIN_SANITIZE)
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
+endif()
 
 # The layers, the registry, the application root and the test support are shared
 # libraries, so the application, each test program and each benchmark links them rather
@@ -50,10 +56,15 @@ set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 add_compile_options(-Winvalid-pch)
 
 if(RAVELIN_SANITIZE)
-  # GCC leaves a double converted out of an integer's range out of "undefined".
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined,float-cast-overflow)
-  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  # AddressSanitizer, and the checks of undefined behaviour that find this code's faults:
+  # signed overflow, a double converted out of an integer's range (which GCC leaves out of
+  # "undefined"), shifts, division by zero, bounds, enumerations and booleans, a function
+  # left without its return. The rest of "undefined" (null, alignment, object size, vptr,
+  # pointer overflow, the nonnull attributes) makes every compilation a quarter dearer and
+  # looks for what AddressSanitizer or the crash itself already shows.
+  set(ravelin_sanitizers address,signed-integer-overflow,float-cast-overflow,shift,integer-divide-by-zero,bounds,enum,bool,return,unreachable,vla-bound,builtin)
+  add_compile_options(-fsanitize=${ravelin_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${ravelin_sanitizers})
   # Optimised a little, as the faults of lifetime that only an optimised build shows (a
   # value kept in a register past its object's end, a frame reused) must show here too;
   # line tables (-g1) keep the sanitizers' stack traces readable.
