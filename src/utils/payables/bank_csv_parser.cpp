@@ -263,14 +263,18 @@ void settleBalances(ParsedStatementResult& result, const std::vector<ReadLine>& 
     const size_t last = balanced.back();
     bool newestFirst = result.transactions[qsizetype(first)].date > result.transactions[qsizetype(last)].date;
     if (result.transactions[qsizetype(first)].date == result.transactions[qsizetype(last)].date) {
-        // One date: the order the balances chain in tells which end is the latest.
+        // One date: the order the balances chain in tells which end is the latest, each
+        // balanced line to the next through the amounts of the lines between them.
         int forwards = 0;
         int backwards = 0;
         for (size_t k = 1; k < balanced.size(); ++k) {
             const ReadLine& before = lines[balanced[k - 1]];
             const ReadLine& after = lines[balanced[k]];
-            forwards += *after.balance == *before.balance + after.amount;
-            backwards += *after.balance == *before.balance - before.amount;
+            qint64 between = 0;
+            for (size_t i = balanced[k - 1] + 1; i < balanced[k]; ++i)
+                between += lines[i].amount;
+            forwards += *after.balance == *before.balance + between + after.amount;
+            backwards += *after.balance == *before.balance - before.amount - between;
         }
         newestFirst = backwards > forwards;
     }

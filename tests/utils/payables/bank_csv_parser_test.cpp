@@ -216,6 +216,12 @@ TEST(StatementRows, TheBalancesComeFromTheEarliestAndLatestBalancedLinesWhicheve
         {"one day, oldest first", {{"05/03/2024", "a", "100", "200"}, {"05/03/2024", "b", "-10", "190"},
                                       {"05/03/2024", "c", "-5", "185"}},
             100, 185},
+        {"one day, newest first, a line between without a balance",
+            {{"05/03/2024", "c", "-5", "185"}, {"05/03/2024", "b", "-10", ""}, {"05/03/2024", "a", "100", "200"}}, 100,
+            185},
+        {"one day, oldest first, a line between without a balance",
+            {{"05/03/2024", "a", "100", "200"}, {"05/03/2024", "b", "-10", ""}, {"05/03/2024", "c", "-5", "185"}}, 100,
+            185},
         {"exact pence over many lines", {{"01/03/2024", "a", "0.10", "0.10"}, {"02/03/2024", "b", "0.20", "0.30"}}, 0.0, 0.3},
     };
     for (const auto& row : rows) {
