@@ -2,10 +2,11 @@
 
 #include "models/payables/bank_statement.h"
 #include "models/stored_fields.h"
+#include "utils/payables/sha1_digest.h"
 #include "utils/payables/statement_text.h"
 
-#include <QCryptographicHash>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,9 @@ double hundredthsOf(double value)
     return nearest;
 }
 
-// A fingerprint key written into a buffer sized for it once: the namespace's bytes, then
-// "yyyy-MM-dd|description|amount", "|balance" when there is one and "|k" for a repeat.
+// A fingerprint key written into a buffer sized for it once, on the stack unless the
+// description is long: the namespace's bytes, then "yyyy-MM-dd|description|amount",
+// "|balance" when there is one and "|k" for a repeat.
 class FingerprintKey {
 public:
     // Room for the day, the separators, a count and two amounts below 10^16 pence; a
@@ -43,10 +45,9 @@ public:
     static constexpr qsizetype kRoomBesideText = 10 + 4 + 12 + 2 * 20;
 
     explicit FingerprintKey(qsizetype descriptionSize)
-        : bytes_(kNamespaceSize + descriptionSize * 3 + kRoomBesideText, Qt::Uninitialized), at_(bytes_.data())
+        : bytes_(kNamespaceSize + descriptionSize * 3 + kRoomBesideText), at_(bytes_.data())
     {
-        std::copy_n(kFingerprintNamespace, kNamespaceSize, at_);
-        at_ += kNamespaceSize;
+        at_ = std::copy_n(kFingerprintNamespace, kNamespaceSize, at_);
     }
 
     void mark(char c) { *at_++ = c; }
@@ -57,9 +58,10 @@ public:
         for (qint64 rest = value / 10; rest > 0; rest /= 10)
             ++count;
         count = std::max(count, digits);
-        for (char* out = at_ + count - 1; out >= at_; value /= 10)
+        char* const first = at_;
+        for (char* out = first + count - 1; out >= first; value /= 10)
             *out-- = char('0' + value % 10);
-        at_ += count;
+        at_ = first + count;
     }
     // The amount with exactly two decimals, a minus sign when it is below zero, no
     // separators: -12.5 is "-12.50".
@@ -81,38 +83,39 @@ public:
         digits(whole % 100, 2);
     }
     // The text lower-cased in UTF-8: ASCII letter by letter, where full lower-casing
-    // agrees, any other text through it.
+    // agrees, any other text through it. Nearly every description is ASCII, so it is
+    // written as ASCII in one pass that notes whether it was.
     void lowered(QStringView text)
     {
-        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-            for (const QChar c : text) {
-                const char16_t u = c.unicode();
-                *at_++ = char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
-            }
+        char* out = at_;
+        char16_t bits = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            bits |= u;
+            *out++ = char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+        }
+        if (bits < 0x80) {
+            at_ = out;
             return;
         }
         const QByteArray utf8 = text.toString().toLower().toUtf8();
         at_ = std::copy(utf8.cbegin(), utf8.cend(), at_);
     }
-    QByteArray take()
-    {
-        bytes_.truncate(at_ - bytes_.data());
-        return std::move(bytes_);
-    }
+    QByteArrayView bytes() const { return QByteArrayView(bytes_.data(), at_ - bytes_.data()); }
 
 private:
-    QByteArray bytes_;
+    QVarLengthArray<char, 256> bytes_;
     char* at_;
 };
 
-QByteArray fingerprintKey(
-    const QDateTime& date, const QString& description, double amount, std::optional<double> balance, int occurrence)
+// The key of a line, written into `key`.
+void writeFingerprintKey(FingerprintKey& key, const QDateTime& date, const QString& description, double amount,
+    std::optional<double> balance, int occurrence)
 {
     int year = 0;
     int month = 0;
     int day = 0;
     date.date().getDate(&year, &month, &day);
-    FingerprintKey key(description.size());
     key.digits(year, 4);
     key.mark('-');
     key.digits(month, 2);
@@ -130,18 +133,17 @@ QByteArray fingerprintKey(
         key.mark('|');
         key.digits(occurrence);
     }
-    return key.take();
 }
 
 // The UUID of a SHA-1 digest (its first 16 bytes, version 5, RFC 4122 variant), in
 // lower-case hexadecimal with hyphens.
-QString versionFiveText(const QByteArray& digest)
+QString versionFiveText(const std::array<uchar, 20>& digest)
 {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
     QString text(36, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (int i = 0; i < 16; ++i) {
-        uchar byte = uchar(digest[i]);
+        uchar byte = digest[size_t(i)];
         if (i == 6)
             byte = uchar((byte & 0x0F) | 0x50);
         else if (i == 8)
@@ -235,8 +237,9 @@ BankLedgerEntry BankLedgerEntry::fromTransaction(
 QString BankLedgerEntry::fingerprintId(
     const QDateTime& date, const QString& description, double amount, std::optional<double> balance, int occurrence)
 {
-    return versionFiveText(
-        QCryptographicHash::hash(fingerprintKey(date, description, amount, balance, occurrence), QCryptographicHash::Sha1));
+    FingerprintKey key(description.size());
+    writeFingerprintKey(key, date, description, amount, balance, occurrence);
+    return versionFiveText(sha1Digest(key.bytes()));
 }
 
 QList<int> BankLedgerEntry::fingerprintOccurrences(const QList<BankTransaction>& transactions)
@@ -245,8 +248,11 @@ QList<int> BankLedgerEntry::fingerprintOccurrences(const QList<BankTransaction>&
     seen.reserve(transactions.size());
     QList<int> occurrences;
     occurrences.reserve(transactions.size());
-    for (const BankTransaction& line : transactions)
-        occurrences.append(++seen[fingerprintKey(line.date, line.description, line.amount, line.balance, 1)]);
+    for (const BankTransaction& line : transactions) {
+        FingerprintKey key(line.description.size());
+        writeFingerprintKey(key, line.date, line.description, line.amount, line.balance, 1);
+        occurrences.append(++seen[key.bytes().toByteArray()]);
+    }
     return occurrences;
 }
 

@@ -108,8 +108,41 @@ QString decodeOutsideText(const QByteArray& bytes)
 
 namespace {
 
+bool isCsvLineEnd(char16_t c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// Where the run of characters from `at` that holds none of a cell's marks ends: the next
+// comma or line end, and the next double quote too when `quotes` (inside a quoted cell,
+// where commas mark nothing, `quotes` and no commas).
+template <bool commas, bool quotes>
+qsizetype csvRunEnd(const char16_t* s, qsizetype at, qsizetype n)
+{
+    while (at < n) {
+        const char16_t c = s[at];
+        if (isCsvLineEnd(c) || (commas && c == u',') || (quotes && c == u'"'))
+            return at;
+        ++at;
+    }
+    return n;
+}
+
+// The text s[from, to) added to the cell: the run as the cell's whole text when the cell
+// is still empty, so that a cell read at once is allocated once at its size.
+void addToCell(QString& cell, const char16_t* s, qsizetype from, qsizetype to)
+{
+    if (from == to)
+        return;
+    if (cell.isEmpty())
+        cell = QString(reinterpret_cast<const QChar*>(s + from), to - from);
+    else
+        cell.append(reinterpret_cast<const QChar*>(s + from), to - from);
+}
+
 // The rows from `begin` on, read as if a row began there outside any quote, up to and
-// including the first that ends at or past `stopAt`.
+// including the first that ends at or past `stopAt`. Each run of plain characters is
+// taken at once: a cell's text, a quoted cell's up to its next quote or line end.
 CsvPiece readCsvRows(const QString& text, qsizetype begin, qsizetype stopAt, UnclosedQuote unclosed)
 {
     QList<QStringList> rows;
@@ -118,56 +151,75 @@ CsvPiece readCsvRows(const QString& text, qsizetype begin, qsizetype stopAt, Unc
     bool quoted = false; // inside a quoted cell
     bool quotesAreText = false; // after an unclosed quote read again as text
     bool rowStarted = false;
+    qsizetype cellsOfLastRow = 0;
     int line = 1;
     int quoteLine = 0;
     // Where the open quoted cell began, to read it again as text. Nothing but the cell
     // changes while it is open.
     qsizetype quoteAt = 0;
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
-    for (qsizetype i = begin; i < n; ++i) {
-        const QChar c = text.at(i);
-        const bool lineEnd = c == u'\n' || c == u'\r';
-        if (lineEnd && c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        if (lineEnd)
-            ++line;
+    // Past the line end at `at` (CR LF as one).
+    const auto pastLineEnd = [&](qsizetype at) {
+        ++line;
+        return s[at] == u'\r' && at + 1 < n && s[at + 1] == u'\n' ? at + 2 : at + 1;
+    };
+    qsizetype i = begin;
+    while (i < n) {
         if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
+            const qsizetype runEnd = csvRunEnd<false, true>(s, i, n);
+            addToCell(cell, s, i, runEnd);
+            i = runEnd;
+            if (i < n) {
+                if (s[i] != u'"') {
+                    i = pastLineEnd(i);
+                    cell += u'\n';
+                } else if (i + 1 < n && s[i + 1] == u'"') {
                     cell += u'"';
-                    ++i;
+                    i += 2;
                 } else {
                     quoted = false;
+                    ++i;
                 }
-            } else {
-                cell += lineEnd ? QChar(u'\n') : c;
             }
-            if (quoted && i + 1 >= n && unclosed == UnclosedQuote::readAsText) {
+            if (quoted && i >= n && unclosed == UnclosedQuote::readAsText) {
+                // Read again from the quote, as text.
                 quoted = false;
                 quotesAreText = true;
                 cell = QStringLiteral("\"");
                 line = quoteLine;
-                i = quoteAt;
+                i = quoteAt + 1;
             }
             continue;
         }
-        if (lineEnd) {
+        const char16_t c = s[i];
+        if (isCsvLineEnd(c)) {
+            i = pastLineEnd(i);
             row.append(std::exchange(cell, QString()));
+            cellsOfLastRow = row.size();
             rows.append(std::exchange(row, QStringList()));
             rowStarted = false;
-            if (i + 1 >= stopAt)
-                return {std::move(rows), i + 1, !quotesAreText};
+            if (i >= stopAt)
+                return {std::move(rows), i, !quotesAreText};
             continue;
         }
+        if (!rowStarted)
+            row.reserve(cellsOfLastRow);
         rowStarted = true;
         if (c == u',') {
             row.append(std::exchange(cell, QString()));
+            ++i;
         } else if (c == u'"' && cell.isEmpty() && !quotesAreText) {
             quoted = true;
             quoteLine = line;
             quoteAt = i;
+            ++i;
         } else {
-            cell += c;
+            // The cell is not empty after its first character, so a quote in the run
+            // is kept as written.
+            const qsizetype runEnd = csvRunEnd<true, false>(s, i + 1, n);
+            addToCell(cell, s, i, runEnd);
+            i = runEnd;
         }
     }
     if (quoted && unclosed == UnclosedQuote::readAsText) {

@@ -1,10 +1,10 @@
 #include "utils/payables/bank_csv_parser.h"
 
+#include "platform/ids.h"
 #include "utils/exact_decimal.h"
 #include "utils/payables/statement_text.h"
 
 #include <QRandomGenerator>
-#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -42,11 +42,37 @@ std::optional<QString> headerFor(const QStringList& keys, const QStringList& hea
     return std::nullopt;
 }
 
+// The pence of a plain money text, as statements write nearly every amount: an optional
+// minus sign, at most 9 digits, and a point with at most two after it; none for any
+// other text, which readExactDecimal reads.
+std::optional<qint64> penceOfPlainMoney(QStringView text)
+{
+    const bool negative = text.startsWith(u'-');
+    qsizetype at = negative ? 1 : 0;
+    qint64 pence = 0;
+    qsizetype wholeDigits = 0;
+    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at, ++wholeDigits)
+        pence = pence * 10 + (text[at].unicode() - u'0');
+    if (wholeDigits > 9)
+        return std::nullopt;
+    pence *= 100;
+    qsizetype decimals = 0;
+    if (at < text.size() && text[at] == u'.') {
+        for (++at; at < text.size() && text[at] >= u'0' && text[at] <= u'9' && decimals < 2; ++at, ++decimals)
+            pence += (text[at].unicode() - u'0') * (decimals == 0 ? 10 : 1);
+    }
+    if (at != text.size() || wholeDigits + decimals == 0)
+        return std::nullopt;
+    return negative ? -pence : pence;
+}
+
 // A decimal text as whole pence, with a "+" allowed before it.
 std::optional<qint64> penceOfDecimal(QStringView text)
 {
     if (text.startsWith(u'+') && text.size() > 1 && text[1] != u'-' && text[1] != u'+')
         text = text.sliced(1);
+    if (const std::optional<qint64> plain = penceOfPlainMoney(text))
+        return plain;
     const std::optional<ExactDecimal> value = readExactDecimal(text);
     if (!value)
         return std::nullopt;
@@ -78,15 +104,7 @@ double poundsOf(qint64 pence)
 // reading it.
 class LineIds {
 public:
-    QString next()
-    {
-        std::array<quint32, 4> bits;
-        random_.fillRange(bits.data(), bits.size());
-        const QUuid id(bits[0], ushort(bits[1] >> 16), ushort((bits[1] & 0x0FFF) | 0x4000), uchar((bits[2] >> 24 & 0x3F) | 0x80),
-            uchar(bits[2] >> 16), uchar(bits[2] >> 8), uchar(bits[2]), uchar(bits[3] >> 24), uchar(bits[3] >> 16),
-            uchar(bits[3] >> 8), uchar(bits[3]));
-        return id.toString(QUuid::WithoutBraces);
-    }
+    QString next() { return platform::uuidV4(random_); }
 
 private:
     static QRandomGenerator seeded()
@@ -245,14 +263,18 @@ void settleBalances(ParsedStatementResult& result, const std::vector<ReadLine>& 
     const size_t last = balanced.back();
     bool newestFirst = result.transactions[qsizetype(first)].date > result.transactions[qsizetype(last)].date;
     if (result.transactions[qsizetype(first)].date == result.transactions[qsizetype(last)].date) {
-        // One date: the order the balances chain in tells which end is the latest.
+        // One date: the order the balances chain in tells which end is the latest, each
+        // balanced line to the next through the amounts of the lines between them.
         int forwards = 0;
         int backwards = 0;
         for (size_t k = 1; k < balanced.size(); ++k) {
             const ReadLine& before = lines[balanced[k - 1]];
             const ReadLine& after = lines[balanced[k]];
-            forwards += *after.balance == *before.balance + after.amount;
-            backwards += *after.balance == *before.balance - before.amount;
+            qint64 between = 0;
+            for (size_t i = balanced[k - 1] + 1; i < balanced[k]; ++i)
+                between += lines[i].amount;
+            forwards += *after.balance == *before.balance + between + after.amount;
+            backwards += *after.balance == *before.balance - before.amount - between;
         }
         newestFirst = backwards > forwards;
     }
@@ -547,29 +569,35 @@ ParsedStatementResult parseOfxContent(QStringView content)
     int line = 1;
     qsizetype lineCountedTo = 0;
     const qsizetype size = content.size();
-    for (qsizetype at = content.indexOf(u'<'); at >= 0 && at < size; at = content.indexOf(u'<', at)) {
-        const qsizetype close = content.indexOf(u'>', at + 1);
-        if (close < 0)
+    const char16_t* const text = content.utf16();
+    // Where the first character from `at` that `stops` stands, else the content's end.
+    const auto scan = [text, size](qsizetype at, auto stops) {
+        while (at < size && !stops(text[at]))
+            ++at;
+        return at;
+    };
+    const auto tagStart = [](char16_t c) { return c == u'<'; };
+    for (qsizetype at = scan(0, tagStart); at < size; at = scan(at, tagStart)) {
+        const qsizetype close = scan(at + 1, [](char16_t c) { return c == u'>' || c == u'<'; });
+        if (close == size)
             break;
-        const QStringView name = content.sliced(at + 1, close - at - 1);
         // A "<" left unescaped in a value is no tag: the next one starts at the next "<".
-        if (const qsizetype inner = name.indexOf(u'<'); inner >= 0) {
-            at += 1 + inner;
+        if (text[close] == u'<') {
+            at = close;
             continue;
         }
+        const QStringView name = content.sliced(at + 1, close - at - 1);
         const OfxTag tag = ofxTagOf(name);
         at = close + 1;
         if (tag == OfxTag::none)
             continue;
         // The value: up to the next tag or line break, trimmed.
-        qsizetype end = at;
-        while (end < size && content[end] != u'<' && content[end] != u'\n' && content[end] != u'\r')
-            ++end;
+        const qsizetype end = scan(at, [](char16_t c) { return c == u'<' || c == u'\n' || c == u'\r'; });
         const QStringView value = trimmedStatementText(content.sliced(at, end - at));
         switch (tag) {
         case OfxTag::transactionOpen:
             if (!block) {
-                line += int(content.sliced(lineCountedTo, at - lineCountedTo).count(u'\n'));
+                line += int(std::count(text + lineCountedTo, text + at, u'\n'));
                 lineCountedTo = at;
                 block = OfxBlock{line};
             }

@@ -129,6 +129,16 @@ TEST(BankFingerprints, TheKeyOfDayDescriptionAmountAndBalanceGivesTheLinesId)
     // Amounts no statement holds still give an id of their own.
     EXPECT_NE(BankLedgerEntry::fingerprintId(kMarch5, "x", 1e300, -1e300),
         BankLedgerEntry::fingerprintId(kMarch5, "x", 1e299, -1e300));
+
+    // Keys of one, two and three blocks of the hash, and letters beyond ASCII lower-cased
+    // in full: the version-5 id of the key's UTF-8.
+    const QUuid url(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+    for (const QString& description : {QString("A"), QString(40, u'B'), QString(100, u'C'), QString("Crème BRÛLÉE Café")}) {
+        SCOPED_TRACE(description.toStdString());
+        const QString key = "2024-03-05|" + description.toLower() + "|-12.50|934.20";
+        EXPECT_EQ(BankLedgerEntry::fingerprintId(kMarch5, description, -12.5, 934.2),
+            QUuid::createUuidV5(url, key.toUtf8()).toString(QUuid::WithoutBraces));
+    }
 }
 
 TEST(BankFingerprints, IdenticalPaymentsOfADayStayTwoLinesAndTheSameFileGivesTheSameIdsAgain)
