@@ -7,7 +7,6 @@
 // over one set elsewhere; at the end, once every open change is finished, each price the
 // store took has its audit entry and its label.
 #include "fakes/fake_shopify_store.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/operation_journal.h"
@@ -81,18 +80,15 @@ struct PromotionWorld {
     std::optional<PromotionOutcome> drive(int on, std::function<QCoro::Task<PromotionOutcome>(state::ProviderContainer&)> work)
     {
         auto outcome = std::make_shared<std::optional<PromotionOutcome>>();
-        auto done = std::make_shared<bool>(false);
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<PromotionOutcome>(state::ProviderContainer&)> work,
-                std::shared_ptr<std::optional<PromotionOutcome>> outcome, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                std::shared_ptr<std::optional<PromotionOutcome>> outcome) -> QCoro::Task<> {
                 try {
                     *outcome = co_await work(device);
                 } catch (const std::exception& e) {
                     RC_LOG() << "failed: " << errorMessage(e).toStdString() << "\n";
                 }
-                *done = true;
-            }(devices->device(on), std::move(work), outcome, done),
-            QStringLiteral("overstock-promotion-state-machine"));
+            }(devices->device(on), std::move(work), outcome));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();

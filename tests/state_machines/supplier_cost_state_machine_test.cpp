@@ -6,7 +6,6 @@
 // never written over, and what a run settled is in its device's catalogue; at the end,
 // once every batch is finished and the rest asked for, every variant has its cost.
 #include "fakes/fake_shopify_store.h"
-#include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/operation_journal.h"
 #include "providers/stock/supplier_cost_writes.h"
@@ -144,18 +143,15 @@ struct CostWorld {
     std::optional<SupplierCostsOutcome> drive(int on, std::function<QCoro::Task<SupplierCostsOutcome>(state::ProviderContainer&)> work)
     {
         auto outcome = std::make_shared<std::optional<SupplierCostsOutcome>>();
-        auto done = std::make_shared<bool>(false);
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<SupplierCostsOutcome>(state::ProviderContainer&)> work,
-                std::shared_ptr<std::optional<SupplierCostsOutcome>> outcome, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                std::shared_ptr<std::optional<SupplierCostsOutcome>> outcome) -> QCoro::Task<> {
                 try {
                     *outcome = co_await work(device);
                 } catch (const std::exception& e) {
                     RC_LOG() << "failed: " << errorMessage(e).toStdString() << "\n";
                 }
-                *done = true;
-            }(devices->device(on), std::move(work), outcome, done),
-            QStringLiteral("supplier-cost-state-machine"));
+            }(devices->device(on), std::move(work), outcome));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();
