@@ -13,6 +13,9 @@
 #include "support/refusing_store.h"
 #include "support/wait.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +29,17 @@ using Fault = fakes::FakeShopifyStore::Fault;
 constexpr int kClientTimeoutMs = 120'000;
 // How long the work left under way may take to end once the store has gone.
 constexpr int kWorkEndsMs = 30'000;
+
+// The devices' files go in memory where the system has a folder of it: the kills are
+// the harness's own, so nothing a test checks rests on a disk's flush, and waiting for
+// the flushes of every box and store write made most of a state machine's time (more
+// still while the disk is busy with other work).
+QString devicesFolderTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/ravelin-devices-XXXXXX");
+}
 
 QCoro::Task<> endedOnceDone(QCoro::Task<> work, std::shared_ptr<bool> ended)
 {
@@ -53,7 +67,7 @@ struct ShopDevices::Device {
     std::shared_ptr<RefusingStore> store;
 };
 
-ShopDevices::ShopDevices(Options options) : options_(std::move(options))
+ShopDevices::ShopDevices(Options options) : options_(std::move(options)), dir_(devicesFolderTemplate())
 {
     shop_ = std::make_unique<fakes::FakeShopifyStore>();
     shop_->data().shop.domain = QStringLiteral("kestrel.myshopify.com");

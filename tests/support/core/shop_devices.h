@@ -109,6 +109,7 @@ private:
     std::unique_ptr<state::ProviderContainer> build(Device& device);
 
     Options options_;
+    // In memory where the system has a folder of it (devicesFolderTemplate).
     QTemporaryDir dir_;
     // Every container's clock reads it: a device's work may read its clock once the
     // devices have gone (a road that ends when its program has closed).
