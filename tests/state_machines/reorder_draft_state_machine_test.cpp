@@ -114,7 +114,7 @@ struct ReorderDrafts {
             QList<SupplierOrderLine> lines;
             for (auto it = draft.cbegin(); it != draft.cend(); ++it)
                 lines.append({std::nullopt, it.key(), QStringLiteral("Press %1").arg(++presses), std::nullopt, std::nullopt,
-                    it.value(), 20.0, 6});
+                    int(it.value()), 20.0, 6});
             order = SupplierOrder::create(lines, kDraftSupplier, devices->now());
             pressedEdit.insert(order.id, edits);
         }
