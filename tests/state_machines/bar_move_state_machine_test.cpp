@@ -5,7 +5,6 @@
 // the shop did not stock is stocked there only while a move is under way; at the end,
 // with the faults gone, the sale is moved once.
 #include "fakes/fake_shopify_store.h"
-#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/device_providers.h"
@@ -104,17 +103,15 @@ struct BarMoveShop {
             return false;
         }
         auto outcome = std::make_shared<std::optional<QString>>();
-        platform::startDetached(
-            [](SalesMonitorNotifier& m, QString id, QSet<QString> variants, std::shared_ptr<std::optional<QString>> outcome)
-                -> QCoro::Task<> {
-                try {
-                    co_await m.transferSaleToBar(id, variants);
-                    *outcome = QString();
-                } catch (const std::exception& e) {
-                    *outcome = errorMessage(e);
-                }
-            }(monitor(i), *id, QSet<QString>{gin, rum}, outcome),
-            QStringLiteral("bar-move-state-machine"));
+        devices->start([](SalesMonitorNotifier& m, QString id, QSet<QString> variants, std::shared_ptr<std::optional<QString>> outcome)
+                           -> QCoro::Task<> {
+            try {
+                co_await m.transferSaleToBar(id, variants);
+                *outcome = QString();
+            } catch (const std::exception& e) {
+                *outcome = errorMessage(e);
+            }
+        }(monitor(i), *id, QSet<QString>{gin, rum}, outcome));
         RC_ASSERT(processUntil([&] { return outcome->has_value() || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();

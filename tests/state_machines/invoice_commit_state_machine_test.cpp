@@ -7,7 +7,6 @@
 // the stock once, records every audit and marks the order received with B's notes kept.
 #include "fakes/fake_shopify_store.h"
 #include "models/purchasing/supplier_order.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "platform/ids.h"
 #include "providers/online_store/products_provider.h"
@@ -109,20 +108,16 @@ struct InvoiceCommitWorld {
     // waited for strikes; then starts the killed device again. Gives the failure.
     QString commit()
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, InvoiceCommitPlan plan, std::shared_ptr<bool> done,
-                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+        const std::shared_ptr<const bool> done = devices->start(
+            [](state::ProviderContainer& device, InvoiceCommitPlan plan, std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     InvoiceImportCommit commit(device);
                     co_await commit.run(std::move(plan), {});
                 } catch (const std::exception& e) {
                     *failure = errorMessage(e);
                 }
-                *done = true;
-            }(devices->device(0), plan, done, failure),
-            QStringLiteral("invoice-commit-state-machine"));
+            }(devices->device(0), plan, failure));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         if (!failure->isEmpty())
             RC_LOG() << "device A: " << failure->toStdString() << "\n";

@@ -6,7 +6,6 @@
 // order has its stock; and at the end, finishing receives it with its stock once.
 #include "fakes/fake_shopify_store.h"
 #include "models/purchasing/supplier_order.h"
-#include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/supplier_order_receiving.h"
@@ -75,20 +74,16 @@ struct Receiving {
     // failure it ended with, if any.
     QString receive(int i)
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, QString id, QString location, std::shared_ptr<bool> done,
-                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+        const std::shared_ptr<const bool> done = devices->start(
+            [](state::ProviderContainer& device, QString id, QString location, std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 const QString reference = QStringLiteral("Received from Speyside");
                 try {
                     co_await order_receiving::receive(device, id, location, reference);
                 } catch (const std::exception& e) {
                     *failure = errorMessage(e);
                 }
-                *done = true;
-            }(devices->device(i), orderId, location, done, failure),
-            QStringLiteral("order-receipt-state-machine"));
+            }(devices->device(i), orderId, location, failure));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         if (!failure->isEmpty())
             RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";

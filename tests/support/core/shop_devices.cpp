@@ -1,6 +1,7 @@
 #include "support/core/shop_devices.h"
 
 #include "platform/auth/embedded_auth_service.h"
+#include "platform/detached_task.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "providers/device_providers.h"
@@ -12,6 +13,13 @@
 #include "support/refusing_store.h"
 #include "support/wait.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 namespace ravelin::test {
 
 namespace {
@@ -19,6 +27,32 @@ using Fault = fakes::FakeShopifyStore::Fault;
 // Long enough that a stopped device, whose answer never comes, never gives up waiting
 // while a test runs.
 constexpr int kClientTimeoutMs = 120'000;
+// How long the work left under way may take to end once the store has gone.
+constexpr int kWorkEndsMs = 30'000;
+
+// The devices' files go in memory where the system has a folder of it: the kills are
+// the harness's own, so nothing a test checks rests on a disk's flush, and waiting for
+// the flushes of every box and store write made most of a state machine's time (more
+// still while the disk is busy with other work).
+QString devicesFolderTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/ravelin-devices-XXXXXX");
+}
+
+QCoro::Task<> endedOnceDone(QCoro::Task<> work, std::shared_ptr<bool> ended)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    *ended = true;
+    if (failure)
+        std::rethrow_exception(failure);
+}
 } // namespace
 
 // One device: its home and the containers it ran, the last the live one. Every box
@@ -33,7 +67,7 @@ struct ShopDevices::Device {
     std::shared_ptr<RefusingStore> store;
 };
 
-ShopDevices::ShopDevices(Options options) : options_(std::move(options))
+ShopDevices::ShopDevices(Options options) : options_(std::move(options)), dir_(devicesFolderTemplate())
 {
     shop_ = std::make_unique<fakes::FakeShopifyStore>();
     shop_->data().shop.domain = QStringLiteral("kestrel.myshopify.com");
@@ -49,9 +83,15 @@ ShopDevices::ShopDevices(Options options) : options_(std::move(options))
 
 ShopDevices::~ShopDevices()
 {
+    // The store goes first, and every connection with it: work a kill left waiting for an
+    // answer, or a failed command left under way, ends on the closed connection while the
+    // container it runs on, stopped or live, is still there.
+    shop_.reset();
+    if (!processUntil([this] { return std::all_of(work_.cbegin(), work_.cend(), [](const auto& ended) { return *ended; }); },
+            kWorkEndsMs))
+        ADD_FAILURE() << "Work started on the devices was still under way " << kWorkEndsMs << " ms after the online store had gone.";
     for (auto& device : devices_)
         device->live.reset();
-    shop_->clearFaults();
 }
 
 std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
@@ -83,7 +123,7 @@ std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
         state::overrideWithValue(boxStoreProvider, boxes.get()),
         state::overrideWithValue(storeIdProvider, kStoreId),
         state::overrideWithValue(deviceIdProvider, device.id),
-        state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now_; }),
+        state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [now = now_] { return *now; }),
         state::overrideWithValue(shopifyClientProvider, client),
         state::overrideWithValue(lostAnswerPausesProvider, options_.pauses),
         // Nobody signs in: the store id is given.
@@ -136,6 +176,15 @@ state::ProviderContainer& ShopDevices::restart(int index)
     killOperation_.clear();
     device.live = build(device);
     return *device.live;
+}
+
+std::shared_ptr<const bool> ShopDevices::start(QCoro::Task<> work)
+{
+    std::erase_if(work_, [](const auto& ended) { return *ended; });
+    auto ended = std::make_shared<bool>(false);
+    work_.push_back(ended);
+    platform::startDetached(endedOnceDone(std::move(work), ended), QStringLiteral("shop devices"));
+    return ended;
 }
 
 void ShopDevices::clearFaults()
