@@ -24,14 +24,14 @@ void processFor(int ms)
 }
 
 namespace detail {
-QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error, bool& done)
+QCoro::Task<> settle(QCoro::Task<> task, std::shared_ptr<Settled<void>> settled)
 {
     try {
         co_await std::move(task);
     } catch (...) {
-        error = std::current_exception();
+        settled->error = std::current_exception();
     }
-    done = true;
+    settled->done = true;
 }
 } // namespace detail
 
