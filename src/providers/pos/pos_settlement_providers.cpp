@@ -34,6 +34,21 @@ const state::StreamProvider<QList<PosSettlement>> posSettlementsProvider(
         ref.onDispose([registration] { registration->remove(); });
     });
 
+QDate takingsYearStart(const QDateTime& now) { return now.toLocalTime().date().addYears(-1); }
+
+const state::StreamProvider<QList<PosSettlement>> yearOfSettlementsProvider(
+    QStringLiteral("yearOfSettlementsProvider"), [](state::Ref& ref, state::Emitter<QList<PosSettlement>> sink) {
+        const QString storeId = ref.watch(storeIdProvider);
+        const auto repository = ref.watch(posSettlementRepositoryProvider);
+        if (storeId.isEmpty())
+            return;
+        const QDate first = takingsYearStart(ref.read(clockProvider)());
+        auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchSince(
+            first, [sink](QList<PosSettlement> settlements) { sink.data(std::move(settlements)); },
+            [sink](const QString& message) { sink.error(message); }));
+        ref.onDispose([registration] { registration->remove(); });
+    });
+
 const state::NotifierProvider<PosSettlementsNotifier> posSettlementsNotifierProvider(
     QStringLiteral("posSettlementsNotifierProvider"));
 

@@ -16,6 +16,12 @@ platform::ListenerRegistration FirestorePosSettlementRepository::watchRecent(QDa
     return repository::listenAll<PosSettlement>(store(), recentQuery(now), std::move(onSettlements), std::move(onError));
 }
 
+platform::ListenerRegistration FirestorePosSettlementRepository::watchSince(QDate first,
+    std::function<void(QList<PosSettlement>)> onSettlements, platform::DocumentStore::ErrorCallback onError) const
+{
+    return repository::listenAll<PosSettlement>(store(), sinceQuery(first), std::move(onSettlements), std::move(onError));
+}
+
 QCoro::Task<std::optional<PosSettlement>> FirestorePosSettlementRepository::get(QString day) const
 {
     return repository::readOne<PosSettlement>(storeHandle(), dayPath(day));
@@ -68,9 +74,13 @@ QString FirestorePosSettlementRepository::dayPath(const QString& day) const
 
 platform::Query FirestorePosSettlementRepository::recentQuery(const QDateTime& now) const
 {
-    const QString from = CalendarDays::dayText(now.toLocalTime().addSecs(-kRecentHours * 3600));
+    return sinceQuery(now.toLocalTime().addSecs(-kRecentHours * 3600).date());
+}
+
+platform::Query FirestorePosSettlementRepository::sinceQuery(const QDate& first) const
+{
     return platform::Query(collection(kCollection))
-        .where(PosSettlement::kDate, platform::Query::Op::GreaterOrEqual, from)
+        .where(PosSettlement::kDate, platform::Query::Op::GreaterOrEqual, CalendarDays::dayText(QDateTime(first, QTime(0, 0))))
         .orderBy(PosSettlement::kDate, platform::Query::Direction::Descending);
 }
 

@@ -30,6 +30,9 @@ public:
     // that cannot be read turns that answer into an error.
     platform::ListenerRegistration watchRecent(QDateTime now, std::function<void(QList<PosSettlement>)> onSettlements,
         platform::DocumentStore::ErrorCallback onError) const;
+    // The settlements of the days from `first` on, newest first, as watchRecent gives them.
+    platform::ListenerRegistration watchSince(QDate first, std::function<void(QList<PosSettlement>)> onSettlements,
+        platform::DocumentStore::ErrorCallback onError) const;
     // None when the day has no document or it holds no data.
     QCoro::Task<std::optional<PosSettlement>> get(QString day) const;
     // Adds the sale to the day, creating its document with the first sale: the day and
@@ -48,6 +51,7 @@ private:
     // The document of a day; a text that is not a "yyyy-MM-dd" day is refused.
     QString dayPath(const QString& day) const;
     platform::Query recentQuery(const QDateTime& now) const;
+    platform::Query sinceQuery(const QDate& first) const;
 };
 
 } // namespace ravelin

@@ -369,6 +369,14 @@ TEST(ReconcileView, TillCashFailedTakingsAndTheTabsStates)
     EXPECT_TRUE(shownTexts(content).contains("£150.00 was recorded on the app's channel but Stripe only charged £0.00 — a "
                                              "shortfall of £150.00. Check whether a payment failed or was taken another way."));
 
+    // Settlements that could not be read: the cash is not known, so no shortfall is claimed.
+    tab.present(state::AsyncValue<ChannelHistory>::data(channels), state::AsyncValue<StripeDailyTakings>::data({}),
+        state::AsyncValue<QList<PosSettlement>>::error("denied"), QDate(2024, 1, 1));
+    content = tab.list()->content();
+    EXPECT_TRUE(content->findChildren<ReconcileRow*>("reconcileFlaggedRow").isEmpty());
+    EXPECT_EQ(namedLabel(content, "tillCashUnknown")->text(),
+        "Till cash not known: the till settlements are still loading or could not be read, so no shortfall is flagged.");
+
     tab.present(state::AsyncValue<ChannelHistory>::data(channels), state::AsyncValue<StripeDailyTakings>::loading(), {}, QDate(2024, 1, 1));
     EXPECT_TRUE(shownTexts(tab.list()->content()).contains("Comparing Shopify against Stripe…"));
     tab.present(state::AsyncValue<ChannelHistory>::error("no store"), state::AsyncValue<StripeDailyTakings>::data({}), {}, QDate(2024, 1, 1));
