@@ -1,5 +1,9 @@
 #include "services/online_store/shopify_fixture.h"
+#include "services/orders/shopify_orders_api.h"
 #include "services/sales/shopify_sales_api.h"
+#include "utils/sales/daily_sales.h"
+#include "utils/sales/income_by_month.h"
+#include "utils/sales/sales_report.h"
 
 using namespace ravelin;
 using ravelin::fakes::FakeShopifyStore;
@@ -281,4 +285,32 @@ TEST_F(SalesFixture, AnUnreadablePageOrOrderFailsTheWholeQuery)
     store.inject({.kind = Fault::Kind::Throttled, .match = "GetOrdersForSales"});
     EXPECT_EQ(failureOf(api.fetchDailySalesByDate(QDate(2026, 6, 1), QDate(2026, 6, 30))), "Throttled")
         << "the daily query does not retry";
+}
+
+// £1,950 of June sales whose goods cost £1,240: both the sales report, line by line, and
+// income by month, from the channel history, make £385.00 of gross profit net of VAT.
+TEST_F(SalesFixture, TheSalesReportAndIncomeByMonthAgreeOnGrossProfitNetOfVat)
+{
+    add("2026-06-02T10:00:00Z", "1200.00", {"pos-sale"}, app("Ravelin"), {{40, ginC, "30.00"}});
+    add("2026-06-20T23:30:00Z", "750.00", {}, handle("online_store"), {{50, ginA, "15.00"}}); // 00:30 BST 21 June
+    const QHash<QString, double> costs{{ginA, 8.80}, {ginC, 20.00}};
+    const CostLookup cost = [&](const std::optional<QString>& variant, double) -> std::optional<UnitCost> {
+        return variant && costs.contains(*variant) ? std::optional(UnitCost{costs.value(*variant), false}) : std::nullopt;
+    };
+    const auto days = await(api.fetchDailySalesByChannel(QDate(2026, 6, 1), QDate(2026, 6, 30), cost));
+    const QList<MonthlyIncome> months = incomeByMonth(salesByMonth(days), {}, {});
+    ASSERT_EQ(months.size(), 1);
+    ASSERT_TRUE(months[0].grossProfitPence());
+    EXPECT_EQ(*months[0].grossProfitPence(), 38500) << "£1,950.00 is £1,625.00 net of VAT";
+    EXPECT_EQ(std::lround(*months[0].grossMarginPercent() * 10), 237);
+
+    ShopifyOrdersApi orders(client);
+    const QList<ShopifyOrder> june = await(orders.getOrders(1000, QStringLiteral("created_at:>=2026-06-01 created_at:<2026-07-01")));
+    const SalesReport report = buildSalesReport(june, BarIdentity::builtIn(), SalesReportFilter{}, [&](const OrderLineItem& line) {
+        return SalesLineMeta{std::nullopt, {}, costs.value(line.variantId.value_or(QString())), std::nullopt};
+    });
+    EXPECT_EQ(report.totals.revenuePence, 195000);
+    EXPECT_EQ(report.totals.costPence, 124000);
+    EXPECT_EQ(report.totals.grossProfitPence(), *months[0].grossProfitPence());
+    EXPECT_EQ(std::lround(report.totals.grossMarginPct() * 1000), 237);
 }
