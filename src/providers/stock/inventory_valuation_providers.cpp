@@ -1,5 +1,6 @@
 #include "providers/stock/inventory_valuation_providers.h"
 
+#include "platform/crash_log.h"
 #include "providers/device_providers.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/store_id_provider.h"
@@ -7,9 +8,28 @@
 #include "state/provider_container.h"
 #include "utils/calendar_days.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace ravelin {
+
+namespace {
+
+// Names each document left out once for each reason it cannot be read.
+void reportUnreadableValuations(QSet<QString>& reported, const QList<repository::UnreadableDocument>& unreadable)
+{
+    for (const repository::UnreadableDocument& document : unreadable) {
+        const QString key = document.id + u'\n' + document.message;
+        if (reported.contains(key))
+            continue;
+        reported.insert(key);
+        platform::CrashLog::breadcrumb(
+            QStringLiteral("inventory_valuations: the valuation %1 is left out: %2").arg(document.id, document.message));
+    }
+}
+
+} // namespace
 
 const state::StreamProvider<QList<InventoryValuation>> inventoryValuationsProvider(
     QStringLiteral("inventoryValuationsProvider"), [](state::Ref& ref, state::Emitter<QList<InventoryValuation>> sink) {
@@ -17,7 +37,10 @@ const state::StreamProvider<QList<InventoryValuation>> inventoryValuationsProvid
             return;
         const auto repository = ref.watch(inventoryValuationRepositoryProvider);
         auto registration = std::make_shared<platform::ListenerRegistration>(repository->watch(
-            [sink](QList<InventoryValuation> valuations) { sink.data(std::move(valuations)); },
+            [sink, reported = std::make_shared<QSet<QString>>()](repository::ReadableList<InventoryValuation> list) {
+                reportUnreadableValuations(*reported, list.unreadable);
+                sink.data(std::move(list.records));
+            },
             [sink](const QString& message) { sink.error(message); }));
         ref.onDispose([registration] { registration->remove(); });
     });
