@@ -10,10 +10,9 @@ namespace ravelin {
 
 using platform::FieldValue::increment;
 
-platform::ListenerRegistration FirestorePosSettlementRepository::watchRecent(QDateTime now,
-    std::function<void(QList<PosSettlement>)> onSettlements, platform::DocumentStore::ErrorCallback onError) const
+QDate FirestorePosSettlementRepository::recentFirstDay(const QDateTime& now)
 {
-    return repository::listenAll<PosSettlement>(store(), recentQuery(now), std::move(onSettlements), std::move(onError));
+    return now.toLocalTime().addSecs(-kRecentHours * 3600).date();
 }
 
 platform::ListenerRegistration FirestorePosSettlementRepository::watchSince(QDate first,
@@ -72,11 +71,6 @@ QString FirestorePosSettlementRepository::dayPath(const QString& day) const
     return document(kCollection, day);
 }
 
-platform::Query FirestorePosSettlementRepository::recentQuery(const QDateTime& now) const
-{
-    return sinceQuery(now.toLocalTime().addSecs(-kRecentHours * 3600).date());
-}
-
 platform::Query FirestorePosSettlementRepository::sinceQuery(const QDate& first) const
 {
     return platform::Query(collection(kCollection))
@@ -87,7 +81,7 @@ platform::Query FirestorePosSettlementRepository::sinceQuery(const QDate& first)
 QList<RepositoryQuery> FirestorePosSettlementRepository::queries() const
 {
     return {
-        {QStringLiteral("settlements of the last 90 days"), recentQuery(QDateTime(QDate(2025, 3, 7), QTime(12, 0)))},
+        {QStringLiteral("settlements of the last 90 days"), sinceQuery(recentFirstDay(QDateTime(QDate(2025, 3, 7), QTime(12, 0))))},
     };
 }
 
