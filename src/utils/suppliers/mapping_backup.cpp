@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <algorithm>
 #include <optional>
 
 namespace ravelin {
@@ -54,27 +53,36 @@ MappingsByProduct groupEntriesByProduct(const QList<SupplierProduct>& rows)
 MappingRestoreResult reconcileMappingsFromShopify(
     const QList<SupplierProduct>& rows, const Catalogue& products, const MappingConfig& config)
 {
-    QHash<QString, QList<const SupplierProduct*>> unmapped; // key → its rows, in order
+    QHash<QString, const SupplierProduct*> unmapped; // key → its last row
+    QHash<QString, QList<const SupplierProduct*>> shared; // a key of several rows → all of them, in order
     QSet<QString> mapped;
     for (const SupplierProduct& row : rows) {
         if (row.archived)
             continue;
-        if (nonEmpty(row.shopifyProductId))
-            mapped.insert(rowKey(row));
-        else
-            unmapped[rowKey(row)].append(&row);
+        const QString key = rowKey(row);
+        if (nonEmpty(row.shopifyProductId)) {
+            mapped.insert(key);
+            continue;
+        }
+        const SupplierProduct*& last = unmapped[key];
+        if (last) {
+            QList<const SupplierProduct*>& several = shared[key];
+            if (several.isEmpty())
+                several.append(last);
+            several.append(&row);
+        }
+        last = &row;
     }
-    // Sizes are read only when a key's rows or an entry need them.
+    // Sizes are read only for keys of several rows.
     std::optional<ProductNameParser> parser;
-    const auto sizeOfRow = [&](const SupplierProduct& row) {
+    QHash<const SupplierProduct*, std::optional<int>> rowSizes;
+    const auto sizeOfRow = [&](const SupplierProduct* row) {
+        const auto known = rowSizes.constFind(row);
+        if (known != rowSizes.cend())
+            return *known;
         if (!parser)
             parser.emplace(config);
-        return parser->fromSupplierProduct(row).sizeMl;
-    };
-    const auto sizeOfVariant = [&](const ShopifyProduct& product, const ProductVariant& variant) {
-        if (!parser)
-            parser.emplace(config);
-        return parser->fromShopifyTitle(product.title, variant.title).sizeMl;
+        return *rowSizes.insert(row, parser->fromSupplierProduct(*row).sizeMl);
     };
     MappingRestoreResult result;
     QSet<QString> used;
@@ -87,33 +95,37 @@ MappingRestoreResult reconcileMappingsFromShopify(
             variants.insert(variant.id, &variant);
         for (const SupplierMappingEntry& entry : entries) {
             const QString key = matchKey(entry.s, entry.code, entry.n);
-            const auto keyed = unmapped.constFind(key);
+            const auto last = unmapped.constFind(key);
             const auto variant = variants.constFind(entry.v);
             // A variant the product no longer has would map the row to nothing that
             // reorders, stock checks or invoices can find.
-            if (keyed == unmapped.constEnd() || variant == variants.constEnd()) {
+            if (last == unmapped.constEnd() || variant == variants.constEnd()) {
                 ++(mapped.contains(key) ? result.alreadyMapped : result.unmatched);
                 continue;
             }
+            const SupplierProduct* chosen = *last;
             // Rows of one key are told apart by their bottle sizes; without a size among
             // them they are one product listed twice, and the last stands for it.
-            const QList<const SupplierProduct*>& candidates = *keyed;
-            QList<std::optional<int>> sizes;
-            for (const SupplierProduct* row : candidates)
-                sizes.append(sizeOfRow(*row));
-            const bool sized = std::any_of(sizes.cbegin(), sizes.cend(), [](const auto& size) { return size.has_value(); });
-            const SupplierProduct* chosen = candidates.last();
-            if (sized) {
-                const std::optional<int> wanted = sizeOfVariant(*product, **variant);
-                QList<const SupplierProduct*> ofSize;
-                for (qsizetype i = 0; i < candidates.size(); ++i) {
-                    if (candidates.size() == 1 ? (!wanted || !sizes[i] || sizes[i] == wanted) : (wanted && sizes[i] == wanted))
-                        ofSize.append(candidates[i]);
-                }
-                chosen = ofSize.size() == 1 ? ofSize.first() : nullptr;
-                if (!chosen) {
-                    ++result.needsReview;
-                    continue;
+            if (const auto several = shared.constFind(key); several != shared.constEnd()) {
+                bool sized = false;
+                for (const SupplierProduct* row : *several)
+                    sized = sizeOfRow(row).has_value() || sized;
+                if (sized) {
+                    if (!parser)
+                        parser.emplace(config);
+                    const std::optional<int> wanted = parser->fromShopifyTitle(product->title, (*variant)->title).sizeMl;
+                    chosen = nullptr;
+                    int ofSize = 0;
+                    for (const SupplierProduct* row : *several) {
+                        if (wanted && sizeOfRow(row) == wanted) {
+                            chosen = row;
+                            ++ofSize;
+                        }
+                    }
+                    if (ofSize != 1) {
+                        ++result.needsReview;
+                        continue;
+                    }
                 }
             }
             if (!used.contains(chosen->id)) {

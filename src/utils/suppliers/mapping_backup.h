@@ -35,8 +35,8 @@ struct MappingRestoreResult {
     QList<MappingRestoreOperation> operations;
     int alreadyMapped = 0;
     int unmatched = 0;
-    // Entries left for a person: rows of their key differ in size and the entry's
-    // variant is of none of them, of several, or of no size that can be read.
+    // Entries left for a person: several rows share their key, some with a size, and
+    // the entry's variant is of none of them, of several, or of no size to read.
     int needsReview = 0;
 
     bool operator==(const MappingRestoreResult&) const = default;
@@ -49,9 +49,8 @@ struct MappingRestoreResult {
 // bottle sizes (read, with the vocabulary, from a row's unit size or name and from the
 // variant's product and variant titles): the one row of the variant's size is
 // restored; when none of them has a size the last stands for them all; any other
-// entry of the key goes to review, as does an entry whose one row is of another size
-// than its variant. An entry not restored whose key a mapped row holds counts as
-// already mapped, any other as unmatched.
+// entry of the key goes to review. An entry not restored whose key a mapped row holds
+// counts as already mapped, any other as unmatched.
 MappingRestoreResult reconcileMappingsFromShopify(
     const QList<SupplierProduct>& rows, const Catalogue& products, const MappingConfig& config);
 

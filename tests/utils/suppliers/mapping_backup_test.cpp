@@ -142,9 +142,12 @@ TEST(MappingBackup, ReconcilesEntriesAgainstTheRows)
             {sizedBackup("P1", "Glen Kestrel 12", {{"v20", "20cl"}, {"vx", "Default Title"}},
                 {{"S1", "", "v20", "Glen Kestrel"}, {"S1", "", "vx", "Glen Kestrel"}})},
             {}, 0, 0, 2},
-        {"the one row of a key, 5cl, is never mapped to a 70cl variant",
-            backupRows({{"r1", "S1", QString("GK"), "Glen Kestrel", "", false, "5cl"}}),
-            {sizedBackup("P1", "Glen Kestrel 12", bothSizes, {{"S1", "GK", "v70", ""}})}, {}, 0, 0, 1},
+        {"three rows of one code, two of 70cl: the 70cl entry is not decided",
+            backupRows({{"r1", "S1", QString("GK"), "Glen Kestrel", "", false, "70cl"},
+                {"r2", "S1", QString("GK"), "Glen Kestrel", "", false, "70 cl"},
+                {"r3", "S1", QString("gk"), "Glen Kestrel", "", false, "5cl"}}),
+            {sizedBackup("P1", "Glen Kestrel 12", bothSizes, {{"S1", "GK", "v70", ""}, {"S1", "GK", "v5", ""}})},
+            {{"r3", "P1", "v5"}}, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
