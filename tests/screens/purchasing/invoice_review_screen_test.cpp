@@ -197,6 +197,9 @@ TEST_F(InvoiceReviewScreenTest, TheLastStepShowsThePlanThenTheReportAndADismisse
         s.lines = {priced, stocked, stocked};
         s.currentStep = 5;
         s.isPdf = true;
+        InvoiceExtractResult read;
+        read.totalGross = 120;
+        s.extraction = read;
     });
     EXPECT_EQ(confirm->planLine()->text(), "1 price update \u00b7 3 stock lines");
     EXPECT_TRUE(confirm->commitButton()->isEnabled());
