@@ -1,35 +1,16 @@
 #include "providers/stock/inventory_valuation_providers.h"
 
-#include "platform/crash_log.h"
 #include "providers/device_providers.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/store_id_provider.h"
 #include "repositories/stock/firestore_inventory_valuation_repository.h"
+#include "repositories/unreadable_log.h"
 #include "state/provider_container.h"
 #include "utils/calendar_days.h"
-
-#include <QSet>
 
 #include <algorithm>
 
 namespace ravelin {
-
-namespace {
-
-// Names each document left out once for each reason it cannot be read.
-void reportUnreadableValuations(QSet<QString>& reported, const QList<repository::UnreadableDocument>& unreadable)
-{
-    for (const repository::UnreadableDocument& document : unreadable) {
-        const QString key = document.id + u'\n' + document.message;
-        if (reported.contains(key))
-            continue;
-        reported.insert(key);
-        platform::CrashLog::breadcrumb(
-            QStringLiteral("inventory_valuations: the valuation %1 is left out: %2").arg(document.id, document.message));
-    }
-}
-
-} // namespace
 
 const state::StreamProvider<QList<InventoryValuation>> inventoryValuationsProvider(
     QStringLiteral("inventoryValuationsProvider"), [](state::Ref& ref, state::Emitter<QList<InventoryValuation>> sink) {
@@ -37,8 +18,10 @@ const state::StreamProvider<QList<InventoryValuation>> inventoryValuationsProvid
             return;
         const auto repository = ref.watch(inventoryValuationRepositoryProvider);
         auto registration = std::make_shared<platform::ListenerRegistration>(repository->watch(
-            [sink, reported = std::make_shared<QSet<QString>>()](repository::ReadableList<InventoryValuation> list) {
-                reportUnreadableValuations(*reported, list.unreadable);
+            [sink, unreadable = std::make_shared<repository::UnreadableLog>(
+                       QStringLiteral("inventory_valuations: the valuation %1 is left out: %2"))](
+                repository::ReadableList<InventoryValuation> list) {
+                unreadable->report(list.unreadable);
                 sink.data(std::move(list.records));
             },
             [sink](const QString& message) { sink.error(message); }));
