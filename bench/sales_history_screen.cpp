@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     std::vector<double> reconciles;
     std::vector<double> dayPasses;
     for (int round = 0; round < kRounds; ++round) {
-        reconciles.push_back(bench::timedMs([&] { bench::keep(reconcileDays(figures.channels, figures.takings, {}, kToday.addYears(-1)).size()); }));
+        reconciles.push_back(bench::timedMs([&] { bench::keep(reconcileDays(figures.channels, figures.takings, QMap<QString, qint64>(), kToday.addYears(-1)).size()); }));
         dayPasses.push_back(bench::timedMs([&] {
             qint64 flagged = 0;
             for (auto it = figures.channels.lowerBound(QDateTime(kToday.addYears(-1), QTime(0, 0)));

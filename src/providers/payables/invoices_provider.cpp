@@ -106,22 +106,11 @@ QString storedDuplicateMessage(const Invoice& invoice)
         + invoice.supplierName + QStringLiteral(" already exists.");
 }
 
-// Names each unreadable document once per reason.
-void reportUnreadable(QSet<QString>& reported, const QList<repository::UnreadableDocument>& unreadable)
-{
-    for (const repository::UnreadableDocument& document : unreadable) {
-        const QString key = document.id + u'\n' + document.message;
-        if (reported.contains(key))
-            continue;
-        reported.insert(key);
-        platform::CrashLog::breadcrumb(kUnreadableSource.arg(document.id, document.message));
-    }
-}
-
 } // namespace
 
 InvoicesNotifier::InvoicesNotifier(std::shared_ptr<platform::ValueReleaser> releaser)
-    : StoreLiveListNotifier(invoiceRepositoryProvider), releaser_(std::move(releaser))
+    : StoreLiveListNotifier(invoiceRepositoryProvider), releaser_(std::move(releaser)),
+      unreadable_(std::make_shared<repository::UnreadableLog>(kUnreadableSource))
 {
 }
 
@@ -129,8 +118,8 @@ platform::ListenerRegistration InvoicesNotifier::watch(const FirestoreInvoiceRep
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
     return repository.watchReadable(
-        [reported = reported_, onItems = std::move(onItems)](repository::ReadableList<Invoice> list) {
-            reportUnreadable(*reported, list.unreadable);
+        [unreadable = unreadable_, onItems = std::move(onItems)](repository::ReadableList<Invoice> list) {
+            unreadable->report(list.unreadable);
             onItems(std::move(list.records));
         },
         std::move(onError));
@@ -378,7 +367,7 @@ QCoro::Task<QList<Invoice>> InvoicesNotifier::bulkImport(QList<InvoiceImportEntr
     if (!accepted.isEmpty())
         co_await repository->batchCreateWithPayments(accepted);
     repository::ReadableList<Invoice> stored = co_await repository->getReadable();
-    reportUnreadable(*reported_, stored.unreadable);
+    unreadable_->report(stored.unreadable);
     if (self)
         self->replaceList(std::move(stored.records));
     bankLinks.removeIf([&](const LedgerInvoiceLink& link) { return !acceptedIds.contains(link.invoiceId); });

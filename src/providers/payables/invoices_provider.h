@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "providers/store_live_list_notifier.h"
 #include "repositories/payables/firestore_invoice_repository.h"
+#include "repositories/unreadable_log.h"
 #include "utils/payables/duplicate_key.h"
 
 #include <QByteArray>
@@ -188,8 +189,7 @@ private:
 
     mutable std::shared_ptr<DuplicateIndex> duplicates_;
     std::shared_ptr<platform::ValueReleaser> releaser_;
-    // The unreadable documents already named in the crash log, by id and reason.
-    std::shared_ptr<QSet<QString>> reported_ = std::make_shared<QSet<QString>>();
+    std::shared_ptr<repository::UnreadableLog> unreadable_;
 };
 
 extern const state::NotifierProvider<InvoicesNotifier> invoicesProvider;

@@ -122,6 +122,7 @@ QCoro::Task<> InvoiceImportSession::commitChanges(Notice notice, Confirm confirm
         ask.addToCatalogue = state_.addToCatalogue;
         ask.extraction = state_.extraction;
         ask.invoiceTotal = state_.invoiceTotal;
+        ask.payablesAmount = state_.payablesAmount;
         ask.hint = state_.hint;
         plan = planInvoiceCommit(ask, container_.read(supplierCatalogueProvider),
             container_.read(allProductsUnfilteredProvider).valueOr({}), [] { return platform::uuidV4(); });
