@@ -57,6 +57,8 @@ struct HttpRequest {
 
 struct HttpResponse {
     int status = 0;
+    // The status line's reason phrase ("Internal Server Error"), as the server sent it.
+    QByteArray reason;
     QByteArray body;
     HttpHeaders headers;
 
