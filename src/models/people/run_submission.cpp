@@ -24,6 +24,7 @@ QVariantMap RunSubmission::toMap() const
         {kAt, stored::isoText(at)}};
     if (outcome)
         map.insert(kOutcome, stored::enumName(*outcome, kRunSubmissionOutcomeNames));
+    stored::putText(map, kTransactionId, transactionId);
     stored::putText(map, kCorrelationId, correlationId);
     stored::putText(map, kResponseEndPoint, responseEndPoint);
     stored::putText(map, kMessage, message);
@@ -36,6 +37,7 @@ RunSubmission RunSubmission::fromMap(const QVariantMap& map)
     submission.state = namedValue<State>(stored::requiredText(map, kState), kRunSubmissionStateNames, kState);
     if (const std::optional<QString> outcome = stored::checkedText(map, kOutcome))
         submission.outcome = namedValue<Outcome>(*outcome, kRunSubmissionOutcomeNames, kOutcome);
+    submission.transactionId = stored::checkedText(map, kTransactionId);
     submission.correlationId = stored::checkedText(map, kCorrelationId);
     submission.responseEndPoint = stored::checkedText(map, kResponseEndPoint);
     submission.message = stored::checkedText(map, kMessage);

@@ -24,6 +24,7 @@ struct RunSubmission {
 
     static inline const QString kState = QStringLiteral("state");
     static inline const QString kOutcome = QStringLiteral("outcome");
+    static inline const QString kTransactionId = QStringLiteral("transactionId");
     static inline const QString kCorrelationId = QStringLiteral("correlationId");
     static inline const QString kResponseEndPoint = QStringLiteral("responseEndPoint");
     static inline const QString kMessage = QStringLiteral("message");
@@ -32,6 +33,9 @@ struct RunSubmission {
 
     State state = State::sending;
     std::optional<Outcome> outcome;
+    // The sender's own id of the submission, by which the engine's list of submissions
+    // finds one whose answer was lost.
+    std::optional<QString> transactionId;
     // The engine's id of the submission and where it is polled.
     std::optional<QString> correlationId;
     std::optional<QString> responseEndPoint;
