@@ -247,6 +247,8 @@ QList<FpsProblem> fpsProblems(const PayrollRun& run, const QList<Employee>& empl
 {
     const QHash<QString, const Employee*> byId = fpsEmployeesById(employees);
     QList<FpsProblem> problems;
+    if (run.entries.isEmpty())
+        problems.append({QStringLiteral("The pay run"), QStringLiteral("has no employees to report")});
     for (const PayrollEntry& entry : run.entries) {
         const Employee* employee = byId.value(entry.employeeId);
         if (!employee) {

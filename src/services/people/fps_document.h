@@ -48,8 +48,8 @@ struct FpsProblem {
     bool operator==(const FpsProblem&) const = default;
 };
 
-// What the schema requires of each entry's employee and the run lacks: the employee's
-// record, their gender, and the band of their contracted weekly hours.
+// What the schema requires and the run lacks: an entry at all, and of each entry's
+// employee their record, their gender and the band of their contracted weekly hours.
 QList<FpsProblem> fpsProblems(const PayrollRun& run, const QList<Employee>& employees);
 // "Can't send to HMRC: Ann Lee has no gender recorded; Bo Chan has no contracted hours."
 QString fpsProblemsMessage(const QList<FpsProblem>& problems);

@@ -138,7 +138,7 @@ void takeText(Answer& answer, std::optional<StatusRecord>& record, const QString
     } else if (name == u"Text" && path.contains(QStringLiteral("Error"))) {
         if (!text.isEmpty() && !answer.errorTexts.contains(text))
             answer.errorTexts.append(text);
-    } else if (name == u"Message" && path.contains(QStringLiteral("SuccessResponse"))) {
+    } else if (name == u"Message" && path.size() >= 2 && path.at(path.size() - 2) == u"SuccessResponse") {
         answer.message = text;
     }
 }
