@@ -24,12 +24,18 @@ const QColor kPayslipMuted(0x61, 0x61, 0x61);
 const QColor kPayslipFootColour(0x75, 0x75, 0x75);
 const QColor kPayslipCheck(0xD3, 0x2F, 0x2F);
 
+// The width of a row's value, right-aligned in it (a cell exactly as wide as its text
+// can wrap its last character when laid out to draw): an amount's, and a name's.
+constexpr double kPayslipValueWidth = 80;
+constexpr double kPayslipNameWidth = 200;
+
 // One row of a box.
 struct PayslipLine {
     QString label;
     QString value;
     bool bold = false;
     bool muted = false;
+    double valueWidth = kPayslipValueWidth;
 };
 
 QString payslipMoney(double pounds) { return money::total(pence::fromPounds(pounds)); }
@@ -48,8 +54,11 @@ PdfColumn payslipBlock(const QString& title, const QList<PayslipLine>& lines, co
         PdfCell label{line.label, font, colour};
         label.takesRest = true;
         QList<PdfCell> cells{label};
-        if (!line.value.isEmpty())
-            cells.append(PdfCell{line.value, font, colour, 8});
+        if (!line.value.isEmpty()) {
+            PdfCell value{line.value, font, colour, 8};
+            value.width = line.valueWidth;
+            cells.append(value);
+        }
         content.cells(cells, 0);
         content.space(2);
     }
@@ -137,7 +146,9 @@ PdfColumn payslipBody(const std::optional<Employee>& employee, const QString& sh
     PdfColumn band;
     PdfCell netLabel{QStringLiteral("NET PAY"), theme.font(PdfFace::bold, 11)};
     netLabel.takesRest = true;
-    band.cells({netLabel, PdfCell{money::total(net), theme.font(PdfFace::bold, 13), Qt::black, 8}}, 0);
+    PdfCell netValue{money::total(net), theme.font(PdfFace::bold, 13), Qt::black, 8};
+    netValue.width = kPayslipValueWidth;
+    band.cells({netLabel, netValue}, 0);
     PdfFrame bandFrame;
     bandFrame.lineWidth = 0;
     bandFrame.fill = kPayslipBand;
@@ -164,7 +175,7 @@ PdfColumn payslipBody(const std::optional<Employee>& employee, const QString& sh
         pension.append({QStringLiteral("Total into your pension"),
             payslipMoney(entry.employeePension + entry.pensionTaxRelief + entry.employerPension), true});
         if (!scheme.providerName.isEmpty())
-            pension.append({QStringLiteral("Provider"), scheme.providerName, false, true});
+            pension.append({QStringLiteral("Provider"), scheme.providerName, false, true, kPayslipNameWidth});
         pension.append({scheme.taxRelief == PensionTaxRelief::netPay
                 ? QStringLiteral("Taken before tax, so relief is given at your own tax rate.")
                 : QStringLiteral("Taken after tax; the provider reclaims basic-rate relief."),

@@ -58,8 +58,8 @@ TEST(PayslipPdf, GrossOnlyShowsNoDeductionsAndNoPensionOrEmployerBox)
     for (const QString& shown : {u"Kestrel Spirits"_s, u"Payslip"_s, u"Paid 30 Apr 2025"_s, u"1 Apr 2025 – 30 Apr 2025"_s,
              u"NI number: AB123456C"_s, u"Tax code: 1257L"_s, u"Payroll ID: P-7"_s, u"None"_s, u"—"_s, u"NET PAY"_s,
              u"Year to date"_s, u"This payslip is an itemised pay statement. Keep it for your records."_s})
-        EXPECT_TRUE(pdf.text.contains(shown)) << shown.toStdString();
-    EXPECT_EQ(pdf.text.count(u"£1,500.00"_s), 3) << "gross, net pay and the year's gross";
+        EXPECT_TRUE(pdf.text.contains(shown)) << shown.toStdString() << pdf.text.toStdString();
+    EXPECT_EQ(pdf.text.count(u"£1,500.00"_s), 3) << "gross, net pay and the year's gross" << pdf.text.toStdString();
     for (const QString& absent : {u"Pension"_s, u"Employer contributions"_s, u"holiday pay"_s, u"CHECK"_s, u"Total deductions"_s})
         EXPECT_FALSE(pdf.text.contains(absent)) << absent.toStdString();
 }
@@ -81,7 +81,7 @@ TEST(PayslipPdf, HolidayPensionAndEmployerFiguresHaveTheirRows)
              u"Tax relief added by the provider"_s, u"Total into your pension"_s, u"£80.00"_s, u"NEST"_s,
              u"Taken after tax; the provider reclaims basic-rate relief."_s,
              u"Employer contributions (not deducted from your pay)"_s, u"Employer National Insurance"_s, u"£180.25"_s})
-        EXPECT_TRUE(pdf.text.contains(shown)) << shown.toStdString();
+        EXPECT_TRUE(pdf.text.contains(shown)) << shown.toStdString() << pdf.text.toStdString();
 
     scheme.taxRelief = PensionTaxRelief::netPay;
     entry.pensionTaxRelief = 0;
@@ -112,12 +112,12 @@ TEST(PayslipPdf, TheCheckShowsOnlyWhenThePenceDisagree)
     ordinary.employeeNi = 0.2;
     EXPECT_FALSE(payslip(ordinary).text.contains(u"CHECK"_s));
 
-    // Each deduction in whole pence leaves 999 pence; the gross less the deductions as
-    // they stand leaves 1000.
-    PayrollEntry odd = grossOnly(10.005);
-    odd.paye = 0.005;
+    // Each figure in whole pence leaves 101 pence; the gross less the deductions as they
+    // stand leaves 100.
+    PayrollEntry odd = grossOnly(1.006);
+    odd.paye = 0.004;
     const test::RenderedPdf pdf = payslip(odd);
-    EXPECT_TRUE(pdf.text.contains(u"CHECK: gross less deductions is £10.00, which does not match net pay. Do not issue this payslip."_s))
+    EXPECT_TRUE(pdf.text.contains(u"CHECK: gross less deductions is £1.00, which does not match net pay. Do not issue this payslip."_s))
         << pdf.text.toStdString();
     EXPECT_EQ(payslipFileName(odd, payslipRun()), u"payslip_Ann_Lee_20250430.pdf"_s);
 }
