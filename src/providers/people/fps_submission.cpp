@@ -126,7 +126,8 @@ RunSubmission submissionOf(const FpsRun& fps, const OperationEntry& entry, RunSu
 QCoro::Task<> writeSubmission(FpsRun& fps, QString runId, RunSubmission submission)
 {
     QVariantMap fields{{PayrollRun::kSubmission, submission.toMap()}};
-    co_await fps.runs->updateRunFields(runId, std::move(fields));
+    const std::optional<QString> anyVersion;
+    co_await fps.runs->updateRunFields(runId, std::move(fields), anyVersion);
     std::optional<StoredRun> stored = co_await fps.runs->getRun(runId);
     if (stored)
         fps.container.notifier(payrollRunsProvider).show({stored->run});
@@ -332,10 +333,15 @@ QCoro::Task<FpsSubmissionOutcome> carryOn(FpsRun& fps, OperationEntry entry)
         co_await claim(fps, entry);
     const FpsOutcome sent = entry.outcome(kSendStep);
     if (sent != FpsOutcome::done) {
-        const std::optional<FpsSubmissionOutcome> stopped =
-            sent == FpsOutcome::unknown ? co_await lookUp(fps, entry) : co_await send(fps, entry);
-        if (stopped)
-            co_return *stopped;
+        if (sent == FpsOutcome::unknown) {
+            const std::optional<FpsSubmissionOutcome> stopped = co_await lookUp(fps, entry);
+            if (stopped)
+                co_return *stopped;
+        } else {
+            const std::optional<FpsSubmissionOutcome> stopped = co_await send(fps, entry);
+            if (stopped)
+                co_return *stopped;
+        }
     }
     if (entry.outcome(kPollStep) != FpsOutcome::done) {
         const std::optional<FpsSubmissionOutcome> stopped = co_await poll(fps, entry);
@@ -357,7 +363,8 @@ QCoro::Task<FpsSubmissionOutcome> carryOn(FpsRun& fps, OperationEntry entry)
     const QString correlationId = producedText(entry.step(kSendStep), "correlationId");
     const QString endPoint = producedText(entry.step(kSendStep), "endPoint");
     if (entry.outcome(kDeleteStep) != FpsOutcome::done && !correlationId.isEmpty() && !endPoint.isEmpty()) {
-        const RtiAnswer deleted = co_await fps.service->deleteFpsAnswer(QUrl(endPoint), correlationId, testEngine(entry));
+        const QUrl deleteAt(endPoint);
+        const RtiAnswer deleted = co_await fps.service->deleteFpsAnswer(deleteAt, correlationId, testEngine(entry));
         // The engine keeps an answer not deleted for a while and then drops it: a failed
         // delete costs nothing but is noted.
         if (deleted.kind == RtiAnswer::Kind::failed)
@@ -384,7 +391,8 @@ QCoro::Task<std::variant<OperationEntry, FpsSubmissionOutcome>> begin(FpsRun& fp
     const PayrollConfig config = co_await configs->getPayrollConfig();
     if (const std::optional<QString> problem = fps.service->settingsProblem(config))
         co_return failedOutcome(*problem);
-    if (!co_await fps.service->credentials())
+    const std::optional<GatewayCredentials> credentials = co_await fps.service->credentials();
+    if (!credentials)
         co_return failedOutcome(HmrcRtiService::kNoCredentials);
     const std::optional<StoredRun> stored = co_await fps.runs->getRun(runId);
     if (!stored)

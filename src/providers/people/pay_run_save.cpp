@@ -39,12 +39,43 @@ QList<int> taxYearsOf(const PayrollRun& run, const std::optional<StoredRun>& bef
     return years;
 }
 
+// The runs of the tax years given as stored now, but the one of that id.
+QCoro::Task<QList<StoredRun>> otherRunsOf(FirestorePayrollRepository& repository, QList<int> years, QString leftOut)
+{
+    QList<StoredRun> stored;
+    for (const int year : years) {
+        const QDateTime from = taxYearOpening(year);
+        const QDateTime until = taxYearOpening(year + 1);
+        const QList<StoredRun> ofYear = co_await repository.getRunsPaidBetween(from, until);
+        for (const StoredRun& each : ofYear) {
+            if (each.run.id != leftOut)
+                stored.append(each);
+        }
+    }
+    co_return stored;
+}
+
 struct SavePlan {
     PayrollRun saved;
     std::optional<QString> version;
     QList<StoredRun> others;
     QStringList alreadySent;
 };
+
+// Each stored run whose year to date comes out otherwise among `worked` (the runs as they
+// are to be), with the lines of those already sent.
+void takeChanged(SavePlan& plan, const QList<StoredRun>& stored, const QList<PayrollRun>& worked)
+{
+    for (const PayrollRun& run : worked) {
+        for (const StoredRun& each : stored) {
+            if (each.run.id == run.id && each.run.entries != run.entries) {
+                plan.others.append({run, each.updateTime});
+                if (run.submission)
+                    plan.alreadySent.append(sentLine(run));
+            }
+        }
+    }
+}
 
 QCoro::Task<SavePlan> planSave(FirestorePayrollRepository& repository, PayrollRun run, const QList<Employee>& employees)
 {
@@ -54,41 +85,35 @@ QCoro::Task<SavePlan> planSave(FirestorePayrollRepository& repository, PayrollRu
         run.submission = before->run.submission;
         run.bacsExportedAt = before->run.bacsExportedAt;
     }
-    QList<StoredRun> stored;
-    for (const int year : taxYearsOf(run, before)) {
-        const QDateTime from = taxYearOpening(year);
-        const QDateTime until = taxYearOpening(year + 1);
-        const QList<StoredRun> ofYear = co_await repository.getRunsPaidBetween(from, until);
-        for (const StoredRun& each : ofYear) {
-            if (each.run.id != run.id)
-                stored.append(each);
-        }
-    }
+    const QList<int> years = taxYearsOf(run, before);
+    const QList<StoredRun> stored = co_await otherRunsOf(repository, years, run.id);
     QList<PayrollRun> runs;
     for (const StoredRun& each : stored)
         runs.append(each.run);
     SavePlan plan;
     plan.saved = withFilingFigures(run, employees, earlierRunsOf(run, runs));
     runs.append(plan.saved);
-    const QList<PayrollRun> again = withYearToDateAgain(runs);
-    for (const PayrollRun& worked : again) {
-        if (worked.id == run.id) {
-            plan.saved = worked;
-            continue;
-        }
-        for (const StoredRun& each : stored) {
-            if (each.run.id == worked.id && each.run.entries != worked.entries) {
-                plan.others.append({worked, each.updateTime});
-                if (worked.submission)
-                    plan.alreadySent.append(sentLine(worked));
-            }
-        }
+    QList<PayrollRun> worked = withYearToDateAgain(runs);
+    for (const PayrollRun& each : std::as_const(worked)) {
+        if (each.id == run.id)
+            plan.saved = each;
     }
+    takeChanged(plan, stored, worked);
     if (plan.saved.submission && (!before || before->run.entries != plan.saved.entries))
         plan.alreadySent.prepend(sentLine(plan.saved));
     if (before)
         plan.version = before->updateTime;
     co_return plan;
+}
+
+PayRunSaveOutcome outcomeOf(const SavePlan& plan)
+{
+    PayRunSaveOutcome outcome;
+    outcome.saved = plan.saved;
+    for (const StoredRun& other : plan.others)
+        outcome.recomputed.append(other.run);
+    outcome.alreadySent = plan.alreadySent;
+    return outcome;
 }
 
 } // namespace
@@ -105,14 +130,41 @@ QCoro::Task<PayRunSaveOutcome> savePayRun(state::ProviderContainer& container, P
                 throw;
             continue;
         }
-        PayRunSaveOutcome outcome;
-        outcome.saved = plan.saved;
-        for (const StoredRun& other : std::as_const(plan.others))
-            outcome.recomputed.append(other.run);
-        outcome.alreadySent = plan.alreadySent;
+        PayRunSaveOutcome outcome = outcomeOf(plan);
         QList<PayrollRun> shown = outcome.recomputed;
         shown.prepend(outcome.saved);
         container.notifier(payrollRunsProvider).show(shown);
+        co_return outcome;
+    }
+}
+
+QCoro::Task<PayRunSaveOutcome> deletePayRun(state::ProviderContainer& container, QString runId)
+{
+    const std::shared_ptr<FirestorePayrollRepository> repository = container.read(payrollRepositoryProvider);
+    for (int round = 1;; ++round) {
+        const std::optional<StoredRun> before = co_await repository->getRun(runId);
+        if (!before) {
+            container.notifier(payrollRunsProvider).drop(runId);
+            co_return PayRunSaveOutcome{};
+        }
+        const QList<int> years = taxYearsOf(before->run, std::nullopt);
+        const QList<StoredRun> stored = co_await otherRunsOf(*repository, years, runId);
+        QList<PayrollRun> runs;
+        for (const StoredRun& each : stored)
+            runs.append(each.run);
+        SavePlan plan;
+        takeChanged(plan, stored, withYearToDateAgain(runs));
+        try {
+            co_await repository->deleteRunWithOthers(runId, before->updateTime, plan.others);
+        } catch (const platform::WritePreconditionError&) {
+            if (round == kSaveRounds)
+                throw;
+            continue;
+        }
+        PayRunSaveOutcome outcome = outcomeOf(plan);
+        PayrollRunsNotifier& list = container.notifier(payrollRunsProvider);
+        list.show(outcome.recomputed);
+        list.drop(runId);
         co_return outcome;
     }
 }

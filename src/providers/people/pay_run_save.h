@@ -35,4 +35,10 @@ struct PayRunSaveOutcome {
 // list shows what was written.
 QCoro::Task<PayRunSaveOutcome> savePayRun(state::ProviderContainer& container, PayrollRun run, QList<Employee> employees);
 
+// Deletes a pay run with the year to date of the later runs of its tax year worked out
+// again without it, in one batch under the versions read (three rounds at most, as a
+// save). Gives the runs changed and the lines for those already sent; a run no longer
+// stored is nothing to delete. The list drops it and shows the others.
+QCoro::Task<PayRunSaveOutcome> deletePayRun(state::ProviderContainer& container, QString runId);
+
 } // namespace ravelin

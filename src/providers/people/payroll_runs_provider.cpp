@@ -50,10 +50,15 @@ void PayrollRunsNotifier::show(const QList<PayrollRun>& runs)
 QCoro::Task<> PayrollRunsNotifier::remove(QString id)
 {
     const std::shared_ptr<FirestorePayrollRepository> repository = container().read(payrollRepositoryProvider);
+    drop(id);
+    co_await repository->deleteRun(std::move(id));
+}
+
+void PayrollRunsNotifier::drop(const QString& id)
+{
     Items shown = state();
     shown.removeIf([&](const PayrollRun& each) { return each.id == id; });
     setState(std::move(shown));
-    co_await repository->deleteRun(std::move(id));
 }
 
 } // namespace ravelin

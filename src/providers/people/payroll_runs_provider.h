@@ -24,6 +24,8 @@ public:
     // run's save with the runs it changed, a submission's record): the store's next list
     // replaces them.
     void show(const QList<PayrollRun>& runs);
+    // Takes the run off the list, for a delete made elsewhere.
+    void drop(const QString& id);
 
 protected:
     platform::ListenerRegistration watch(const FirestorePayrollRepository& repository,

@@ -135,6 +135,17 @@ QCoro::Task<std::optional<FirestorePayrollRepository::StoredRun>> FirestorePayro
     co_return StoredRun{PayrollRun::fromMap(found.data), found.updateTime};
 }
 
+void FirestorePayrollRepository::addEntriesOf(platform::WriteBatch& batch, const QList<StoredRun>& others) const
+{
+    for (const StoredRun& other : others) {
+        QVariantList entries;
+        for (const PayrollEntry& entry : other.run.entries)
+            entries.append(entry.toMap());
+        batch.update(document(kPayrollRuns, other.run.id), {{PayrollRun::kEntries, entries}})
+            .requireUpdateTime(other.updateTime);
+    }
+}
+
 QCoro::Task<> FirestorePayrollRepository::saveRunWithOthers(
     PayrollRun run, std::optional<QString> version, QList<StoredRun> others) const
 {
@@ -145,13 +156,16 @@ QCoro::Task<> FirestorePayrollRepository::saveRunWithOthers(
         batch.set(path, run.toMap()).requireUpdateTime(*version);
     else
         batch.create(path, run.toMap());
-    for (const StoredRun& other : others) {
-        QVariantList entries;
-        for (const PayrollEntry& entry : other.run.entries)
-            entries.append(entry.toMap());
-        batch.update(document(kPayrollRuns, other.run.id), {{PayrollRun::kEntries, entries}})
-            .requireUpdateTime(other.updateTime);
-    }
+    addEntriesOf(batch, others);
+    co_await documents->commit(std::move(batch));
+}
+
+QCoro::Task<> FirestorePayrollRepository::deleteRunWithOthers(QString id, QString version, QList<StoredRun> others) const
+{
+    const auto documents = storeForWrite();
+    platform::WriteBatch batch;
+    batch.remove(document(kPayrollRuns, id)).requireUpdateTime(version);
+    addEntriesOf(batch, others);
     co_await documents->commit(std::move(batch));
 }
 

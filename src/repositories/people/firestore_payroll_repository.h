@@ -64,6 +64,9 @@ public:
     // run given, each under its version. WritePreconditionError, writing nothing, when
     // any of them changed or appeared meanwhile.
     QCoro::Task<> saveRunWithOthers(PayrollRun run, std::optional<QString> version, QList<StoredRun> others) const;
+    // In one batch: the run deleted, under its version, and the entries of each other run
+    // given written as saveRunWithOthers writes them.
+    QCoro::Task<> deleteRunWithOthers(QString id, QString version, QList<StoredRun> others) const;
     // The run's named top-level fields (a field deletion for one to remove), as one
     // update: under the version read when one is given, so that a change made since
     // fails it with WritePreconditionError; without one, written over whatever the run
@@ -76,6 +79,8 @@ private:
     platform::Query employeesQuery() const;
     platform::Query runsQuery() const;
     platform::Query runsPaidBetweenQuery(const QDateTime& from, const QDateTime& until) const;
+    // The entries of each run, each under its version.
+    void addEntriesOf(platform::WriteBatch& batch, const QList<StoredRun>& others) const;
 };
 
 } // namespace ravelin

@@ -172,14 +172,18 @@ QCoro::Task<RtiAnswer> HmrcRtiService::submitFps(
     co_return co_await exchange(url, std::move(request));
 }
 
+// Every argument of an awaited call is named first: g++ 12 destroys the temporaries of a
+// co_await expression twice.
 QCoro::Task<RtiAnswer> HmrcRtiService::pollFps(QUrl endPoint, QString correlationId, bool test) const
 {
-    co_return co_await exchange(std::move(endPoint), GovTalk::pollRequest(correlationId, test));
+    QByteArray request = GovTalk::pollRequest(correlationId, test);
+    co_return co_await exchange(std::move(endPoint), std::move(request));
 }
 
 QCoro::Task<RtiAnswer> HmrcRtiService::deleteFpsAnswer(QUrl endPoint, QString correlationId, bool test) const
 {
-    co_return co_await exchange(std::move(endPoint), GovTalk::deleteRequest(correlationId, test));
+    QByteArray request = GovTalk::deleteRequest(correlationId, test);
+    co_return co_await exchange(std::move(endPoint), std::move(request));
 }
 
 QCoro::Task<RtiAnswer> HmrcRtiService::listFpsSubmissions(GatewayCredentials credentials, bool test) const

@@ -132,7 +132,12 @@ QList<PayrollRun> withYearToDateAgain(QList<PayrollRun> runs)
 {
     std::stable_sort(runs.begin(), runs.end(), PayrollRun::paidBefore);
     QHash<QString, PayrollEntry::YearToDate> toDate;
+    std::optional<int> taxYear;
     for (PayrollRun& run : runs) {
+        const int year = taxYearStartFor(run.paymentDate.date());
+        if (taxYear != year)
+            toDate.clear();
+        taxYear = year;
         // A later run carries on from an employee's first entry of this one, as
         // yearToDateBefore reads it.
         QHash<QString, PayrollEntry::YearToDate> after = toDate;

@@ -68,9 +68,9 @@ int taxPeriodOf(const QDate& paymentDate, PayFrequency frequency);
 PayrollRun withFilingFigures(
     PayrollRun run, const QList<Employee>& employees, const QList<PayrollRun>& earlierRuns);
 
-// The year to date of each entry again, from the earlier runs of the same list: each
-// run's entries keep their pay, code, category and period. `runs` are one tax year's,
-// in any order; they come back in the order they were paid.
+// The year to date of each entry again, from the earlier runs of its tax year in the
+// same list: each run's entries keep their pay, code, category and period. `runs` may
+// be of several tax years, in any order; they come back in the order they were paid.
 QList<PayrollRun> withYearToDateAgain(QList<PayrollRun> runs);
 
 } // namespace ravelin
