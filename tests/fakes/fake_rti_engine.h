@@ -69,6 +69,12 @@ public:
     // The next request of the function ("submit", "poll", "delete", "list") meets the
     // fault.
     void faultNext(const QString& function, Fault fault) { faults_.insert(function, fault); }
+    // Every fault and business error still waiting is dropped.
+    void clearFaults()
+    {
+        faults_.clear();
+        rejectNext_.reset();
+    }
 
     const QList<Submission>& submissions() const { return submissions_; }
     const QList<ReceivedRequest>& received() const { return server_.received(); }

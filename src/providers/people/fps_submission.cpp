@@ -57,6 +57,14 @@ public:
     using Error::Error;
 };
 
+// The run changed since the entry's body was prepared, and this device's claim never
+// reached it: the entry is forgotten and the submission begun again from the run as it
+// is now.
+class FpsPreparedStale : public Error {
+public:
+    FpsPreparedStale() : Error(QStringLiteral("The pay run changed while it was being prepared.")) {}
+};
+
 struct FpsRun {
     state::ProviderContainer& container;
     std::shared_ptr<HmrcRtiService> service;
@@ -123,14 +131,41 @@ RunSubmission submissionOf(const FpsRun& fps, const OperationEntry& entry, RunSu
     return submission;
 }
 
+// Whether the run already holds the outcome of this submission (another device had it
+// first), which a later step must not put back to an earlier state.
+bool alreadyAnswered(const std::optional<RunSubmission>& stored, const RunSubmission& submission)
+{
+    if (!stored || stored->state != RunSubmission::State::answered || submission.state == RunSubmission::State::answered)
+        return false;
+    return (stored->transactionId && stored->transactionId == submission.transactionId)
+        || (stored->correlationId && stored->correlationId == submission.correlationId);
+}
+
+// The run's submission field, under the version read, so that another device's outcome
+// recorded meanwhile is never put back (three rounds at most).
 QCoro::Task<> writeSubmission(FpsRun& fps, QString runId, RunSubmission submission)
 {
-    QVariantMap fields{{PayrollRun::kSubmission, submission.toMap()}};
-    const std::optional<QString> anyVersion;
-    co_await fps.runs->updateRunFields(runId, std::move(fields), anyVersion);
-    std::optional<StoredRun> stored = co_await fps.runs->getRun(runId);
-    if (stored)
-        fps.container.notifier(payrollRunsProvider).show({stored->run});
+    constexpr int kSubmissionRounds = 3;
+    for (int round = 1;; ++round) {
+        const std::optional<StoredRun> stored = co_await fps.runs->getRun(runId);
+        if (!stored)
+            throw Error(QStringLiteral("This pay run no longer exists."));
+        if (!alreadyAnswered(stored->run.submission, submission)) {
+            QVariantMap fields{{PayrollRun::kSubmission, submission.toMap()}};
+            const std::optional<QString> version = stored->updateTime;
+            try {
+                co_await fps.runs->updateRunFields(runId, std::move(fields), version);
+            } catch (const platform::WritePreconditionError&) {
+                if (round == kSubmissionRounds)
+                    throw;
+                continue;
+            }
+        }
+        const std::optional<StoredRun> shown = co_await fps.runs->getRun(runId);
+        if (shown)
+            fps.container.notifier(payrollRunsProvider).show({shown->run});
+        co_return;
+    }
 }
 
 // The claim: the run marked as being sent by this device, under the version its body was
@@ -144,13 +179,8 @@ QCoro::Task<> claim(FpsRun& fps, OperationEntry& entry)
     const std::optional<RunSubmission>& now = stored->run.submission;
     const bool ours = now && now->device == fps.deviceId && now->transactionId == transactionIdOf(entry);
     if (!ours) {
-        if (stored->updateTime != inputText(entry, "runVersion")) {
-            if (now && now->state == RunSubmission::State::sending)
-                throw FpsRefusal(QStringLiteral("This pay run is being sent to HMRC from another device (%1) since %2.")
-                                     .arg(now->device, whenText(now->at)));
-            throw FpsRefusal(QStringLiteral("This pay run changed on another device while it was being prepared. Check "
-                                            "it and submit again."));
-        }
+        if (stored->updateTime != inputText(entry, "runVersion"))
+            throw FpsPreparedStale();
         entry.setStep(fpsStep(kClaimStep, FpsOutcome::unknown, {}, fps.clock()));
         co_await fps.journal->write(entry);
         const RunSubmission claimed = submissionOf(fps, entry, RunSubmission::State::sending);
@@ -159,8 +189,7 @@ QCoro::Task<> claim(FpsRun& fps, OperationEntry& entry)
         try {
             co_await fps.runs->updateRunFields(runId, std::move(fields), version);
         } catch (const platform::WritePreconditionError&) {
-            throw FpsRefusal(QStringLiteral("This pay run changed on another device while it was being sent (another "
-                                            "device may be sending it). Check it and submit again."));
+            throw FpsPreparedStale();
         }
     }
     entry.setStep(fpsStep(kClaimStep, FpsOutcome::done, {}));
@@ -472,20 +501,32 @@ QCoro::Task<FpsSubmissionOutcome> submitPayRunFps(state::ProviderContainer& cont
         entry.reset();
     std::optional<QString> refused;
     QString failure;
-    try {
-        if (!entry) {
-            std::variant<OperationEntry, FpsSubmissionOutcome> begun = co_await begin(fps, runId);
-            if (std::holds_alternative<FpsSubmissionOutcome>(begun))
-                co_return std::get<FpsSubmissionOutcome>(begun);
-            entry = std::get<OperationEntry>(std::move(begun));
-        }
-        co_return co_await carryOn(fps, *entry);
-    } catch (const FpsRefusal& refusal) {
-        refused = refusal.message();
-    } catch (const std::exception& e) {
-        failure = errorMessage(e);
-    }
     const QString kind = kFpsSubmissionKind;
+    for (int round = 1;; ++round) {
+        bool stale = false;
+        try {
+            if (!entry) {
+                std::variant<OperationEntry, FpsSubmissionOutcome> begun = co_await begin(fps, runId);
+                if (std::holds_alternative<FpsSubmissionOutcome>(begun))
+                    co_return std::get<FpsSubmissionOutcome>(begun);
+                entry = std::get<OperationEntry>(std::move(begun));
+            }
+            co_return co_await carryOn(fps, *entry);
+        } catch (const FpsPreparedStale& changed) {
+            stale = true;
+            refused = changed.message();
+        } catch (const FpsRefusal& refusal) {
+            refused = refusal.message();
+        } catch (const std::exception& e) {
+            failure = errorMessage(e);
+        }
+        if (!stale || round == 2)
+            break;
+        // Begun again once, from what the run holds now.
+        co_await fps.journal->forget(kind, runId);
+        entry.reset();
+        refused.reset();
+    }
     if (refused) {
         // Nothing of it reached the engine or the run.
         co_await fps.journal->forget(kind, runId);
