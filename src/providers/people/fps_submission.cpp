@@ -4,6 +4,7 @@
 #include "platform/document_store/write_batch.h"
 #include "platform/error.h"
 #include "platform/ids.h"
+#include "platform/one_shot_timer_wait.h"
 #include "providers/accounting_config_provider.h"
 #include "providers/device_providers.h"
 #include "providers/operation_journal.h"
@@ -20,7 +21,6 @@
 #include <QLocale>
 
 #include <chrono>
-#include <coroutine>
 
 namespace ravelin {
 
@@ -37,19 +37,6 @@ const QString kDeleteStep = QStringLiteral("delete");
 
 constexpr int kMaxPolls = 30;
 constexpr qint64 kStaleClaimSeconds = 15 * 60;
-
-// Resumes the awaiting coroutine when the timer fires.
-struct FpsPollWait {
-    platform::OneShotTimer& timer;
-    std::chrono::milliseconds delay;
-
-    bool await_ready() const noexcept { return delay.count() <= 0; }
-    void await_suspend(std::coroutine_handle<> waiting) const
-    {
-        timer.start(delay, [waiting] { waiting.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
 
 // A refusal before anything reached the engine or the run: the message is the outcome's.
 class FpsRefusal : public Error {
@@ -326,7 +313,7 @@ QCoro::Task<std::optional<FpsSubmissionOutcome>> poll(FpsRun& fps, OperationEntr
     int interval = send.produced.value(QLatin1String("pollInterval")).toInt();
     const std::unique_ptr<platform::OneShotTimer> timer = fps.timers();
     for (int polls = 0; polls < kMaxPolls; ++polls) {
-        const FpsPollWait wait{*timer, std::chrono::seconds(interval)};
+        const platform::OneShotTimerWait wait{*timer, std::chrono::seconds(interval)};
         co_await wait;
         const RtiAnswer answer = co_await fps.service->pollFps(endPoint, correlationId, testEngine(entry));
         fps.rawResponse = answer.rawResponse;

@@ -49,7 +49,7 @@ QString bacsRecord(const QList<BacsField>& fields, int length)
     return record;
 }
 
-bool allDigits(const QString& text)
+bool bacsDigitsOnly(const QString& text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
@@ -69,8 +69,8 @@ QString accountDigits(const QString& typed)
     return digits;
 }
 
-bool isSortCode(const QString& digits) { return digits.size() == 6 && allDigits(digits); }
-bool isAccountNumber(const QString& digits) { return digits.size() >= 6 && digits.size() <= 8 && allDigits(digits); }
+bool isSortCode(const QString& digits) { return digits.size() == 6 && bacsDigitsOnly(digits); }
+bool isAccountNumber(const QString& digits) { return digits.size() >= 6 && digits.size() <= 8 && bacsDigitsOnly(digits); }
 
 // "12345" → "012345", "1234567" → "123456".
 QString serviceUserNumber(const PayrollConfig& config)
@@ -149,7 +149,7 @@ BacsPayments paymentsOf(const PayrollRun& run, const QList<Employee>& employees)
 
 std::optional<QString> originatorProblem(const PayrollConfig& config)
 {
-    if (!allDigits(config.bacsServiceUserNumber.value_or(QString())))
+    if (!bacsDigitsOnly(config.bacsServiceUserNumber.value_or(QString())))
         return QStringLiteral("Set the BACS service user number (digits only) in Payroll Settings.");
     if (!config.isBacsConfigured())
         return QStringLiteral("Set the employer's sort code and account number in Payroll Settings.");

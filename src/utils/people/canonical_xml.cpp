@@ -6,7 +6,9 @@ namespace ravelin {
 
 namespace {
 
-QString canonicalText(const QString& text)
+// Text as canonical XML escapes it; an attribute's value escapes its quote and white
+// space besides, and leaves ">" as it is.
+QString canonicalEscaped(const QString& text, bool attribute)
 {
     QString out;
     out.reserve(text.size());
@@ -18,42 +20,20 @@ QString canonicalText(const QString& text)
         case u'<':
             out += QStringLiteral("&lt;");
             break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
         case u'\r':
             out += QStringLiteral("&#xD;");
             break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString canonicalAttribute(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
+        case u'>':
+            out += attribute ? QString(c) : QStringLiteral("&gt;");
             break;
         case u'"':
-            out += QStringLiteral("&quot;");
+            out += attribute ? QStringLiteral("&quot;") : QString(c);
             break;
         case u'\t':
-            out += QStringLiteral("&#x9;");
+            out += attribute ? QStringLiteral("&#x9;") : QString(c);
             break;
         case u'\n':
-            out += QStringLiteral("&#xA;");
-            break;
-        case u'\r':
-            out += QStringLiteral("&#xD;");
+            out += attribute ? QStringLiteral("&#xA;") : QString(c);
             break;
         default:
             out += c;
@@ -104,9 +84,9 @@ void XmlElement::write(QString& out) const
 {
     out += u'<' + name_;
     for (const auto& [name, value] : attributes_)
-        out += u' ' + name + QStringLiteral("=\"") + canonicalAttribute(value) + u'"';
+        out += u' ' + name + QStringLiteral("=\"") + canonicalEscaped(value, true) + u'"';
     out += u'>';
-    out += canonicalText(text_);
+    out += canonicalEscaped(text_, false);
     for (const XmlElement& element : children_)
         element.write(out);
     out += QStringLiteral("</") + name_ + u'>';
