@@ -5,9 +5,10 @@
 // reading the same runs and writing their entries back in one batch (goal: at most 3
 // times each floor); (b) 40 payslips beside 40 plain one-page PDFs of their texts
 // (goal: at most twice); (c) the payment submission's document, the BACS file and the
-// payment CSV beside writing the same bytes line by line (goal: at most 3 times).
+// payment CSV made and written beside writing the same bytes (goal: at most 3 times).
 #include "bench_device.h"
 #include "bench_figures.h"
+#include "plain_pdf.h"
 
 #include "platform/local_time_zone.h"
 #include "platform/document_store/document_store.h"
@@ -21,13 +22,9 @@
 #include "services/people/pay_run_figures.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
-#include "utils/export_service/pdf_theme.h"
 #include "utils/people/payslip_pdf.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -87,25 +84,6 @@ PayrollRun weekRun(int week, const QList<Employee>& staff)
         run.entries.append(entry);
     }
     return run;
-}
-
-// The floor of a payslip: its texts drawn as lines on one A4 page.
-QByteArray plainPage(const QStringList& texts)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    painter.setFont(pdfTheme().font(PdfFace::regular, 9));
-    double y = 40;
-    for (const QString& text : texts) {
-        painter.drawText(QPointF(32, y), text);
-        y += 14;
-    }
-    painter.end();
-    return buffer.data();
 }
 
 // The texts a payslip of the entry shows, each a line of the floor's page.
@@ -201,7 +179,7 @@ int main(int argc, char** argv)
         }));
         pages.push_back(bench::timedMs([&] {
             for (const PayrollEntry& entry : last.entries)
-                bench::keep(plainPage(payslipTexts(entry)));
+                bench::keep(bench::plainPdf(payslipTexts(entry), 14));
         }));
     }
     bench::reportRatio("40 payslips", payslips, pages, 2);
@@ -214,18 +192,22 @@ int main(int argc, char** argv)
     config.employerSortCode = QStringLiteral("401122");
     config.employerAccountNumber = QStringLiteral("87654321");
     const QList<PayrollRun> earlier = earlierRunsOf(last, runs);
-    const QByteArray fps = GovTalk::submitRequest(buildFpsBody(last, staff, config, false, earlier), {QStringLiteral("user"), QStringLiteral("pass")},
-        {QStringLiteral("1234"), QStringLiteral("Ravelin"), QStringLiteral("1")}, QStringLiteral("ABCD"), true);
+    const auto submission = [&] {
+        return GovTalk::submitRequest(buildFpsBody(last, staff, config, false, earlier),
+            {QStringLiteral("user"), QStringLiteral("pass")},
+            {QStringLiteral("1234"), QStringLiteral("Ravelin"), QStringLiteral("1")}, QStringLiteral("ABCD"), true);
+    };
+    const QByteArray fps = submission();
     const QByteArray bacs = BacsExportService::generateBacsStandard18(last, staff, config)->content.toUtf8();
     const QByteArray csv = BacsExportService::generatePaymentCsv(last, staff).content.toUtf8();
     std::vector<double> files, bytes;
     for (int round = 0; round < kRounds; ++round) {
         files.push_back(bench::timedMs([&] {
-            bench::keep(GovTalk::submitRequest(buildFpsBody(last, staff, config, false, earlier),
-                {QStringLiteral("user"), QStringLiteral("pass")}, {QStringLiteral("1234"), QStringLiteral("Ravelin"), QStringLiteral("1")},
-                QStringLiteral("ABCD"), true));
-            bench::keep(BacsExportService::generateBacsStandard18(last, staff, config));
-            bench::keep(BacsExportService::generatePaymentCsv(last, staff));
+            writtenFile(home.filePath(QStringLiteral("fps.xml")), submission());
+            writtenFile(home.filePath(QStringLiteral("payroll.bacs")),
+                BacsExportService::generateBacsStandard18(last, staff, config)->content.toUtf8());
+            writtenFile(home.filePath(QStringLiteral("payroll.csv")),
+                BacsExportService::generatePaymentCsv(last, staff).content.toUtf8());
         }));
         bytes.push_back(bench::timedMs([&] {
             writtenFile(home.filePath(QStringLiteral("fps.xml")), fps);
