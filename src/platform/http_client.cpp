@@ -256,6 +256,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request, QString host
     }
     if (failure)
         std::rethrow_exception(failure);
+    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);

@@ -235,6 +235,8 @@ TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
     ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
     timers.advance(1000ms);
     ASSERT_TRUE(processUntil([&] { return registry->received().size() == 6; }));
+    // The look-up writes into `finished` and reads the test's clock as it ends.
+    ASSERT_TRUE(processUntil([&] { return finished.size() == 3; }));
 }
 
 TEST_F(AwrsServiceTest, LookUpsAskedTogetherTakeTurnsASecondApartAndNoneIsDropped)
