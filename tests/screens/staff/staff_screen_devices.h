@@ -83,11 +83,13 @@ public:
     // The texts of the transient messages over the device's window, oldest first.
     static QStringList messages(const Device& device);
 
+    // A store of the shop's records of its own, as another device's.
+    std::shared_ptr<platform::DocumentStore> newStore();
+
     QDateTime now = at(2025, 6, 4, 10); // a Wednesday
     test::ManualTimers timers{now};
 
 private:
-    std::shared_ptr<platform::DocumentStore> newStore();
 
     QTemporaryDir dir_;
     std::unique_ptr<fakes::FakeFirestore> cloud_;
