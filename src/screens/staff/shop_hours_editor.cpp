@@ -43,6 +43,7 @@ ShopHoursEditor::ShopHoursEditor(
         auto* name = new QLabel(QString::fromLatin1(kDayNames[day - 1]), this);
         DayRow row{new QCheckBox(this), new QPushButton(this), new QLabel(QStringLiteral("\u2013"), this),
             new QPushButton(this), mutedLabel(QStringLiteral("Closed"), this)};
+        row.open->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row.open->setAccessibleName(QString::fromLatin1(kDayNames[day - 1]) + QStringLiteral(" open"));
         row.start->setAccessibleName(QStringLiteral("Opening time"));
         row.end->setAccessibleName(QStringLiteral("Closing time"));
