@@ -343,47 +343,43 @@ QCoro::Task<> FirestoreStaffRepository::deleteAbsence(QString id) const
 
 QCoro::Task<> FirestoreStaffRepository::updateAbsence(Absence before, Absence after) const
 {
-    const auto documents = storeForWrite();
-    const QString path = document(kAbsences, after.id);
-    const Absence shown = asStored(before);
-    const Absence wanted = asStored(after);
-    for (int attempt = 1;; ++attempt) {
-        const platform::DocumentSnapshot stored = co_await documents->get(path);
-        if (!stored.exists)
-            throw AbsenceChangedError(QStringLiteral("Another device deleted this absence meanwhile; nothing was saved."));
-        const Absence now = Absence::fromMap(stored.data);
-        if (now == wanted)
-            co_return;
-        if (now != shown)
-            throw AbsenceChangedError(kAbsenceChanged);
-        QVariantMap fields = repository::changedFields(shown.toMap(), wanted.toMap());
-        if (fields.isEmpty())
-            co_return;
-        platform::WriteBatch batch;
-        batch.update(path, std::move(fields)).requireUpdateTime(stored.updateTime);
-        try {
-            co_await documents->commit(std::move(batch));
-            co_return;
-        } catch (const platform::WritePreconditionError&) {
-            if (attempt >= kAbsenceTries)
-                throw;
-        }
-    }
+    co_await commitWhileAsShown(std::move(before), std::move(after));
 }
 
 QCoro::Task<> FirestoreStaffRepository::deleteAbsenceAsRead(Absence before) const
 {
+    co_await commitWhileAsShown(std::move(before), std::nullopt);
+}
+
+QCoro::Task<> FirestoreStaffRepository::commitWhileAsShown(Absence shown, std::optional<Absence> wanted) const
+{
     const auto documents = storeForWrite();
-    const QString path = document(kAbsences, before.id);
-    const Absence shown = asStored(before);
+    const QString path = document(kAbsences, shown.id);
+    const Absence asShown = asStored(shown);
+    if (wanted)
+        wanted = asStored(*wanted);
     for (int attempt = 1;; ++attempt) {
         const platform::DocumentSnapshot stored = co_await documents->get(path);
-        if (!stored.exists)
+        if (!stored.exists && !wanted)
             co_return;
-        if (Absence::fromMap(stored.data) != shown)
+        if (!stored.exists)
+            throw AbsenceChangedError(QStringLiteral("Another device deleted this absence meanwhile; nothing was saved."));
+        const Absence now = Absence::fromMap(stored.data);
+        // Written already: an earlier attempt's answer was lost.
+        if (wanted && now == *wanted)
+            co_return;
+        if (now != asShown)
             throw AbsenceChangedError(kAbsenceChanged);
         platform::WriteBatch batch;
-        batch.remove(path).requireUpdateTime(stored.updateTime);
+        if (wanted) {
+            QVariantMap fields = repository::changedFields(asShown.toMap(), wanted->toMap());
+            if (fields.isEmpty())
+                co_return;
+            batch.update(path, std::move(fields));
+        } else {
+            batch.remove(path);
+        }
+        batch.requireUpdateTime(stored.updateTime);
         try {
             co_await documents->commit(std::move(batch));
             co_return;

@@ -135,6 +135,11 @@ public:
     QList<RepositoryQuery> queries() const override;
 
 private:
+    // Writes `wanted` over the absence, or deletes it when there is none, while it is
+    // stored as `shown`, under the update time read; reads it again when another device
+    // wrote it between the read and the write.
+    QCoro::Task<> commitWhileAsShown(Absence shown, std::optional<Absence> wanted) const;
+
     platform::Query timeEntriesQuery(const QDateTime& from, const QDateTime& to) const;
     platform::Query openEntriesQuery() const;
     platform::Query openEntryQuery(const QString& employeeId, const QDateTime& now) const;

@@ -139,24 +139,18 @@ AbsenceDialog::AbsenceDialog(Setup setup, QWidget* parent) : QDialog(parent), se
 
     auto* buttons = new QHBoxLayout;
     if (editing && !readOnly) {
-        delete_ = new QPushButton(QStringLiteral("Delete"), this);
+        delete_ = dialogButton(QStringLiteral("Delete"), buttons, this);
         delete_->setStyleSheet(design::errorTextStyle(delete_->palette()));
-        delete_->setAutoDefault(false);
-        buttons->addWidget(delete_);
         connect(delete_, &QPushButton::clicked, this, [this] {
             result_ = {std::nullopt, true};
             accept();
         });
     }
     buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setAutoDefault(false);
-    buttons->addWidget(cancel_);
+    cancel_ = dialogButton(QStringLiteral("Cancel"), buttons, this);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     if (!readOnly) {
-        save_ = new QPushButton(QStringLiteral("Save"), this);
-        save_->setAutoDefault(false);
-        buttons->addWidget(save_);
+        save_ = dialogButton(QStringLiteral("Save"), buttons, this);
         connect(save_, &QPushButton::clicked, this, &AbsenceDialog::save);
     } else {
         column->addWidget(mutedLabel(

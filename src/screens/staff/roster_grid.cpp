@@ -2,6 +2,7 @@
 
 #include "design/widgets/theme.h"
 #include "screens/staff/roster_model.h"
+#include "screens/staff/staff_grid.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -116,22 +117,12 @@ RosterGrid::RosterGrid(RosterModel* model, QWidget* parent) : QTableView(parent)
     setObjectName(QStringLiteral("rosterGrid"));
     setModel(model_);
     setItemDelegate(new RosterCellDelegate(this));
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setWordWrap(false);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUpStaffGrid(this);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QHeaderView* header = horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setDefaultSectionSize(kRosterDayWidth);
     header->resizeSection(RosterModel::name, kRosterNameWidth);
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
     connect(model_, &QAbstractItemModel::modelReset, this,
         [this] { horizontalHeader()->resizeSection(RosterModel::name, kRosterNameWidth); });
 }

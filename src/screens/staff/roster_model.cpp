@@ -42,7 +42,7 @@ RosterShiftCell coverChip(int on)
 
 } // namespace
 
-RosterModel::RosterModel(QObject* parent) : QAbstractTableModel(parent) {}
+RosterModel::RosterModel(QObject* parent) : WeekGridModel(parent) {}
 
 RosterShiftCell RosterModel::dayCell(const QList<RosterShift>& shifts, const std::optional<Absence>& absence)
 {
@@ -132,47 +132,13 @@ void RosterModel::show(const Week& week)
     cells.append(std::move(coverRow));
 
     byCell_ = std::move(byCell);
-    if (cells.size() != cells_.size()) {
-        beginResetModel();
-        employees_ = week.employees;
-        days_ = days;
-        today_ = week.today;
-        cells_ = std::move(cells);
-        endResetModel();
-        return;
-    }
-    const bool newHeader = days != days_ || week.today != today_;
-    employees_ = week.employees;
-    days_ = days;
-    today_ = week.today;
-    for (int row = 0; row < cells.size(); ++row) {
-        QList<std::pair<int, int>> changed;
-        for (int column = 0; column < columnCount_; ++column) {
-            if (cells[row][column] == cells_[row][column])
-                continue;
-            if (!changed.isEmpty() && changed.last().second == column - 1)
-                changed.last().second = column;
-            else
-                changed.append({column, column});
-        }
-        if (changed.isEmpty())
-            continue;
-        cells_[row] = std::move(cells[row]);
-        for (const auto& [first, last] : changed)
-            emit dataChanged(index(row, first), index(row, last));
-    }
-    if (newHeader)
-        emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    showWeek(week.employees, days, week.today, std::move(cells));
 }
 
 QList<RosterShift> RosterModel::shiftsAt(int row, int column) const
 {
     return byCell_.value(staff_week::cellKey(employees_[row].id, dayAt(column)));
 }
-
-int RosterModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(cells_.size()); }
-
-int RosterModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
 
 QVariant RosterModel::data(const QModelIndex& index, int role) const
 {
@@ -185,25 +151,12 @@ QVariant RosterModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount_)
         return {};
-    const bool isDay = section >= firstDay && section < planned && section - firstDay < days_.size();
-    const bool isToday = isDay && days_[section - firstDay].date() == today_;
-    switch (role) {
-    case Qt::DisplayRole:
-        if (isDay)
-            return britishLocale().toString(days_[section - firstDay].date(), QStringLiteral("ddd d"));
-        return section == planned ? QStringLiteral("Planned") : QString();
-    case Qt::FontRole: {
-        if (!isToday)
-            return {};
-        QFont font = QGuiApplication::font();
-        font.setBold(true);
-        return font;
-    }
-    case Qt::ForegroundRole:
-        return isToday ? QVariant(QGuiApplication::palette().color(QPalette::Highlight)) : QVariant();
-    default:
-        return {};
-    }
+    const bool isDay = isDayColumn(section) && section < planned;
+    if (role != Qt::DisplayRole)
+        return isDay ? dayHeaderLook(section, role) : QVariant();
+    if (isDay)
+        return britishLocale().toString(days_[section - firstDay].date(), QStringLiteral("ddd d"));
+    return section == planned ? QStringLiteral("Planned") : QString();
 }
 
 } // namespace ravelin::staff

@@ -4,8 +4,8 @@
 #include "models/people/absence.h"
 #include "models/people/employee.h"
 #include "models/people/roster_shift.h"
+#include "screens/staff/week_grid_model.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -46,7 +46,7 @@ struct RosterShiftCell {
 
 // The week's rota, one row per employee and a last row "Cover": the name, the seven
 // days and "Planned". A change tells the view only the cells that changed.
-class RosterModel : public QAbstractTableModel {
+class RosterModel : public WeekGridModel<RosterShiftCell, 9> {
     Q_OBJECT
 public:
     enum Column { name = 0, firstDay = 1, planned = 8, columnCount_ = 9 };
@@ -64,15 +64,10 @@ public:
 
     void show(const Week& week);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const RosterShiftCell& cell(int row, int column) const { return cells_[row][column]; }
     bool isCover(int row) const { return row == employees_.size(); }
-    const Employee& employeeAt(int row) const { return employees_[row]; }
-    QDateTime dayAt(int column) const { return days_[column - firstDay]; }
     // The shifts of an employee's day, in the order received.
     QList<RosterShift> shiftsAt(int row, int column) const;
 
@@ -82,11 +77,7 @@ public:
     static RosterShiftCell dayCell(const QList<RosterShift>& shifts, const std::optional<Absence>& absence);
 
 private:
-    QList<Employee> employees_;
-    QList<QDateTime> days_;
-    QDate today_;
     QHash<QString, QList<RosterShift>> byCell_;
-    QList<QList<RosterShiftCell>> cells_;
 };
 
 } // namespace ravelin::staff

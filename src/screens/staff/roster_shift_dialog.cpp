@@ -80,22 +80,16 @@ RosterShiftDialog::RosterShiftDialog(const QString& employeeName, const QDateTim
 
     auto* buttons = new QHBoxLayout;
     if (existing) {
-        delete_ = new QPushButton(QStringLiteral("Delete"), this);
+        delete_ = dialogButton(QStringLiteral("Delete"), buttons, this);
         delete_->setStyleSheet(design::errorTextStyle(delete_->palette()));
-        delete_->setAutoDefault(false);
-        buttons->addWidget(delete_);
         connect(delete_, &QPushButton::clicked, this, [this] {
             result_ = ShiftResult{startOfDay_, endMinute(), 0, true};
             accept();
         });
     }
     buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    save_ = new QPushButton(QStringLiteral("Save"), this);
-    for (QPushButton* button : {cancel_, save_}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    cancel_ = dialogButton(QStringLiteral("Cancel"), buttons, this);
+    save_ = dialogButton(QStringLiteral("Save"), buttons, this);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &RosterShiftDialog::submit);

@@ -36,12 +36,8 @@ StaffHoursEditDialog::StaffHoursEditDialog(
     column->addWidget(mutedLabel(QStringLiteral("Leave blank to clear the day"), this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    save_ = new QPushButton(QStringLiteral("Save"), this);
-    for (QPushButton* button : {cancel_, save_}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    cancel_ = dialogButton(QStringLiteral("Cancel"), buttons, this);
+    save_ = dialogButton(QStringLiteral("Save"), buttons, this);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &StaffHoursEditDialog::submit);

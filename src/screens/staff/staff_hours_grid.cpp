@@ -1,6 +1,7 @@
 #include "screens/staff/staff_hours_grid.h"
 
 #include "design/widgets/theme.h"
+#include "screens/staff/staff_grid.h"
 #include "screens/staff/staff_hours_model.h"
 
 #include <QHeaderView>
@@ -80,22 +81,12 @@ StaffHoursGrid::StaffHoursGrid(StaffHoursModel* model, QWidget* parent) : QTable
     setObjectName(QStringLiteral("staffHoursGrid"));
     setModel(model_);
     setItemDelegate(new StaffHoursDelegate(this));
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setWordWrap(false);
+    setUpStaffGrid(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
     QHeaderView* header = horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(StaffHoursModel::name, QHeaderView::Stretch);
     header->setDefaultSectionSize(kDayColumnWidth);
     header->setMinimumSectionSize(kDayColumnWidth);
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
     verticalHeader()->setDefaultSectionSize(
         fontMetrics().height() + QFontMetrics(secondLineFont(font())).height() + 2 * kRowPadding);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -30,7 +30,7 @@ HoursCell dayCell(int workedMinutes, int rosteredMinutes)
 
 } // namespace
 
-StaffHoursModel::StaffHoursModel(QObject* parent) : QAbstractTableModel(parent) {}
+StaffHoursModel::StaffHoursModel(QObject* parent) : WeekGridModel(parent) {}
 
 QList<HoursCell> StaffHoursModel::employeeRow(const Employee& employee, const QList<QDateTime>& days,
     const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell)
@@ -96,45 +96,9 @@ void StaffHoursModel::show(const Week& week)
         cells.append(employeeRow(employee, days, week.workedByCell, week.rosteredByCell));
     cells.append(totalsRow(week.employees, days, week.workedByCell));
 
-    const bool sameRows = cells.size() == cells_.size();
-    if (!sameRows) {
-        beginResetModel();
-        employees_ = week.employees;
-        days_ = days;
-        today_ = week.today;
-        worked_ = week.workedByCell;
-        cells_ = std::move(cells);
-        endResetModel();
-        return;
-    }
-    const bool newHeader = days != days_ || week.today != today_;
-    employees_ = week.employees;
-    days_ = days;
-    today_ = week.today;
     worked_ = week.workedByCell;
-    for (int row = 0; row < cells.size(); ++row) {
-        QList<std::pair<int, int>> changed;
-        for (int column = 0; column < columnCount_; ++column) {
-            if (cells[row][column] == cells_[row][column])
-                continue;
-            if (!changed.isEmpty() && changed.last().second == column - 1)
-                changed.last().second = column;
-            else
-                changed.append({column, column});
-        }
-        if (changed.isEmpty())
-            continue;
-        cells_[row] = std::move(cells[row]);
-        for (const auto& [first, last] : changed)
-            emit dataChanged(index(row, first), index(row, last));
-    }
-    if (newHeader)
-        emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    showWeek(week.employees, days, week.today, std::move(cells));
 }
-
-int StaffHoursModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(cells_.size()); }
-
-int StaffHoursModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
 
 QVariant StaffHoursModel::data(const QModelIndex& index, int role) const
 {
@@ -147,28 +111,24 @@ QVariant StaffHoursModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount_)
         return {};
-    const bool isDay = section >= firstDay && section < worked && section - firstDay < days_.size();
-    const bool isToday = isDay && days_[section - firstDay].date() == today_;
+    if (isDayColumn(section) && section < worked) {
+        if (role != Qt::DisplayRole)
+            return dayHeaderLook(section, role);
+        const QDate day = days_[section - firstDay].date();
+        return britishLocale().toString(day, QStringLiteral("ddd")) + QLatin1Char('\n') + QString::number(day.day());
+    }
     switch (role) {
     case Qt::DisplayRole:
-        if (isDay) {
-            const QDate day = days_[section - firstDay].date();
-            return britishLocale().toString(day, QStringLiteral("ddd")) + QLatin1Char('\n') + QString::number(day.day());
-        }
         return section == worked ? QStringLiteral("Worked") : section == vsRota ? QStringLiteral("vs rota") : QString();
     case Qt::FontRole: {
-        if (!isToday && section != worked)
+        if (section != worked)
             return {};
         QFont font = QGuiApplication::font();
         font.setBold(true);
         return font;
     }
     case Qt::ForegroundRole:
-        if (isToday)
-            return QGuiApplication::palette().color(QPalette::Highlight);
-        if (section == vsRota)
-            return QGuiApplication::palette().color(QPalette::PlaceholderText);
-        return {};
+        return section == vsRota ? QVariant(QGuiApplication::palette().color(QPalette::PlaceholderText)) : QVariant();
     default:
         return {};
     }

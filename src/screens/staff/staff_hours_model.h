@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/people/employee.h"
+#include "screens/staff/week_grid_model.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -35,7 +35,7 @@ struct HoursCell {
 // The week of worked hours, one row per employee and a last row "Total": the name, the
 // seven days, "Worked" and "vs rota". A change of the figures tells the view only the
 // cells whose text or tone changed, so only they are painted again.
-class StaffHoursModel : public QAbstractTableModel {
+class StaffHoursModel : public WeekGridModel<HoursCell, 10> {
     Q_OBJECT
 public:
     enum Column { name = 0, firstDay = 1, worked = 8, vsRota = 9, columnCount_ = 10 };
@@ -53,17 +53,10 @@ public:
 
     void show(const Week& week);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const HoursCell& cell(int row, int column) const { return cells_[row][column]; }
     bool isTotals(int row) const { return row == employees_.size(); }
-    // The employee of a row above the totals.
-    const Employee& employeeAt(int row) const { return employees_[row]; }
-    // The day of a day column.
-    QDateTime dayAt(int column) const { return days_[column - firstDay]; }
     // The worked hours of a day cell.
     double workedHoursAt(int row, int column) const;
 
@@ -76,11 +69,7 @@ public:
     static HoursCell vsRotaCell(double workedHours, double rosteredHours);
 
 private:
-    QList<Employee> employees_;
-    QList<QDateTime> days_;
-    QDate today_;
     QHash<QString, int> worked_;
-    QList<QList<HoursCell>> cells_;
 };
 
 } // namespace ravelin::staff

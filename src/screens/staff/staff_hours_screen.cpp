@@ -10,6 +10,7 @@
 #include "screens/staff/help/staff_help.h"
 #include "screens/staff/on_the_clock_box.h"
 #include "screens/staff/running_time_ticker.h"
+#include "screens/staff/staff_grid.h"
 #include "screens/staff/staff_hours_edit_dialog.h"
 #include "screens/staff/staff_hours_grid.h"
 #include "screens/staff/staff_hours_model.h"
@@ -18,30 +19,14 @@
 #include "widgets/dialog_wait.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
-#include "widgets/progress_ring.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace ravelin::staff {
-
-namespace {
-
-QWidget* centred(QWidget* content, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(content, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
-}
-
-} // namespace
 
 StaffHoursScreen::StaffHoursScreen(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container)
@@ -72,17 +57,9 @@ StaffHoursScreen::StaffHoursScreen(state::ProviderContainer& container, QWidget*
     divider->setFrameShadow(QFrame::Sunken);
     layout->addWidget(divider);
 
-    body_ = new QStackedWidget(this);
-    loading_ = centred(new ui::ProgressRing(28, palette().color(QPalette::Highlight)), body_);
-    bodyText_ = ui::plainLabel({}, body_);
-    bodyText_->setObjectName(QStringLiteral("hoursBodyText"));
-    bodyText_->setAlignment(Qt::AlignCenter);
-    bodyText_->setMaximumWidth(520);
     model_ = new StaffHoursModel(this);
-    grid_ = new StaffHoursGrid(model_, body_);
-    body_->addWidget(loading_);
-    body_->addWidget(centred(bodyText_, body_));
-    body_->addWidget(grid_);
+    grid_ = new StaffHoursGrid(model_);
+    body_ = new StaffGridBody(grid_, QStringLiteral("hoursBodyText"), this);
     layout->addWidget(body_, 1);
     connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { tapCell(index.row(), index.column()); });
 
@@ -98,31 +75,27 @@ StaffHoursScreen::StaffHoursScreen(state::ProviderContainer& container, QWidget*
     new RunningTimeTicker(this, container_, [this] { redraw(); });
 }
 
-bool StaffHoursScreen::isLoading() const { return body_->currentWidget() == loading_; }
+bool StaffHoursScreen::isLoading() const { return body_->isLoading(); }
+
+QLabel* StaffHoursScreen::bodyText() const { return body_->text(); }
 
 void StaffHoursScreen::showBody()
 {
     const state::AsyncValue<QList<TimeEntry>> week = container_.read(weekTimeEntriesProvider);
     if (week.isLoading()) {
-        body_->setCurrentWidget(loading_);
-        return;
-    }
-    if (!week.isData()) {
-        bodyText_->setText(QStringLiteral("Could not load hours: ") + week.error());
-        body_->setCurrentIndex(1);
-        return;
-    }
-    if (container_.read(visibleEmployeesProvider).isEmpty()) {
-        bodyText_->setText(container_.read(canSeeAllStaffHoursProvider)
+        body_->showLoading();
+    } else if (!week.isData()) {
+        body_->showText(QStringLiteral("Could not load hours: ") + week.error());
+    } else if (container_.read(visibleEmployeesProvider).isEmpty()) {
+        body_->showText(container_.read(canSeeAllStaffHoursProvider)
                 ? QStringLiteral("No active employees yet. Add them under Finance \u2192 Payroll, where you also set an "
                                  "hourly rate and link a till login.")
                 : QStringLiteral("Your till login is not linked to an employee record, so there are no hours to show. "
                                  "An administrator can link it under Finance \u2192 Payroll."));
-        body_->setCurrentIndex(1);
-        return;
+    } else {
+        showGrid();
+        body_->showGrid();
     }
-    showGrid();
-    body_->setCurrentWidget(grid_);
 }
 
 void StaffHoursScreen::showGrid()

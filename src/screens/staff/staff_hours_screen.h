@@ -10,7 +10,6 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QStackedWidget;
 
 namespace ravelin::ui {
 class PageHeader;
@@ -19,6 +18,7 @@ class PageHeader;
 namespace ravelin::staff {
 
 class OnTheClockBox;
+class StaffGridBody;
 class StaffHoursEditDialog;
 class StaffHoursGrid;
 class StaffHoursModel;
@@ -41,7 +41,7 @@ public:
     StaffHoursGrid* grid() const { return grid_; }
     StaffHoursModel* model() const { return model_; }
     // The centred text of the body while it shows no grid: an error or the empty state.
-    QLabel* bodyText() const { return bodyText_; }
+    QLabel* bodyText() const;
     bool isLoading() const;
 
     // A tap on a cell of the grid: a day of an employee opens the hours dialog, for a user
@@ -62,9 +62,7 @@ private:
     StaffWeekBar* weekBar_ = nullptr;
     OnTheClockBox* clockBox_ = nullptr;
     QWidget* ownHours_ = nullptr;
-    QStackedWidget* body_ = nullptr;
-    QWidget* loading_ = nullptr;
-    QLabel* bodyText_ = nullptr;
+    StaffGridBody* body_ = nullptr;
     StaffHoursModel* model_ = nullptr;
     StaffHoursGrid* grid_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -70,6 +71,14 @@ void setBold(QLabel* label)
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
+}
+
+QPushButton* dialogButton(const QString& label, QHBoxLayout* row, QWidget* parent)
+{
+    auto* button = new QPushButton(label, parent);
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
 }
 
 QColor toneForeground(const QWidget* widget, StatusTone tone)

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QString>
 
+class QHBoxLayout;
 class QLocale;
+class QPushButton;
 
 // The look the staff screens share: how their times and figures are written, and their
 // tinted boxes and chips in the status tones.
@@ -29,6 +31,8 @@ const QLocale& britishLocale();
 QLabel* mutedLabel(const QString& text, QWidget* parent);
 // The label's font in bold.
 void setBold(QLabel* label);
+// A button added to a dialog's row of buttons; Enter in a field never presses it.
+QPushButton* dialogButton(const QString& label, QHBoxLayout* row, QWidget* parent);
 // The tone's colour for text on the widget's surface.
 QColor toneForeground(const QWidget* widget, StatusTone tone);
 

@@ -13,6 +13,7 @@
 #include "screens/staff/roster_grid.h"
 #include "screens/staff/roster_model.h"
 #include "screens/staff/roster_shift_dialog.h"
+#include "screens/staff/staff_grid.h"
 #include "screens/staff/staff_look.h"
 #include "screens/staff/staff_week_bar.h"
 #include "utils/calendar_days.h"
@@ -20,29 +21,17 @@
 #include "widgets/dialog_wait.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
-#include "widgets/progress_ring.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace ravelin::staff {
 
 namespace {
-
-QWidget* centredInRoster(QWidget* content, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(content, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
-}
 
 QString shortDay(const QDateTime& day) { return britishLocale().toString(day.date(), QStringLiteral("d MMM")); }
 
@@ -72,17 +61,9 @@ StaffRosterScreen::StaffRosterScreen(state::ProviderContainer& container, QWidge
     banner->addWidget(readOnly_);
     layout->addLayout(banner);
 
-    body_ = new QStackedWidget(this);
-    loading_ = centredInRoster(new ui::ProgressRing(28, palette().color(QPalette::Highlight)), body_);
-    bodyText_ = ui::plainLabel({}, body_);
-    bodyText_->setObjectName(QStringLiteral("rosterBodyText"));
-    bodyText_->setAlignment(Qt::AlignCenter);
-    bodyText_->setMaximumWidth(520);
     model_ = new RosterModel(this);
-    grid_ = new RosterGrid(model_, body_);
-    body_->addWidget(loading_);
-    body_->addWidget(centredInRoster(bodyText_, body_));
-    body_->addWidget(grid_);
+    grid_ = new RosterGrid(model_);
+    body_ = new StaffGridBody(grid_, QStringLiteral("rosterBodyText"), this);
     layout->addWidget(body_, 1);
     connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { tapCell(index.row(), index.column()); });
 
@@ -96,27 +77,23 @@ StaffRosterScreen::StaffRosterScreen(state::ProviderContainer& container, QWidge
     });
 }
 
-bool StaffRosterScreen::isLoading() const { return body_->currentWidget() == loading_; }
+bool StaffRosterScreen::isLoading() const { return body_->isLoading(); }
+
+QLabel* StaffRosterScreen::bodyText() const { return body_->text(); }
 
 void StaffRosterScreen::showBody()
 {
     const state::AsyncValue<QList<RosterShift>> week = container_.read(weekRosterShiftsProvider);
     if (week.isLoading()) {
-        body_->setCurrentWidget(loading_);
-        return;
+        body_->showLoading();
+    } else if (!week.isData()) {
+        body_->showText(QStringLiteral("Could not load the rota: ") + week.error());
+    } else if (container_.read(visibleEmployeesProvider).isEmpty()) {
+        body_->showText(QStringLiteral("No active employees to roster. Add them under Finance \u2192 Payroll."));
+    } else {
+        showGrid();
+        body_->showGrid();
     }
-    if (!week.isData()) {
-        bodyText_->setText(QStringLiteral("Could not load the rota: ") + week.error());
-        body_->setCurrentIndex(1);
-        return;
-    }
-    if (container_.read(visibleEmployeesProvider).isEmpty()) {
-        bodyText_->setText(QStringLiteral("No active employees to roster. Add them under Finance \u2192 Payroll."));
-        body_->setCurrentIndex(1);
-        return;
-    }
-    showGrid();
-    body_->setCurrentWidget(grid_);
 }
 
 void StaffRosterScreen::showGrid()

@@ -14,7 +14,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace ravelin::ui {
 class PageHeader;
@@ -25,6 +24,7 @@ namespace ravelin::staff {
 class RosterGrid;
 class RosterModel;
 class RosterShiftDialog;
+class StaffGridBody;
 class StaffWeekBar;
 
 // The week's rota ("/staff/roster"): one row per employee the user may see, each day
@@ -44,7 +44,7 @@ public:
     QWidget* readOnlyBanner() const { return readOnly_; }
     RosterGrid* grid() const { return grid_; }
     RosterModel* model() const { return model_; }
-    QLabel* bodyText() const { return bodyText_; }
+    QLabel* bodyText() const;
     bool isLoading() const;
 
     // A tap on a day of an employee opens the shift dialog, for a user who may edit.
@@ -67,9 +67,7 @@ private:
     StaffWeekBar* weekBar_ = nullptr;
     QPushButton* copy_ = nullptr;
     QWidget* readOnly_ = nullptr;
-    QStackedWidget* body_ = nullptr;
-    QWidget* loading_ = nullptr;
-    QLabel* bodyText_ = nullptr;
+    StaffGridBody* body_ = nullptr;
     RosterModel* model_ = nullptr;
     RosterGrid* grid_ = nullptr;
 };
