@@ -35,13 +35,7 @@ protected:
         EXPECT_TRUE(processUntil([&] { return shown->isVisible(); }));
         return shown;
     }
-    StaffHoursScreen* hours(StaffScreenDevices::Device& device)
-    {
-        auto* screen = new StaffHoursScreen(*device.container, device.window.get());
-        screen->resize(device.window->size());
-        screen->show();
-        return screen;
-    }
+    static StaffHoursScreen* hours(StaffScreenDevices::Device& device) { return StaffScreenDevices::show<StaffHoursScreen>(device); }
     static bool says(const StaffScreenDevices::Device& device, const QString& text)
     {
         return StaffScreenDevices::messages(device).contains(text);

@@ -29,12 +29,9 @@ namespace {
 
 class HolidayScreen : public ::testing::Test {
 protected:
-    StaffHolidayScreen* open(StaffScreenDevices::Device& device)
+    static StaffHolidayScreen* open(StaffScreenDevices::Device& device)
     {
-        auto* screen = new StaffHolidayScreen(*device.container, device.window.get());
-        screen->resize(device.window->size());
-        screen->show();
-        return screen;
+        return StaffScreenDevices::show<StaffHolidayScreen>(device);
     }
     void store(const Absence& absence) { await(devices.repository().saveAbsence(absence)); }
     std::optional<Absence> stored(const QString& id)

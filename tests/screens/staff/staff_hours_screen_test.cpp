@@ -32,9 +32,7 @@ class HoursScreen : public ::testing::Test {
 protected:
     StaffHoursScreen* open(StaffScreenDevices::Device& device)
     {
-        auto* screen = new StaffHoursScreen(*device.container, device.window.get());
-        screen->resize(device.window->size());
-        screen->show();
+        auto* screen = StaffScreenDevices::show<StaffHoursScreen>(device);
         EXPECT_TRUE(processUntil([&] { return !screen->isLoading(); }, 10000));
         return screen;
     }

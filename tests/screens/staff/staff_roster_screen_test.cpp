@@ -33,9 +33,7 @@ class RosterScreen : public ::testing::Test {
 protected:
     StaffRosterScreen* open(StaffScreenDevices::Device& device)
     {
-        auto* screen = new StaffRosterScreen(*device.container, device.window.get());
-        screen->resize(device.window->size());
-        screen->show();
+        auto* screen = StaffScreenDevices::show<StaffRosterScreen>(device);
         EXPECT_TRUE(processUntil([&] { return !screen->isLoading(); }, 10000));
         return screen;
     }

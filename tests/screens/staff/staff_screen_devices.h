@@ -80,6 +80,15 @@ public:
     void employ(Device& device, const QList<Employee>& employees);
     // Selects the staff user at the device's till.
     static void select(Device& device, const std::optional<AppUser>& user);
+    // Opens the screen in the device's window, filling it.
+    template <typename Screen>
+    static Screen* show(Device& device)
+    {
+        auto* screen = new Screen(*device.container, device.window.get());
+        screen->resize(device.window->size());
+        screen->show();
+        return screen;
+    }
     // The texts of the transient messages over the device's window, oldest first.
     static QStringList messages(const Device& device);
 
