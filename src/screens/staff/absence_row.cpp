@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace ravelin::staff {
@@ -29,6 +30,30 @@ StatusTone barTone(AbsenceType type)
     return StatusTone::neutral;
 }
 
+// The coloured bar at the start of a row, painted: a style sheet on each row of a
+// team's year would make the cards slow to build and to scroll.
+class AbsenceBar : public QWidget {
+public:
+    AbsenceBar(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour)
+    {
+        setObjectName(QStringLiteral("absenceBar"));
+        setFixedWidth(4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour_);
+        painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+
+private:
+    QColor colour_;
+};
+
 QString datesText(const Absence& absence)
 {
     const QLocale& british = britishLocale();
@@ -47,12 +72,7 @@ AbsenceRow::AbsenceRow(const Absence& absence, const std::optional<double>& pay,
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
-    auto* bar = new QFrame(this);
-    bar->setFixedWidth(4);
-    bar->setObjectName(QStringLiteral("absenceBar"));
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                           .arg(statusBorder(design::statusThemeOf(palette()), barTone(absence.type)).name()));
-    row->addWidget(bar);
+    row->addWidget(new AbsenceBar(statusBorder(design::statusThemeOf(palette()), barTone(absence.type)), this));
     auto* text = new QVBoxLayout;
     text->setSpacing(0);
     title_ = new QLabel(absence.typeLabel() + QStringLiteral(" \u00b7 ") + datesText(absence), this);

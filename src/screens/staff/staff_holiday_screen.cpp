@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,10 @@ namespace ravelin::staff {
 namespace {
 
 constexpr int kRecordButtonMargin = 16;
+// A card with a year of absences takes a few milliseconds to build: the cards that
+// changed are built this many at a time, one batch per turn of the event loop, so that
+// a year of the whole team never holds the window.
+constexpr int kCardsPerTurn = 2;
 
 } // namespace
 
@@ -101,7 +106,7 @@ StaffHolidayScreen::StaffHolidayScreen(state::ProviderContainer& container, QWid
     connect(record_, &QPushButton::clicked, this, [this] { recordAbsence(std::nullopt); });
 
     const auto follow = [this](const auto& provider) {
-        ui::follow(this, container_, provider, [this](const auto&) { redraw(); }, ui::Now::No);
+        ui::follow(this, container_, provider, [this](const auto&) { redrawSoon(); }, ui::Now::No);
     };
     follow(holidayYearProvider);
     follow(visibleEmployeesProvider);
@@ -113,6 +118,17 @@ StaffHolidayScreen::StaffHolidayScreen(state::ProviderContainer& container, QWid
 }
 
 QString StaffHolidayScreen::errorText() const { return errorLabel_->text(); }
+
+void StaffHolidayScreen::redrawSoon()
+{
+    if (redrawing_)
+        return;
+    redrawing_ = true;
+    QTimer::singleShot(0, this, [this] {
+        redrawing_ = false;
+        redraw();
+    });
+}
 
 void StaffHolidayScreen::redraw()
 {
@@ -135,19 +151,37 @@ void StaffHolidayScreen::redraw()
     }
     const QHash<QString, HolidayBalance> balances = container_.read(holidayBalancesProvider);
     const QHash<QString, HolidayPayInfo> pay = container_.read(holidayPayInfoProvider);
-    int shown = 0;
+    wanted_.clear();
+    wanted_.reserve(employees.size());
     for (const Employee& employee : employees) {
         QList<Absence> absences = byEmployee.value(employee.id);
         std::stable_sort(absences.begin(), absences.end(),
             [](const Absence& a, const Absence& b) { return a.startDate > b.startDate; });
-        HolidayCardData data{employee, balances.value(employee.id),
+        wanted_.append({employee, balances.value(employee.id),
             pay.contains(employee.id) ? std::optional<HolidayPayInfo>(pay.value(employee.id)) : std::nullopt,
-            std::move(absences)};
-        if (shown < cards_.size() && cards_[shown]->data() == data) {
-            ++shown;
+            std::move(absences)});
+    }
+    placeCards();
+}
+
+void StaffHolidayScreen::placeCards()
+{
+    int built = 0;
+    for (int shown = 0; shown < wanted_.size(); ++shown) {
+        if (shown < cards_.size() && cards_[shown]->data() == wanted_[shown])
             continue;
+        if (built == kCardsPerTurn) {
+            if (!placing_) {
+                placing_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    placing_ = false;
+                    placeCards();
+                });
+            }
+            return;
         }
-        auto* card = new EmployeeHolidayCard(std::move(data), scroll_->widget());
+        ++built;
+        auto* card = new EmployeeHolidayCard(wanted_[shown], scroll_->widget());
         connect(card, &EmployeeHolidayCard::recordFor, this, [this](const QString& id) { recordAbsence(id); });
         connect(card, &EmployeeHolidayCard::editAbsence, this, [this](const Absence& absence) { editAbsence(absence); });
         if (shown < cards_.size()) {
@@ -159,9 +193,8 @@ void StaffHolidayScreen::redraw()
             cardsColumn_->insertWidget(cardsColumn_->count() - 1, card);
             cards_.append(card);
         }
-        ++shown;
     }
-    while (cards_.size() > shown) {
+    while (cards_.size() > wanted_.size()) {
         EmployeeHolidayCard* gone = cards_.takeLast();
         cardsColumn_->removeWidget(gone);
         gone->hide();

@@ -2,6 +2,7 @@
 
 #include "models/people/absence.h"
 #include "models/people/employee.h"
+#include "screens/staff/employee_holiday_card.h"
 #include "state/provider_container.h"
 
 #include <QList>
@@ -24,7 +25,6 @@ class PageHeader;
 namespace ravelin::staff {
 
 class AbsenceDialog;
-class EmployeeHolidayCard;
 class HolidayYearBar;
 
 // Holiday and absence for one holiday year ("/staff/holiday"): one card per employee the
@@ -45,6 +45,7 @@ public:
     QString errorText() const;
     QWidget* emptyState() const { return empty_; }
     QPushButton* recordButton() const { return record_; }
+    // The cards shown; a change reaches them a few cards a turn of the event loop.
     const QList<EmployeeHolidayCard*>& cards() const { return cards_; }
 
     // Opens the absence dialog for a new absence: for that employee alone, or, with none
@@ -57,7 +58,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One redraw on the next turn of the event loop for the changes of this one, which
+    // often come several together.
+    void redrawSoon();
     void redraw();
+    // Brings the cards to those wanted, a few at a time (see kCardsPerTurn).
+    void placeCards();
     void placeRecordButton();
     AbsenceDialog* openDialog(QList<Employee> offered, const QString& employeeId, std::optional<Absence> editing);
     static QCoro::Task<> applyAbsence(QPointer<StaffHolidayScreen> screen, QPointer<AbsenceDialog> dialog,
@@ -72,7 +78,10 @@ private:
     QWidget* empty_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cardsColumn_ = nullptr;
+    QList<HolidayCardData> wanted_;
     QList<EmployeeHolidayCard*> cards_;
+    bool redrawing_ = false;
+    bool placing_ = false;
     QPushButton* record_ = nullptr;
 };
 
