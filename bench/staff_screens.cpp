@@ -14,10 +14,10 @@
 // Medians of the rounds, each measured in turn with its floor. Figures are reported,
 // never enforced.
 #include "bench_device.h"
+#include "bench_documents.h"
 #include "bench_figures.h"
 #include "platform/box_store.h"
 #include "platform/document_store/document_store.h"
-#include "platform/document_store/write_batch.h"
 #include "platform/local_time_zone.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/people/roster_providers.h"
@@ -124,18 +124,6 @@ Absence away(int person, int month, const QDateTime& first)
     return absence;
 }
 
-using Documents = QList<std::pair<QString, QVariantMap>>;
-
-void writeAll(platform::DocumentStore& store, const Documents& documents)
-{
-    for (qsizetype at = 0; at < documents.size(); at += platform::WriteBatch::kMaxWrites) {
-        platform::WriteBatch batch;
-        for (qsizetype i = at; i < std::min(at + platform::WriteBatch::kMaxWrites, documents.size()); ++i)
-            batch.set(documents[i].first, documents[i].second);
-        test::await(store.commit(std::move(batch)), 120'000);
-    }
-}
-
 // Counts the paint events of every widget, so that a delivery is timed until its change
 // is on the screen.
 class Paints : public QObject {
@@ -206,6 +194,49 @@ void selectManager(state::ProviderContainer& container)
 // Waits for the window's work to settle before a gap is watched again.
 void settle() { test::processFor(30); }
 
+template <typename Screen>
+Screen* openIn(state::ProviderContainer& container, QWidget& window)
+{
+    auto* screen = new Screen(container, &window);
+    screen->resize(window.size());
+    screen->show();
+    return screen;
+}
+
+// Scrolls from the top to the bottom in ten steps, letting the window draw each.
+void scrollThrough(QScrollBar* bar)
+{
+    for (int step = 0; step <= 10; ++step) {
+        bar->setValue(bar->maximum() * step / 10);
+        test::processFor(10);
+    }
+}
+
+// The longest event-loop gap while a week's screen opens on the store, scrolls, and steps
+// back through the weeks and forward again, each week waited for.
+template <typename Screen>
+double weekScreenGap(state::ProviderContainer& container, QWidget& window)
+{
+    test::EventLoopGaps gaps;
+    gaps.start();
+    auto* screen = openIn<Screen>(container, window);
+    const auto shown = [&] {
+        return !screen->isLoading() && screen->model()->rowCount() == kStaff + 1
+            && screen->model()->dayAt(screen->model()->firstDay) == container.read(weekStartProvider);
+    };
+    test::processUntil(shown, 60'000);
+    scrollThrough(screen->grid()->verticalScrollBar());
+    for (int step = 0; step < 2 * kSteps; ++step) {
+        (step < kSteps ? screen->weekBar()->previousButton() : screen->weekBar()->nextButton())->click();
+        test::processUntil(shown, 60'000);
+        test::processFor(10);
+    }
+    const double longest = gaps.longestMs();
+    delete screen;
+    settle();
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,7 +251,7 @@ int main(int argc, char** argv)
     const QDateTime monday = today.addDays(1 - today.date().dayOfWeek());
     QList<TimeEntry> week;
     QList<RosterShift> shifts;
-    Documents documents;
+    bench::Documents documents;
     for (int person = 0; person < kStaff; ++person) {
         const Employee employee = contracted(person, today.addYears(-2));
         documents.append({path(FirestorePayrollRepository::kEmployees, employee.id), employee.toMap()});
@@ -248,7 +279,7 @@ int main(int argc, char** argv)
     }
     {
         state::ProviderContainer writer(bench::signedInDevice(home, boxes, kStoreId));
-        writeAll(*writer.read(documentStoreProvider), documents);
+        bench::writeAll(*writer.read(documentStoreProvider), documents);
     }
     std::printf("%d staff, %lld documents; this week %lld entries and %lld shifts\n", kStaff, qlonglong(documents.size()),
         qlonglong(week.size()), qlonglong(shifts.size()));
@@ -270,9 +301,7 @@ int main(int argc, char** argv)
         QWidget window;
         window.resize(1100, 800);
         window.show();
-        auto* hours = new staff::StaffHoursScreen(container, &window);
-        hours->resize(window.size());
-        hours->show();
+        auto* hours = openIn<staff::StaffHoursScreen>(container, window);
         weekFeed.sink->data(week);
         openFeed.sink->data({});
         shiftFeed.sink->data(shifts);
@@ -329,9 +358,7 @@ int main(int argc, char** argv)
         bench::reportRatio("clock-out delivered, its cell painted", clockOuts, entryPasses, 3);
         delete hours;
 
-        auto* rota = new staff::StaffRosterScreen(container, &window);
-        rota->resize(window.size());
-        rota->show();
+        auto* rota = openIn<staff::StaffRosterScreen>(container, window);
         if (!test::processUntil([&] { return !rota->isLoading() && rota->model()->rowCount() == kStaff + 1; }, 60'000)) {
             std::printf("the rota never showed\n");
             return 1;
@@ -379,68 +406,17 @@ int main(int argc, char** argv)
     double longestRota = 0;
     double longestHoliday = 0;
     for (int round = 0; round < 3; ++round) {
+        longestHours = std::max(longestHours, weekScreenGap<staff::StaffHoursScreen>(container, window));
+        longestRota = std::max(longestRota, weekScreenGap<staff::StaffRosterScreen>(container, window));
+
         test::EventLoopGaps gaps;
         gaps.start();
-        auto* hours = new staff::StaffHoursScreen(container, &window);
-        hours->resize(window.size());
-        hours->show();
-        const auto hoursShown = [&] {
-            return !hours->isLoading() && hours->model()->rowCount() == kStaff + 1
-                && hours->model()->dayAt(staff::StaffHoursModel::firstDay) == container.read(weekStartProvider);
-        };
-        test::processUntil(hoursShown, 60'000);
-        QScrollBar* bar = hours->grid()->verticalScrollBar();
-        for (int step = 0; step <= 10; ++step) {
-            bar->setValue(bar->maximum() * (step % 2 == 0 ? step : 10 - step) / 10);
-            test::processFor(10);
-        }
-        for (int step = 0; step < 2 * kSteps; ++step) {
-            (step < kSteps ? hours->weekBar()->previousButton() : hours->weekBar()->nextButton())->click();
-            test::processUntil(hoursShown, 60'000);
-            test::processFor(10);
-        }
-        longestHours = std::max(longestHours, gaps.longestMs());
-        delete hours;
-        settle();
-
-        gaps.start();
-        auto* rota = new staff::StaffRosterScreen(container, &window);
-        rota->resize(window.size());
-        rota->show();
-        const auto rotaShown = [&] {
-            return !rota->isLoading() && rota->model()->rowCount() == kStaff + 1
-                && rota->model()->dayAt(staff::RosterModel::firstDay) == container.read(weekStartProvider);
-        };
-        test::processUntil(rotaShown, 60'000);
-        bar = rota->grid()->verticalScrollBar();
-        for (int step = 0; step <= 10; ++step) {
-            bar->setValue(bar->maximum() * step / 10);
-            test::processFor(10);
-        }
-        for (int step = 0; step < 2 * kSteps; ++step) {
-            (step < kSteps ? rota->weekBar()->previousButton() : rota->weekBar()->nextButton())->click();
-            test::processUntil(rotaShown, 60'000);
-            test::processFor(10);
-        }
-        longestRota = std::max(longestRota, gaps.longestMs());
-        delete rota;
-        settle();
-
-        gaps.start();
-        auto* holiday = new staff::StaffHolidayScreen(container, &window);
-        holiday->resize(window.size());
-        holiday->show();
-        const auto cardsShown = [&] { return holiday->cards().size() == kStaff; };
-        test::processUntil(cardsShown, 60'000);
-        bar = holiday->findChild<QScrollArea*>()->verticalScrollBar();
-        for (int step = 0; step <= 10; ++step) {
-            bar->setValue(bar->maximum() * step / 10);
-            test::processFor(10);
-        }
+        auto* holiday = openIn<staff::StaffHolidayScreen>(container, window);
+        test::processUntil([&] { return holiday->cards().size() == kStaff; }, 60'000);
+        scrollThrough(holiday->findChild<QScrollArea*>()->verticalScrollBar());
         for (int step = 0; step < 2; ++step) {
             (step == 0 ? holiday->yearBar()->previousButton() : holiday->yearBar()->nextButton())->click();
-            test::processUntil(cardsShown, 60'000);
-            test::processFor(30);
+            test::processFor(300);
         }
         longestHoliday = std::max(longestHoliday, gaps.longestMs());
         delete holiday;
