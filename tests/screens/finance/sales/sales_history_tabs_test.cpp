@@ -2,12 +2,14 @@
 #include "screens/finance/sales/history_list.h"
 #include "screens/finance/sales/history_panels.h"
 #include "screens/finance/sales/history_month_tile.h"
+#include "screens/finance/sales/income_by_month_model.h"
 #include "screens/finance/sales/income_by_month_summary.h"
 #include "screens/finance/sales/shopify_tab.h"
 
 #include "support/wait.h"
 
 #include <QLabel>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -220,21 +222,34 @@ struct IncomeView : ::testing::Test {
         summary.present(months, loading);
         ASSERT_TRUE(test::processUntil([&] { return summary.isBuilt(); }));
     }
+    // The table's model while it is shown, else none.
+    const QAbstractItemModel* table() const
+    {
+        const QTableView* view = summary.findChild<QTableView*>("incomeTable");
+        return view && view->isVisibleTo(&summary) ? view->model() : nullptr;
+    }
+    QModelIndex cellIndex(const QString& month, const QString& column) const
+    {
+        const QAbstractItemModel* model = table();
+        for (int r = 0; model && r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex index = model->index(r, c);
+                if (index.data(IncomeByMonthModel::kMonthKeyRole) == month && model->headerData(c, Qt::Horizontal) == column)
+                    return index;
+            }
+        }
+        return {};
+    }
     QString cell(const QString& month, const QString& column) const
     {
-        for (const QLabel* label : summary.findChildren<QLabel*>("incomeCell")) {
-            if (label->isVisibleTo(&summary) && label->property("month") == month && label->property("column") == column)
-                return label->text();
-        }
-        return "(absent)";
+        const QModelIndex index = cellIndex(month, column);
+        return index.isValid() ? index.data().toString() : "(absent)";
     }
     QStringList headers() const
     {
         QStringList out;
-        for (const QLabel* label : summary.findChildren<QLabel*>("incomeHeader")) {
-            if (label->isVisibleTo(&summary))
-                out.append(label->text());
-        }
+        for (int c = 0; table() && c < table()->columnCount(); ++c)
+            out.append(table()->headerData(c, Qt::Horizontal).toString());
         return out;
     }
 };
@@ -290,18 +305,14 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
     present(months, false);
     EXPECT_TRUE(headers().contains("Other"));
     EXPECT_EQ(cell("2025-09", "Other"), "-£3.00");
-    for (const QLabel* label : summary.findChildren<QLabel*>("incomeCell")) {
-        if (label->property("month") == "2025-09" && label->property("column") == "Other") {
-            EXPECT_EQ(tintOf(label), kHistoryAmber.name());
-        }
-    }
+    EXPECT_EQ(cellIndex("2025-09", "Other").data(Qt::ForegroundRole).value<QColor>(), kHistoryAmber);
 }
 
 TEST_F(IncomeView, WhileWorkingItOutNoFiguresAreShown)
 {
     present({incomeMonth("2025-03", 0)}, true);
     EXPECT_TRUE(shownTexts(&summary).contains("Working out income by month…"));
-    EXPECT_TRUE(summary.findChildren<QLabel*>("incomeCell").isEmpty());
+    EXPECT_EQ(table(), nullptr);
     present({}, false);
     EXPECT_TRUE(summary.isHidden());
 }
