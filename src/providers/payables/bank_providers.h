@@ -205,6 +205,8 @@ class BankCustomCategoriesNotifier : public StoreLoadedNotifier<QList<BankCustom
 public:
     BankCustomCategoriesNotifier();
 
+    using StoreLoadedNotifier::ensureLoaded;
+
     // Puts the category in place of the one of its id, or at the end, and writes it.
     // Failures reach the caller; the list keeps it.
     QCoro::Task<> save(BankCustomCategory category);

@@ -15,6 +15,13 @@ namespace {
 
 constexpr double kStatementTolerance = 0.01;
 
+// Whether a gap in pounds is below the tolerance, compared to a millionth of a pound: a gap
+// of a penny worked out on binary fractions (50.01 − 50 is 0.00999…) is a penny, not less.
+bool withinStatementTolerance(double gap)
+{
+    return std::round(std::abs(gap) * 1e6) < kStatementTolerance * 1e6;
+}
+
 std::shared_ptr<const LedgerTimeline> timelineOf(state::Ref& ref)
 {
     ref.watch(bankLedgerProvider);
@@ -43,7 +50,7 @@ const state::Provider<QList<StatementCheck>> statementChecksProvider(QStringLite
         const qint64 sum = timeline->sumOnDays(statement.startDate.date(), statement.endDate.date());
         const double expected = statement.openingBalance.value_or(0) + double(sum) / 100.0;
         const double delta = expected - statement.closingBalance.value_or(0);
-        checks.append({std::abs(delta) < kStatementTolerance, delta, expected, statement});
+        checks.append({withinStatementTolerance(delta), delta, expected, statement});
     }
     return checks;
 });
@@ -116,7 +123,7 @@ const state::Provider<std::optional<BankLedgerDiscrepancy>> bankLedgerDiscrepanc
         const qint64 throughAnchor = timeline->sumOfFirst(timeline->countThrough(anchor->endDate.date()));
         const double computed = *opening + double(throughAnchor) / 100.0;
         const double delta = computed - anchor->balance;
-        if (std::abs(delta) < kStatementTolerance)
+        if (withinStatementTolerance(delta))
             return std::nullopt;
         return BankLedgerDiscrepancy{computed, delta, anchor->balance};
     });
