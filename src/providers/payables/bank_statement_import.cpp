@@ -161,17 +161,23 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
     // What was asked, whatever the screen holds now.
     const FrozenImport frozen = frozenImportOf(entry.inputs);
     const BankStatement& statement = frozen.statement;
-    container.notifier(bankStatementsProvider).showImported(statement);
     std::exception_ptr failure;
     try {
+        // The list shows the statement at once, among those stored before.
+        co_await container.notifier(bankStatementsProvider).ensureLoaded();
+        container.notifier(bankStatementsProvider).showImported(statement);
         entry.problem.reset();
         if (!importStepDone(entry, kStatementStep)) {
             QStringList lineIds;
             for (const BankTransaction& line : frozen.lines)
                 lineIds.append(line.id);
             if (entry.outcome(kStatementStep) == ImportOutcome::unknown) {
-                const bool stored = co_await readAfterLostAnswer(pauses, entry.step(kStatementStep).unknownSince, clock(),
-                    [bank, id = statement.id, lineIds]() { return bank->statementStored(id, lineIds); });
+                // Named before the wait: g++ 12 frees a capturing lambda of a co_await twice.
+                const std::function<QCoro::Task<bool>()> lookUp = [bank, id = statement.id, lineIds]() {
+                    return bank->statementStored(id, lineIds);
+                };
+                const std::optional<QDateTime> since = entry.step(kStatementStep).unknownSince;
+                const bool stored = co_await readAfterLostAnswer(pauses, since, clock(), lookUp);
                 if (stored)
                     markImportStep(entry, kStatementStep, ImportOutcome::done, clock());
             }
@@ -196,8 +202,9 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
                 QStringList ids;
                 for (const BankLedgerEntry& line : std::as_const(entries))
                     ids.append(line.id);
-                const bool stored = co_await readAfterLostAnswer(pauses, entry.step(kLedgerStep).unknownSince, clock(),
-                    [bank, ids]() { return everyLedgerLineStored(bank, ids); });
+                const std::function<QCoro::Task<bool>()> lookUp = [bank, ids]() { return everyLedgerLineStored(bank, ids); };
+                const std::optional<QDateTime> since = entry.step(kLedgerStep).unknownSince;
+                const bool stored = co_await readAfterLostAnswer(pauses, since, clock(), lookUp);
                 if (stored)
                     markImportStep(entry, kLedgerStep, ImportOutcome::done, clock());
             }
