@@ -6,6 +6,7 @@
 #include "providers/operation_journal.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/bank_statement_figures.h"
+#include "providers/payables/bank_statement_import.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
@@ -596,6 +597,65 @@ TEST_P(BankBookTest, TheStatementFiguresFollowTheStatementsAndTheLedger)
         const auto lines = on.read(bankTransactionsProvider("jan"));
         return lines.hasValue() && lines.value()->size() == 1;
     }, kBookWaitMs));
+}
+
+TEST_P(BankBookTest, AnImportKeepsWhatTheLedgerHeldAndLinksByNumberAndABackfillWritesOlderStatementsLines)
+{
+    putSupplier("wc", {"WC-\\d+"});
+    putInvoice(bookInvoice("wc-1", "wc", 40, kBookDay, "WC-1"));
+    putRule(bookRule("r-shop", "shop", {BankCategory::shopSupplies, std::nullopt}, 1));
+    putRule(bookRule("r-wc", "payment", {BankCategory::supplierPayment, std::nullopt}, 2, "wc"));
+    const auto transaction = [](const QString& id, const QString& description, double amount) {
+        BankTransaction line;
+        line.id = id;
+        line.date = kBookDay;
+        line.description = description;
+        line.amount = amount;
+        return line;
+    };
+    const QList<BankTransaction> lines{
+        transaction("t1", "SHOP ONE", -10), transaction("t2", "PAYMENT WC-1", -40), transaction("t3", "SHOP TWO", -5)};
+    // The first line is held already, booked by hand from another export.
+    BankLedgerEntry byHand = BankLedgerEntry::fromTransaction(lines[0], "older", {BankCategory::rent, std::nullopt});
+    byHand.autoAssigned = false;
+    putLine(byHand);
+    device();
+    ASSERT_TRUE(invoicesListed(1));
+    BankStatement statement = BankStatement::create(-55, kBookDay, BankFileFormat::csv, 0, kBookDay, 3);
+    await(slot.container().notifier(bankStatementsProvider).importStatement(statement, lines), kBookWaitMs);
+
+    EXPECT_EQ(docs("bank_statements/" + statement.id + "/transactions").size(), 3);
+    EXPECT_EQ(slot.container().read(bankStatementsProvider).first().id, statement.id);
+    const QVariantMap kept = doc("bank_ledger/" + byHand.id);
+    EXPECT_EQ(kept.value("categoryId").toString(), "rent");
+    EXPECT_FALSE(kept.value("autoAssigned").toBool());
+    EXPECT_EQ(kept.value("sourceStatementId").toString(), statement.id);
+    const QString shop = BankLedgerEntry::fingerprintId(kBookDay, "SHOP TWO", -5, std::nullopt);
+    EXPECT_EQ(doc("bank_ledger/" + shop).value("categoryId").toString(), "shopSupplies");
+    EXPECT_TRUE(doc("bank_ledger/" + shop).value("autoAssigned").toBool());
+    const QString paying = BankLedgerEntry::fingerprintId(kBookDay, "PAYMENT WC-1", -40, std::nullopt);
+    EXPECT_EQ(doc("bank_ledger/" + paying).value("matchedInvoiceId").toString(), "wc-1");
+    EXPECT_EQ(paymentsOf("wc-1"), (QMap<QString, double>{{"bankauto_" + paying, 40}}));
+    EXPECT_EQ(doc("invoices/wc-1").value("status").toString(), "paid");
+    EXPECT_EQ(held(paying)->matchedInvoiceId, QString("wc-1"));
+    EXPECT_TRUE(BankStatementImport(slot.container()).unfinished().isEmpty());
+
+    // A statement stored with its lines before the ledger existed: the backfill books its
+    // line by the rules and links nothing.
+    BankStatement older = BankStatement::create(std::nullopt, kBookDay.addDays(-40), BankFileFormat::csv, std::nullopt,
+        kBookDay.addDays(-40), 1);
+    older.id = "older";
+    put("bank_statements/older", older.toMap());
+    BankTransaction old = transaction("o1", "SHOP OLD WC-1", -40);
+    old.date = kBookDay.addDays(-40);
+    put("bank_statements/older/transactions/o1", old.toMap());
+    reloadStatements();
+    await(slot.container().notifier(bankStatementsProvider).backfillLedger(), kBookWaitMs);
+    const QString backfilled = BankLedgerEntry::fingerprintId(old.date, old.description, old.amount, std::nullopt);
+    EXPECT_EQ(doc("bank_ledger/" + backfilled).value("categoryId").toString(), "shopSupplies");
+    EXPECT_FALSE(doc("bank_ledger/" + backfilled).contains("matchedInvoiceId"));
+    EXPECT_EQ(docs("bank_ledger").size(), 4);
+    EXPECT_TRUE(held(backfilled).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BankBookTest, ::testing::Values(BookBackend::Local, BookBackend::Cloud),
