@@ -8,7 +8,8 @@
 // of the same lines with the same patterns prepared once (goal: at most 2×); the whole
 // reapply, with its writes and its passes, is reported once.
 // (c) A journaled import of a statement of 5,000 new lines beside upserting 5,000 lines
-// alone (goal: at most 2×).
+// alone (goal: at most 2×), with two of its steps timed alone: the statement's lines
+// stored and the ledger read again.
 // (d) One line categorised by hand: the ledger documents it reads (goal: no whole-ledger
 // read).
 // Medians of the rounds, each measured in turn with its floor. Figures are reported,
@@ -24,6 +25,7 @@
 #include "platform/box_store.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/local_time_zone.h"
+#include "providers/operation_journal.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/bank_statement_figures.h"
 #include "providers/payables/payables_repositories.h"
@@ -245,7 +247,7 @@ void reapplying(state::ProviderContainer& device, const Shop& shop)
 void importing(state::ProviderContainer& device)
 {
     const std::shared_ptr<FirestoreBankRepository> bank = device.read(bankRepositoryProvider);
-    std::vector<double> imported, upserted;
+    std::vector<double> imported, upserted, stored, reread;
     for (int round = 0; round < kStoreRounds; ++round) {
         QList<BankTransaction> lines;
         QList<BankLedgerEntry> alone;
@@ -260,8 +262,16 @@ void importing(state::ProviderContainer& device)
         BankStatementsNotifier& statements = device.notifier(bankStatementsProvider);
         imported.push_back(bench::timedMs([&] { test::await(statements.importStatement(statement, lines), kWaitMs); }));
         upserted.push_back(bench::timedMs([&] { test::await(bank->upsertLedgerEntries(alone, {}), kWaitMs); }));
+        // Two of the import's steps on their own: its statement's lines stored, and the
+        // whole ledger read again.
+        BankStatement copy = statement;
+        copy.id = QStringLiteral("copy%1").arg(round);
+        stored.push_back(bench::timedMs([&] { test::await(bank->createTransactions(copy.id, lines), kWaitMs); }));
+        reread.push_back(bench::timedMs([&] { test::await(device.notifier(bankLedgerProvider).reload(), kWaitMs); }));
     }
     bench::reportRatio("importing 5,000 lines", imported, upserted, 2.0);
+    std::printf("%-44s %9.2f ms\n", "  its statement's lines stored alone", bench::percentile(stored, 0.5));
+    std::printf("%-44s %9.2f ms\n", "  the ledger read again alone", bench::percentile(reread, 0.5));
 }
 
 // (d)
@@ -284,6 +294,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
+    test::await(boxes.open(OperationJournal::kBox));
     const auto counting = std::make_shared<LedgerReadCountingStore>(
         std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite")));
     state::ProviderContainer device(bench::signedInDevice(home, boxes, kStoreId, counting));
