@@ -11,11 +11,11 @@
 #include "models/payables/invoice.h"
 #include "models/payables/invoice_payment.h"
 #include "models/suppliers/supplier.h"
-#include "platform/detached_task.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/bank_statement_import.h"
 #include "providers/store_id_provider.h"
 #include "support/commit_fault_store.h"
+#include "support/core/device_work.h"
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
 #include "support/wait.h"
@@ -34,7 +34,6 @@
 using namespace ravelin;
 using test::await;
 using test::CommitFault;
-using test::processUntil;
 
 namespace {
 
@@ -153,33 +152,14 @@ struct BankBook {
     test::CommitFaultStore& store(int i) { return *stores.at(QStringLiteral("till-%1").arg(i + 1)); }
     // Runs the work on the device until it ends or the kill waited for strikes; then
     // starts the killed device again. Gives whether it ended without a failure.
-    bool run(int i, std::function<QCoro::Task<>(state::ProviderContainer&)> work)
+    bool run(int i, test::DeviceWork work)
     {
-        auto done = std::make_shared<bool>(false);
-        auto failure = std::make_shared<QString>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done, std::shared_ptr<QString> failure) -> QCoro::Task<> {
-                try {
-                    co_await work(device);
-                } catch (...) {
-                    *failure = errorMessage(std::current_exception());
-                    if (failure->isEmpty())
-                        *failure = QStringLiteral("failed");
-                }
-                *done = true;
-            }(devices->device(i), std::move(work), done, failure),
-            QStringLiteral("bank-import-state-machine"));
-        RC_ASSERT(processUntil([&] { return *done || *killed; }, 30000));
-        store(i).disarm();
-        if (*killed) {
-            *killed = false;
-            devices->restart(i);
-            return false;
-        }
-        if (!failure->isEmpty())
-            RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";
-        return failure->isEmpty();
+        const test::DeviceWorkOutcome outcome
+            = test::runOnDevice(*devices, i, std::move(work), killed, 30000, [&] { store(i).disarm(); });
+        RC_ASSERT(outcome.settled);
+        if (!outcome.failure.isEmpty())
+            RC_LOG() << "device " << i << ": " << outcome.failure.toStdString() << "\n";
+        return !outcome.killed && outcome.failure.isEmpty();
     }
     static QCoro::Task<> importOn(state::ProviderContainer& on, BankStatementFile file)
     {

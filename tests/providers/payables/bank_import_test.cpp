@@ -3,13 +3,13 @@
 // on the same disk, and two devices working on the bank book at once.
 #include "models/suppliers/supplier.h"
 #include "platform/crash_log.h"
-#include "platform/detached_task.h"
 #include "providers/operation_journal.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/bank_statement_import.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/store_id_provider.h"
 #include "support/commit_fault_store.h"
+#include "support/core/device_work.h"
 #include "support/core/shop_devices.h"
 #include "support/held_commit_store.h"
 #include "support/wait.h"
@@ -22,7 +22,6 @@
 
 using namespace ravelin;
 using test::await;
-using test::processUntil;
 
 namespace {
 
@@ -152,30 +151,13 @@ protected:
         putRule("r-wine", "wine cellars", BankCategory::supplierPayment, 3, "wc");
     }
     // Runs the work on the device until it ends or a kill strikes, then starts a killed
-    // device again. Gives the failure's text, empty when it succeeded.
-    QString run(int i, std::function<QCoro::Task<>(state::ProviderContainer&)> work)
+    // device again. Gives the failure's text, "killed" for a kill, empty when it succeeded.
+    QString run(int i, test::DeviceWork work)
     {
-        auto done = std::make_shared<bool>(false);
-        auto failure = std::make_shared<QString>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done, std::shared_ptr<QString> failure) -> QCoro::Task<> {
-                try {
-                    co_await work(device);
-                } catch (const std::exception& e) {
-                    *failure = errorMessage(e);
-                }
-                *done = true;
-            }(on(i), std::move(work), done, failure),
-            QStringLiteral("bank-import-test"));
-        EXPECT_TRUE(processUntil([&] { return *done || *killed; }, kImportWaitMs));
-        faultsOf(i).disarm();
-        if (*killed) {
-            *killed = false;
-            devices->restart(i);
-            return QStringLiteral("killed");
-        }
-        return *failure;
+        const test::DeviceWorkOutcome outcome
+            = test::runOnDevice(*devices, i, std::move(work), killed, kImportWaitMs, [&] { faultsOf(i).disarm(); });
+        EXPECT_TRUE(outcome.settled);
+        return outcome.killed ? QStringLiteral("killed") : outcome.failure;
     }
     static std::function<QCoro::Task<>(state::ProviderContainer&)> importing(ParsedImport parsed)
     {
