@@ -75,8 +75,7 @@ const state::Provider<std::optional<double>> bankStatedBalanceProvider(
 const state::Provider<BalancedLedger> bankLedgerWithBalanceProvider(
     QStringLiteral("bankLedgerWithBalanceProvider"), [](state::Ref& ref) {
         BalancedLedger balanced;
-        balanced.lines = ref.watch(bankLedgerProvider);
-        balanced.timeline = ref.readNotifier(bankLedgerProvider).timeline();
+        balanced.timeline = timelineOf(ref);
         if (const std::optional<BalanceAnchor> anchor = ref.watch(bankBalanceAnchorProvider)) {
             const qsizetype through = balanced.timeline->countThrough(anchor->endDate.date());
             balanced.basePence = pence::add(pence::fromPounds(anchor->balance), -balanced.timeline->sumOfFirst(through));

@@ -49,9 +49,10 @@ extern const state::Provider<QList<StatementCheck>> statementChecksProvider;
 extern const state::Provider<std::optional<BalanceAnchor>> bankBalanceAnchorProvider;
 // Its balance.
 extern const state::Provider<std::optional<double>> bankStatedBalanceProvider;
-// The ledger in date order with running balances: anchored on the stated balance (the
-// last line of its day or before has it; earlier lines run back from it, later ones on
-// from it), else running on from the earliest opening balance (0 when none).
+// The ledger in date order with running balances, of the lines bankLedgerProvider holds:
+// anchored on the stated balance (the last line of its day or before has it; earlier
+// lines run back from it, later ones on from it), else running on from the earliest
+// opening balance (0 when none).
 extern const state::Provider<BalancedLedger> bankLedgerWithBalanceProvider;
 // The balance after the ledger's last line; without lines the stated balance, if any.
 extern const state::Provider<std::optional<double>> latestLedgerBalanceProvider;

@@ -73,19 +73,19 @@ double BalancedLedger::balance(qsizetype i) const
     return double(pence::add(basePence, timeline->sumOfFirst(i + 1))) / 100.0;
 }
 
-BankLedgerEntry BalancedLedger::entry(qsizetype i) const
+BankLedgerEntry BalancedLedger::entry(const QList<BankLedgerEntry>& lines, qsizetype i) const
 {
-    BankLedgerEntry with = line(i);
+    BankLedgerEntry with = line(lines, i);
     with.runningBalance = balance(i);
     return with;
 }
 
-QList<BankLedgerEntry> BalancedLedger::entries() const
+QList<BankLedgerEntry> BalancedLedger::entries(const QList<BankLedgerEntry>& lines) const
 {
     QList<BankLedgerEntry> all;
     all.reserve(size());
     for (qsizetype i = 0; i < size(); ++i)
-        all.append(entry(i));
+        all.append(entry(lines, i));
     return all;
 }
 

@@ -35,30 +35,30 @@ private:
     std::vector<qint64> prefix_; // size() + 1 sums
 };
 
-// The ledger in date order with the balance after each line: the lines shared as held, the
-// balance of the i-th the base plus the sum of the lines up to it, so it is worked out when
-// asked, never stored.
+// The ledger in date order with the balance after each line: the timeline of the held
+// lines and the base, the balance of the i-th the base plus the sum of the lines up to it,
+// worked out when asked, never stored. It holds no lines: a change of a line's category or
+// link leaves it equal, and the held lines are edited in place, not copied.
 struct BalancedLedger {
-    QList<BankLedgerEntry> lines;
     std::shared_ptr<const LedgerTimeline> timeline;
     qint64 basePence = 0;
 
     qsizetype size() const { return timeline ? timeline->size() : 0; }
     bool isEmpty() const { return size() == 0; }
-    // The i-th line in date order, as held (its runningBalance not set).
-    const BankLedgerEntry& line(qsizetype i) const { return lines[timeline->position(i)]; }
     double balance(qsizetype i) const;
-    // The i-th line with its running balance.
-    BankLedgerEntry entry(qsizetype i) const;
-    // Every line in date order with its running balance.
-    QList<BankLedgerEntry> entries() const;
-
-    // The same lines, order and base: the same figures.
-    bool operator==(const BalancedLedger& other) const
+    // The i-th line in date order of the held lines the timeline was made of, as held
+    // (its runningBalance not set).
+    const BankLedgerEntry& line(const QList<BankLedgerEntry>& lines, qsizetype i) const
     {
-        return lines.constData() == other.lines.constData() && lines.size() == other.lines.size()
-            && timeline == other.timeline && basePence == other.basePence;
+        return lines[timeline->position(i)];
     }
+    // The i-th line with its running balance.
+    BankLedgerEntry entry(const QList<BankLedgerEntry>& lines, qsizetype i) const;
+    // Every line in date order with its running balance.
+    QList<BankLedgerEntry> entries(const QList<BankLedgerEntry>& lines) const;
+
+    // The same order and base: the same figures.
+    bool operator==(const BalancedLedger& other) const { return timeline == other.timeline && basePence == other.basePence; }
 };
 
 } // namespace ravelin

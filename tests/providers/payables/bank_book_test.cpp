@@ -519,6 +519,11 @@ TEST_P(BankBookTest, TheStatementFiguresFollowTheStatementsAndTheLedger)
     EXPECT_FALSE(on.read(bankStatedBalanceProvider).has_value());
     EXPECT_FALSE(on.read(bankLedgerDiscrepancyProvider).has_value());
     EXPECT_EQ(on.read(latestLedgerBalanceProvider), 40);
+    // A line booked: the same figures, and the held line in its place shows the category.
+    await(ledger().updateCategory("l2", BankCategory::rent), kBookWaitMs);
+    EXPECT_EQ(on.read(bankLedgerWithBalanceProvider), balanced);
+    EXPECT_EQ(balanced.line(on.read(bankLedgerProvider), 1).categoryId, BankCategory::rent);
+    EXPECT_EQ(balanced.entry(on.read(bankLedgerProvider), 1).runningBalance, 70);
 
     const auto statement = [&](const QString& id, std::optional<double> opening, std::optional<double> closing,
                                const QDateTime& start, const QDateTime& end, int importedSecond = 0) {

@@ -159,12 +159,12 @@ TEST(LedgerTimeline, BalancesFromTheSumsAreThoseOfTheAnchorAndTheChecksCountBoth
 
     const BalanceAnchor anchor{50, kLinkDay.addDays(2)};
     const QList<double> expected = runningBalancesFromAnchor(dated, anchor);
-    BalancedLedger balanced{lines, timeline, 5000 - timeline->sumOfFirst(timeline->countThrough(anchor.endDate.date()))};
+    BalancedLedger balanced{timeline, 5000 - timeline->sumOfFirst(timeline->countThrough(anchor.endDate.date()))};
     ASSERT_EQ(balanced.size(), expected.size());
     for (qsizetype i = 0; i < balanced.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(balanced.balance(i), expected[i]);
-        EXPECT_EQ(balanced.entry(i).runningBalance, expected[i]);
+        EXPECT_EQ(balanced.entry(lines, i).runningBalance, expected[i]);
     }
     EXPECT_TRUE(BalancedLedger{}.isEmpty());
 }
