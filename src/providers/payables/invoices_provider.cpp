@@ -386,20 +386,31 @@ QCoro::Task<> InvoicesNotifier::removePdf(QString invoiceId)
     if (listed == state().cend() || !listed->pdfStoragePath)
         co_return;
     const Invoice invoice = *listed;
+    state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    if (ownsPdf(invoice)) {
-        const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container());
-        co_await storage.remove(*invoice.pdfStoragePath);
-    }
+    // The invoice stops naming the PDF first: were the object deleted first and this
+    // write then failed, the invoice would name a PDF that is gone for good.
     co_await repository->updatePdfPath(invoiceId, std::nullopt);
-    if (!self)
-        co_return;
-    Items items = self->state();
-    for (Invoice& held : items) {
-        if (held.id == invoiceId)
-            held.pdfStoragePath.reset();
+    if (self) {
+        Items items = self->state();
+        for (Invoice& held : items) {
+            if (held.id == invoiceId)
+                held.pdfStoragePath.reset();
+        }
+        self->replaceList(std::move(items));
     }
-    self->replaceList(std::move(items));
+    if (!ownsPdf(invoice))
+        co_return;
+    // The removal is done once the invoice no longer names the object; an object that
+    // cannot be deleted is left behind, named for whoever tidies the storage.
+    try {
+        const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container);
+        co_await storage.remove(*invoice.pdfStoragePath);
+    } catch (const std::exception& e) {
+        platform::CrashLog::breadcrumb(QStringLiteral("invoice %1: its removed PDF %2 could not be deleted and is left in "
+                                                      "storage: %3")
+                                           .arg(invoice.id, *invoice.pdfStoragePath, errorMessage(e)));
+    }
 }
 
 } // namespace ravelin
