@@ -83,8 +83,12 @@ struct AwrsServiceTest : ::testing::Test {
         QTimer::singleShot(20ms, &events, [&] { running = lookUpAndQuit(&service, reference, &finished, &events); });
         QTimer::singleShot(10s, &events, &QEventLoop::quit);
         events.exec();
-        if (finished.isEmpty())
+        if (finished.isEmpty()) {
+            // The look-up still writes into this frame: it ends, at its own time-out at
+            // the latest, before the frame goes.
+            processUntil([&] { return !finished.isEmpty(); }, 30'000);
             throw std::runtime_error("the look-up did not finish");
+        }
         return finished.first();
     }
 
