@@ -24,6 +24,7 @@
 #include "support/wait.h"
 #include "utils/people/payslip_pdf.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QSaveFile>
 
@@ -105,6 +106,29 @@ QStringList payslipTexts(const PayrollEntry& entry)
         QStringLiteral("This payslip is an itemised pay statement. Keep it for your records.")};
 }
 
+// The task's result, the event loop run until it is in: a wait that, unlike the tests'
+// polling one (a millisecond's sleep a turn), adds nothing to what a payslip costs.
+QByteArray awaitedPdf(QCoro::Task<QByteArray>&& task)
+{
+    std::optional<QByteArray> result;
+    std::exception_ptr error;
+    QEventLoop loop;
+    const auto settle = [&](QCoro::Task<QByteArray> each) -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(each));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        loop.quit();
+    };
+    QCoro::Task<> settling = settle(std::move(task));
+    if (!result && !error)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
 // The floor of a file made: its bytes written, whole or not at all.
 void writtenFile(const QString& path, const QByteArray& bytes)
 {
@@ -175,7 +199,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round) {
         payslips.push_back(bench::timedMs([&] {
             for (const PayrollEntry& entry : last.entries)
-                bench::keep(test::await(buildPayslipPdf(staff.first(), QStringLiteral("Kestrel Spirits"), entry, scheme, last)));
+                bench::keep(awaitedPdf(buildPayslipPdf(staff.first(), QStringLiteral("Kestrel Spirits"), entry, scheme, last)));
         }));
         pages.push_back(bench::timedMs([&] {
             for (const PayrollEntry& entry : last.entries)
