@@ -179,7 +179,7 @@ Shop writeShop(platform::DocumentStore& store)
         invoice.id = QStringLiteral("inv%1").arg(i, 4, 10, QLatin1Char('0'));
         documents.append({path(QStringLiteral("invoices/") + invoice.id), invoice.toMap()});
     }
-    bench::writeInBatches(store, documents);
+    bench::writeAll(store, documents);
     return shop;
 }
 

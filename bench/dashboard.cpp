@@ -159,7 +159,7 @@ DashboardFigures dashboardAt(int divisor)
         order.status = SupplierOrderStatus(i % 4);
         documents.append({storePath(QStringLiteral("supplier_orders/") + order.id), order.toMap()});
     }
-    bench::writeInBatches(*store, documents);
+    bench::writeAll(*store, documents);
     const auto loaded = [&] {
         const state::AsyncValue<Catalogue> cached = container.read(productsCachedProvider);
         return container.read(invoicesProvider).size() == invoiceCount
