@@ -398,6 +398,11 @@ bool InvoiceImportSession::hasInvalidAllocations() const
     return ravelin::hasInvalidAllocations(state_.lines, state_.allocations);
 }
 
+QString InvoiceImportSession::receiptBlockedText() const
+{
+    return ravelin::receiptBlockedText(state_.lines, state_.allocations, allocationPlaces(), !locations().isEmpty());
+}
+
 void InvoiceImportSession::setReceiptMode(ReceiptMode mode)
 {
     container_.notifier(stockReceiptModeProvider).set(receiptModeName(mode));
@@ -465,7 +470,10 @@ void InvoiceImportSession::addAllocationRow(qsizetype line)
     if (line < 0 || line >= state_.allocations.size())
         return;
     LineAllocation rows = state_.allocations.at(line);
-    if (!ravelin::addAllocationRow(rows, locations(), state_.lines.at(line).totalBottlesReceived()))
+    const QList<ShopifyLocation> loaded = locations();
+    const std::optional<QString> preferred
+        = modeLocation(allocationPlaces(), loaded, container_.read(locationRolesProvider));
+    if (!ravelin::addAllocationRow(rows, loaded, state_.lines.at(line).totalBottlesReceived(), preferred))
         return;
     update([&](InvoiceImportState& s) { s.allocations[line] = rows; });
 }

@@ -9,6 +9,7 @@
 #include "state/subscription.h"
 #include "utils/purchasing/compliance_offers.h"
 #include "utils/purchasing/invoice_rows.h"
+#include "utils/purchasing/receipt_guidance.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -94,6 +95,8 @@ public:
     // Seeds one line again after its quantity is confirmed: split gives the shop 0.
     void reseedLineAllocation(qsizetype line);
     bool hasInvalidAllocations() const;
+    // Why Continue is held on this step and what to do, or nothing.
+    QString receiptBlockedText() const;
     // Stores the mode as the store's preference and seeds every line again.
     void setReceiptMode(ReceiptMode mode);
     void setSplitFill(SplitFill fill);
