@@ -6,6 +6,7 @@
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "models/suppliers/supplier.h"
 #include "providers/purchasing/invoice_import_state.h"
+#include "providers/suppliers/supplier_payables.h"
 #include "state/subscription.h"
 #include "utils/purchasing/compliance_offers.h"
 #include "utils/purchasing/invoice_rows.h"
@@ -163,6 +164,11 @@ public:
     QList<SupplierOrder> offeredOrders() const;
     void setPoMode(PoMode mode);
     void selectPurchaseOrder(const QString& orderId);
+
+    // The invoice to record by hand in the register, filled from the import, while the
+    // import makes no finance invoice of its own: not read from a PDF it keeps, or
+    // committed without one. None without lines or a supplier.
+    std::optional<StockInvoice> invoiceToRecord() const;
 
     // Lines needing action: the add-to-catalogue tick of a product name, saved at once.
     void setAddToCatalogue(const QString& productName, bool add);

@@ -116,6 +116,9 @@ QList<NewDraftProduct> planNewProducts(
 // The payables invoice: the reading's gross total, else its net and VAT together, else
 // the invoice's total, else the lines' cost (before VAT, marked so); none without a PDF.
 std::optional<StockInvoicePlan> planStockInvoice(const NewProductsAsk& ask, const std::function<QString()>& newId);
+// The same invoice under the id given, whatever the file was read from: what an import
+// without a PDF offers to record by hand.
+StockInvoicePlan stockInvoiceOf(const NewProductsAsk& ask, QString id);
 
 // "Creating 2 new Shopify draft products…".
 QString creatingDraftsStatus(qsizetype count);

@@ -9,6 +9,7 @@
 #include "platform/deployment_settings.h"
 #include "providers/area_registry.h"
 #include "providers/platform_providers.h"
+#include "providers/purchasing/invoice_import_rollback.h"
 #include "providers/purchasing/invoice_import_session.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -18,7 +19,11 @@
 #include "screens/purchasing/invoice_import/po_choice_section.h"
 #include "screens/purchasing/invoice_import/price_review_section.h"
 #include "screens/purchasing/invoice_import/price_review_table.h"
+#include "screens/finance/invoices/invoice_detail_screen.h"
+#include "screens/purchasing/invoice_import/record_invoice_offer.h"
 #include "screens/purchasing/invoice_import/review_dialogs.h"
+#include "screens/purchasing/invoice_import/rollback_area.h"
+#include "widgets/form_field.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
 
@@ -249,6 +254,69 @@ TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
     EXPECT_FALSE(confirm->errorLine()->text().isEmpty());
     EXPECT_TRUE(confirm->commitButton()->isEnabled());
     EXPECT_FALSE(session().state().committed);
+}
+
+TEST_F(InvoiceReviewScreenTest, AnImportWithoutAFinanceInvoiceSaysSoAndOffersTheNewInvoiceSheet)
+{
+    purchasing::ConfirmCommitSection* confirm = screen->confirmCommit();
+    InvoiceLine gin = linked("Gin");
+    gin.casePrice = 60;
+    gin.caseQty = 3;
+    InvoiceLine rum = linked("Rum");
+    rum.qtyIsSingles = true;
+    rum.singlesQty = 4;
+    rum.casePrice = 21;
+    session().update([&](InvoiceImportState& s) {
+        s.fileName = QStringLiteral("ward.csv");
+        s.fileBytes = QByteArray("x");
+        s.lines = {gin, rum};
+        s.currentStep = 5;
+    });
+    purchasing::RecordInvoiceOffer* offer = confirm->recordOffer();
+    ASSERT_TRUE(offer->isVisibleTo(confirm));
+    EXPECT_TRUE(offer->note()->text().startsWith("No finance invoice will be made"));
+    EXPECT_FALSE(confirm->financeRow()->isVisibleTo(confirm));
+    offer->recordButton()->click();
+    FinanceInvoiceDetailScreen* sheet = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (sheet = screen->window()->findChild<FinanceInvoiceDetailScreen*>()) != nullptr; }));
+    EXPECT_EQ(sheet->supplierId(), "s1");
+    EXPECT_EQ(sheet->amountField()->text(), "264.00") << "3 cases at 60 and 4 singles at 21";
+    EXPECT_EQ(sheet->invoiceDateField()->date().date(), now.date());
+    sheet->window()->close();
+
+    session().update([&](InvoiceImportState& s) {
+        s.extraction = InvoiceExtractResult{};
+        s.extraction->invoiceNumber = QStringLiteral("W-19");
+        s.invoiceTotal = 444;
+    });
+    EXPECT_EQ(session().invoiceToRecord()->invoiceNumber, "W-19");
+    EXPECT_EQ(session().invoiceToRecord()->amount, 444) << "the file's own total first";
+
+    InvoiceCommitPlan record;
+    record.deltas = {{"item", "loc", 6}};
+    record.priceChanges = {{"22.50", "20.00", "p1", "Gin", "v1"}};
+    session().update([&](InvoiceImportState& s) {
+        s.committed = true;
+        s.commitRecord = record;
+    });
+    EXPECT_FALSE(offer->isVisibleTo(confirm));
+    ASSERT_TRUE(confirm->recordOfferAfter()->isVisibleTo(confirm));
+    EXPECT_TRUE(confirm->recordOfferAfter()->note()->text().startsWith("No finance invoice was made for this import"));
+    EXPECT_EQ(confirm->rollbackArea()->noteLine()->text(), "Reverses all inventory adjustments and restores original prices.")
+        << "no finance invoice to remove";
+
+    record.done.createdProducts = {{"p9", "Mezcal"}};
+    record.done.financeInvoiceId = QStringLiteral("inv-1");
+    record.done.financeInvoiceCreated = true;
+    EXPECT_EQ(InvoiceImportRollback::rollbackNote(record),
+        "Reverses all inventory adjustments, restores original prices, deletes created draft products, and removes the "
+        "finance invoice.");
+    record.done.financeInvoiceCreated = false;
+    EXPECT_EQ(InvoiceImportRollback::rollbackNote(record),
+        "Reverses all inventory adjustments, restores original prices, and deletes created draft products.")
+        << "an invoice that was there before stays";
+    session().update([&](InvoiceImportState& s) { s.commitRecord = record; });
+    EXPECT_FALSE(confirm->recordOfferAfter()->isVisibleTo(confirm)) << "the commit found its invoice";
 }
 
 } // namespace

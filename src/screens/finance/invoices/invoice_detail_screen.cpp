@@ -680,6 +680,7 @@ void FinanceInvoiceDetailScreen::prepareFrom(const Invoice& prepared)
     invoiceDate_->setDate(prepared.invoiceDate);
     dueDate_->setDate(prepared.dueDate);
     number_->setText(prepared.invoiceNumber.value_or(QString()));
+    notes_->setPlainText(prepared.notes.value_or(QString()));
 }
 
 FinanceInvoiceDetailScreen* FinanceInvoiceDetailScreen::openNewSheet(
