@@ -256,6 +256,29 @@ TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
     EXPECT_FALSE(session().state().committed);
 }
 
+TEST_F(InvoiceReviewScreenTest, TheProposedSellPriceFollowsTheRoundingChosen)
+{
+    InvoiceLine line = linked("Gin");
+    line.referenceCaseCost = 9;
+    line.proposedSellPrice = 58.62;
+    session().update([&](InvoiceImportState& s) { s.lines = {line}; });
+    purchasing::PriceReviewModel* model = screen->priceReview()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const auto proposed = [&] { return model->index(0, purchasing::PriceReviewModel::propSell).data().toString(); };
+    struct Row {
+        pricing::RoundMode mode;
+        const char* shown;
+    };
+    for (const Row& row : {Row{pricing::RoundMode::p50, "\u00a358.50"}, Row{pricing::RoundMode::p1, "\u00a359.00"},
+             Row{pricing::RoundMode::p25, "\u00a358.50"}, Row{pricing::RoundMode::none, "\u00a358.62"}}) {
+        session().setRoundMode(row.mode);
+        EXPECT_EQ(proposed(), QString::fromUtf8(row.shown)) << int(row.mode);
+    }
+    session().setRoundMode(pricing::RoundMode::p50);
+    session().pickSellPrice(0, 61.2);
+    EXPECT_EQ(proposed(), "\u00a361.00") << "a pick is rounded when it is made";
+}
+
 TEST_F(InvoiceReviewScreenTest, AnImportWithoutAFinanceInvoiceSaysSoAndOffersTheNewInvoiceSheet)
 {
     purchasing::ConfirmCommitSection* confirm = screen->confirmCommit();

@@ -148,7 +148,7 @@ QCoro::Task<> PriceReviewSection::editSell(int row)
     const QPointer self(this);
     const qsizetype position = model_->positionAt(row);
     const InvoiceLine line = session_.state().lines.at(position);
-    const double start = reviewProposedSell(line).value_or(line.currentSellPrice.value_or(0));
+    const double start = reviewProposedSell(line, session_.roundMode()).value_or(line.currentSellPrice.value_or(0));
     auto* dialog = new PriceEditDialog(line.overrideSellPrice.has_value(), QStringLiteral("Sell Price"), start, this);
     const ReviewAnswer<double> answer = co_await reviewAnswerOf(dialog);
     if (!self || !answer)
