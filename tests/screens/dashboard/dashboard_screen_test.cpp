@@ -13,6 +13,7 @@
 #include "screens/dashboard/sales_comparison_chart.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "services/online_store/catalogue_cache.h"
+#include "support/manual_timers.h"
 #include "support/wait.h"
 #include "models/payables/bank_statement.h"
 #include "models/payables/invoice.h"
@@ -46,12 +47,12 @@ protected:
     }
     platform::Box prefs() { return boxes.box(DashboardTileOrderNotifier::kBox); }
     // Starts the device with one product cached as downloaded at that time.
-    void startCachedAt(const QDateTime& downloaded)
+    void startCachedAt(const QDateTime& downloaded, std::vector<state::ProviderOverride> extra = {})
     {
         const Catalogue catalogue{product("1", "Kestrel Gin", {3}, shop)};
         await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(catalogue));
         boxes.box(QStringLiteral("products_cache")).put(CatalogueCache::kCachedAtKey, CatalogueCache::formatCachedAt(downloaded));
-        startWith(catalogue);
+        startWith(catalogue, std::move(extra));
     }
     DashboardScreen* open()
     {
@@ -186,9 +187,21 @@ TEST_F(DashboardScreenTest, TodaysSalesTileReadsAgainWhenShownOnALaterDay)
     now = now.addDays(1);
     card->show();
     ASSERT_TRUE(processUntil([&] {
-        const TodaySalesSummary* figures = container->read(todaySalesProvider).valueOrNull();
+        const state::AsyncValue<TodaySalesSummary> read = container->read(todaySalesProvider);
+        const TodaySalesSummary* figures = read.valueOrNull();
         return figures && figures->fetchedAt == now;
     }, 30'000));
+}
+
+TEST_F(DashboardScreenTest, TodaysSalesAgeTellsHowOldTheFiguresAreWhileShown)
+{
+    test::ManualTimers timers(now);
+    startCachedAt(now, {state::overrideWithValue(timerFactoryProvider, timers.factory())});
+    auto* card = new TodaySalesCard(*container, &window);
+    card->show();
+    ASSERT_TRUE(processUntil([&] { return container->read(todaySalesProvider).isData() && showsText(card, "Just now"); }, 30'000));
+    timers.advance(std::chrono::minutes(16));
+    EXPECT_TRUE(processUntil([&] { return showsText(card, "16m ago"); })) << "not \"Just now\" a quarter of an hour on";
 }
 
 TEST_F(DashboardScreenTest, TheOrdersTileFiltersByItsMenuAndTheComparisonTileSharesItsPeriod)
