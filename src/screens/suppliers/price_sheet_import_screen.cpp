@@ -1,5 +1,6 @@
 #include "screens/suppliers/price_sheet_import_screen.h"
 
+#include "design/widgets/material_icon.h"
 #include "design/widgets/scroll_bar_style.h"
 #include "platform/background.h"
 #include "platform/crash_log.h"
@@ -15,8 +16,10 @@
 #include "utils/export_service/file_read_limits.h"
 #include "utils/suppliers/price_sheet_sources.h"
 #include "utils/suppliers/supplier_links.h"
+#include "utils/counted.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/help_dialog.h"
+#include "widgets/literal_text.h"
 #include "widgets/transient_message.h"
 
 #include <QButtonGroup>
@@ -1006,10 +1009,15 @@ void PriceSheetImportScreen::redraw()
     pastedColumns_->setText(QStringLiteral("\u2714 %1 columns detected").arg(widestRow(previewRows_)));
     dropZone_->setVisible(mode_ != Mode::pasteText);
     dropZone_->setEnabled(!busy_);
-    dropZone_->setText(dragging_ ? QStringLiteral("\u2b07 Drop to load file")
-            : fileName_                   ? QStringLiteral("\U0001F4C4 ") + *fileName_
-                                          : QStringLiteral("\u2b06 Drag a file here, or tap to browse\n")
+    dropZone_->setText(dragging_ ? QStringLiteral("Drop to load file")
+            : fileName_                   ? ui::literalText(*fileName_)
+                                          : QStringLiteral("Drag a file here, or tap to browse\n")
                     + (mode_ == Mode::pdf ? QStringLiteral("PDF") : QStringLiteral("CSV, XLSX, XLS or PDF")));
+    const QString dropIcon = dragging_ ? QStringLiteral("file_download")
+        : fileName_                    ? QStringLiteral("description")
+                                       : QStringLiteral("upload_file");
+    dropZone_->setIcon(ui::materialIcon(dropIcon, palette().color(QPalette::ButtonText), 24));
+    dropZone_->setIconSize(QSize(24, 24));
     const bool llmRunning = busy_ && progress_.chunkCount >= 1;
     busyLine_->setVisible(busy_);
     if (llmRunning) {

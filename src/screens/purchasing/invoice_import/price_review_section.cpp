@@ -5,6 +5,7 @@
 #include "screens/purchasing/invoice_import/price_review_table.h"
 #include "screens/purchasing/invoice_import/review_dialogs.h"
 #include "widgets/await_dialog.h"
+#include "widgets/icon_beside.h"
 #include "widgets/plain_label.h"
 
 #include <QButtonGroup>
@@ -58,10 +59,11 @@ PriceReviewSection::PriceReviewSection(InvoiceImportSession& session, QWidget* p
     connect(none_, &QPushButton::clicked, this, [this] { session_.selectNoneReview(); });
     buttons->addWidget(selectAll_);
     buttons->addWidget(none_);
-    QLabel* hint = ui::plainLabel(QStringLiteral("\u24d8 Tap prices to override"), controls_);
+    QLabel* hint = ui::plainLabel(QStringLiteral("Tap prices to override"), controls_);
+    hint->setObjectName(QStringLiteral("overrideHint"));
     hint->setToolTip(QStringLiteral("Tap any New Cost or Prop. Sell value to override it.\nCheck Old Cost/Sell carefully \u2014 "
                                     "if they look wrong for the\nproduct size shown, the catalogue mapping may need updating."));
-    buttons->addWidget(hint);
+    buttons->addWidget(ui::iconBeside(QStringLiteral("info_outline"), hint, controls_));
     buttons->addStretch();
     controlColumn->addLayout(buttons);
 
