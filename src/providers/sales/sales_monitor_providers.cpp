@@ -125,7 +125,7 @@ void SalesMonitorNotifier::stop()
 
 QDateTime SalesMonitorNotifier::now() const { return container_->read(clockProvider)(); }
 
-bool SalesMonitorNotifier::inHours() const { return container_->read(shopHoursConfigProvider).isOpenAt(now()); }
+bool SalesMonitorNotifier::inHours() const { return container_->read(shopHoursConfigProvider).watchedAsOpenAt(now()); }
 
 QDateTime SalesMonitorNotifier::lookbackStart() const
 {

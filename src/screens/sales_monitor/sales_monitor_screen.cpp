@@ -118,8 +118,11 @@ void SalesMonitorScreen::rebuild()
     } else if (state.error) {
         status_->setText(QStringLiteral("Error \u2014 tap refresh"));
     } else {
-        const bool open = container_.read(shopHoursConfigProvider).isOpenAt(now);
-        const QString label = open ? QStringLiteral("In hours") : QStringLiteral("Out of hours");
+        const ShopHoursConfig hours = container_.read(shopHoursConfigProvider);
+        const bool open = hours.watchedAsOpenAt(now);
+        const QString label = !hours.isSet ? QStringLiteral("No opening hours set")
+            : open                         ? QStringLiteral("In hours")
+                                           : QStringLiteral("Out of hours");
         const QString every = formatInterval(
             open ? container_.read(salesMonitorIntervalProvider) : container_.read(salesMonitorOutOfHoursIntervalProvider));
         status_->setText(state.lastChecked
