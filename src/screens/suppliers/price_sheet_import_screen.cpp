@@ -345,6 +345,21 @@ PriceSheetImportScreen::PriceSheetImportScreen(
 
     QVBoxLayout* assignmentColumn = nullptr;
     std::tie(assignmentSection_, assignmentColumn) = importSection(QStringLiteral("Column Field Assignments"), page);
+    // The title and heading lines above the products, as a table's header rows.
+    auto* pdfHeaderLine = new QHBoxLayout;
+    pdfHeaderLine->addWidget(new QLabel(QStringLiteral("Header rows to skip:"), assignmentSection_));
+    pdfHeaderRows_ = new QComboBox(assignmentSection_);
+    pdfHeaderRows_->setObjectName(QStringLiteral("pdfHeaderRows"));
+    for (int rows = 0; rows <= 4; ++rows)
+        pdfHeaderRows_->addItem(QString::number(rows));
+    connect(pdfHeaderRows_, &QComboBox::activated, this, [this](int rows) {
+        headerRows_ = rows;
+        dropResult();
+        redraw();
+    });
+    pdfHeaderLine->addWidget(pdfHeaderRows_);
+    pdfHeaderLine->addStretch(1);
+    assignmentColumn->addLayout(pdfHeaderLine);
     assignmentSlot_ = importSlot(assignmentSection_);
     assignmentColumn->addWidget(assignmentSlot_);
     column->addWidget(assignmentSection_);
@@ -594,6 +609,7 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             sheetNames_ = read.table.sheets;
             chosenSheet_ = sheetNames_.isEmpty() ? std::nullopt : std::optional(sheetNames_.first());
             previewRows_ = previewRowsOf(read.table.rows);
+            takeHeaderColumns(read.table.rows);
             table_ = std::move(read.table);
             if (!mode_)
                 mode_ = Mode::structured;
@@ -633,6 +649,7 @@ QCoro::Task<> PriceSheetImportScreen::loadPastedText()
         pageTexts_.reset();
         previewRows_ = previewRowsOf(read.rows);
         releaseTable();
+        takeHeaderColumns(read.rows);
         table_ = std::move(read);
         mapAhead();
     } catch (...) {
@@ -683,6 +700,7 @@ QCoro::Task<> PriceSheetImportScreen::chooseSheet(QString sheet)
         if (!self)
             co_return;
         previewRows_ = previewRowsOf(read.rows);
+        takeHeaderColumns(read.rows);
         table_ = std::move(read);
         mapAhead();
     } catch (...) {
@@ -727,6 +745,22 @@ PriceSheetImportScreen::Replaced PriceSheetImportScreen::takeLoaded()
         replaced.rows = std::move(table_->rows);
     table_.reset();
     return replaced;
+}
+
+void PriceSheetImportScreen::takeHeaderColumns(const QList<QStringList>& rows)
+{
+    const bool picked = std::any_of(columns_.cbegin(), columns_.cend(), [](const std::optional<qint64>& c) { return c.has_value(); });
+    if (picked)
+        return;
+    QList<FieldLabel> labels;
+    for (const PriceSheetFieldLabel& field : priceSheetFieldLabels())
+        labels.append({field.key, field.label});
+    const std::optional<HeaderColumns> named = columnsFromHeaders(rows, labels);
+    if (!named)
+        return;
+    for (auto column = named->columns.cbegin(); column != named->columns.cend(); ++column)
+        setField(column.key(), column.value());
+    headerRows_ = named->headerRows;
 }
 
 void PriceSheetImportScreen::setField(const QString& key, std::optional<qint64> column)
@@ -1072,6 +1106,7 @@ void PriceSheetImportScreen::redraw()
     }
     const bool assigning = isPdf_ && strategy_ == PdfStrategy::columns && boundaries_;
     assignmentSection_->setVisible(assigning);
+    pdfHeaderRows_->setCurrentIndex(int(std::clamp<qint64>(headerRows_, 0, 4)));
     replaceInSlot(assignmentSlot_, assigning ? new ColumnFieldAssignmentEditor(*boundaries_, assignments_.value_or(QStringList()),
                                                    pdfSampleLine(pageTexts_.value_or(QStringList())),
                                                    [this](QStringList next) { assignments_ = std::move(next); redraw(); })
@@ -1087,7 +1122,7 @@ void PriceSheetImportScreen::redraw()
     actions_->setVisible(bytes_ && !busy_);
     const qsizetype products = result_ ? result_->products.size() : 0;
     import_->setVisible(products >= 1);
-    import_->setText(QStringLiteral("Import %1 products").arg(products));
+    import_->setText(QStringLiteral("Import ") + counted(products, QStringLiteral("product"), QStringLiteral("products")));
     if (shownResult_ != resultVersion_) {
         if (result_) {
             ParseResultPreview* shown = previewSkeleton();
