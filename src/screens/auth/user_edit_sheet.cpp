@@ -59,8 +59,6 @@ UserEditSheet::UserEditSheet(state::ProviderContainer& container, std::optional<
     const QString title = user_ ? QStringLiteral("Edit user") : QStringLiteral("Add user");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    // A note or error shown later grows the sheet rather than squeezing the fields.
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(ui::dialogTitle(title, this));
 
     name_ = new ui::FormField(QStringLiteral("Name"), ui::FormField::Echo::Normal, this);

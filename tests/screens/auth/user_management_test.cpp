@@ -10,7 +10,6 @@
 #include "screens/auth/user_management_screen.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
-#include "widgets/form_field.h"
 #include "widgets/busy_button.h"
 
 #include <QCheckBox>
@@ -260,11 +259,6 @@ TEST_F(UserManagement, TheLastActiveAdminCanBeNeitherDeactivatedNorDeleted)
         ASSERT_TRUE(processUntil([&] { return sheet && !sheet->saveButton()->isBusy(); }));
         EXPECT_FALSE(sheet->roleError()->isHidden());
         EXPECT_EQ(sheet->roleError()->text(), "The store needs at least one Admin: make another user Admin first.");
-        // The sheet grows for the error: the name field keeps its height.
-        ui::FormField* name = sheet->findChild<ui::FormField*>();
-        ASSERT_NE(name, nullptr);
-        EXPECT_TRUE(processUntil([&] { return name->height() >= name->sizeHint().height(); }))
-            << name->height() << " of " << name->sizeHint().height();
         EXPECT_TRUE(test::transientMessages(sheet).isEmpty());
         EXPECT_EQ(userNamed("ann")->roleId, adminId());
         sheet->reject();

@@ -20,6 +20,7 @@
 #include "screens/purchasing/invoice_import/price_review_section.h"
 #include "screens/purchasing/invoice_import/price_review_table.h"
 #include "screens/finance/invoices/invoice_detail_screen.h"
+#include "screens/finance/invoices/invoice_form_widgets.h"
 #include "screens/purchasing/invoice_import/record_invoice_offer.h"
 #include "screens/purchasing/invoice_import/review_dialogs.h"
 #include "screens/purchasing/invoice_import/rollback_area.h"
@@ -300,11 +301,11 @@ TEST_F(InvoiceReviewScreenTest, AnImportWithoutAFinanceInvoiceSaysSoAndOffersThe
     EXPECT_TRUE(offer->note()->text().startsWith("No finance invoice will be made"));
     EXPECT_FALSE(confirm->financeRow()->isVisibleTo(confirm));
     offer->recordButton()->click();
-    FinanceInvoiceDetailScreen* sheet = nullptr;
-    ASSERT_TRUE(processUntil([&] { return (sheet = screen->window()->findChild<FinanceInvoiceDetailScreen*>()) != nullptr; }));
+    payables::FinanceInvoiceDetailScreen* sheet = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (sheet = screen->window()->findChild<payables::FinanceInvoiceDetailScreen*>()) != nullptr; }));
     EXPECT_EQ(sheet->supplierId(), "s1");
     EXPECT_EQ(sheet->amountField()->text(), "264.00") << "3 cases at 60 and 4 singles at 21";
-    EXPECT_EQ(sheet->invoiceDateField()->date().date(), now.date());
+    EXPECT_EQ(sheet->invoiceDateField()->date()->date(), now.date());
     sheet->window()->close();
 
     session().update([&](InvoiceImportState& s) {
@@ -316,7 +317,7 @@ TEST_F(InvoiceReviewScreenTest, AnImportWithoutAFinanceInvoiceSaysSoAndOffersThe
     EXPECT_EQ(session().invoiceToRecord()->amount, 444) << "the file's own total first";
 
     InvoiceCommitPlan record;
-    record.deltas = {{"item", "loc", 6}};
+    record.deltas = {StockDelta{6, "item", "loc"}};
     record.priceChanges = {{"22.50", "20.00", "p1", "Gin", "v1"}};
     session().update([&](InvoiceImportState& s) {
         s.committed = true;
