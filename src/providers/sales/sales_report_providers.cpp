@@ -74,7 +74,9 @@ QCoro::Task<> TodayReportOrdersNotifier::readAgain()
         co_return;
     const QDateTime now = clock_();
     try {
-        PeriodOrders today = co_await readPeriodOrders(api, createdInRange({now.date(), now.date()}), now);
+        const QString window = createdInRange({now.date(), now.date()});
+        QCoro::Task<PeriodOrders> reading = readPeriodOrders(api, window, now);
+        PeriodOrders today = co_await std::move(reading);
         if (self && self->api_ == api)
             self->setState(std::move(today));
     } catch (...) {
@@ -88,7 +90,7 @@ const state::Provider<state::AsyncValue<PeriodOrders>> salesReportOrdersProvider
         const state::AsyncValue<PeriodOrders> held = ref.watch(periodOrdersProvider(range));
         const std::optional<PeriodOrders> today = ref.watch(todayReportOrdersProvider);
         const PeriodOrders* kept = held.isData() ? held.valueOrNull() : nullptr;
-        if (!kept || !today || today->fetchedAt <= kept->fetchedAt)
+        if (!kept || !today || today->fetchedAt < kept->fetchedAt)
             return held;
         const QDate day = today->fetchedAt.date();
         if (day < range.first || day > range.last)

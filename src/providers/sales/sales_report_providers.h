@@ -67,7 +67,8 @@ private:
 extern const state::NotifierProvider<TodayReportOrdersNotifier> todayReportOrdersProvider;
 
 // The orders the report is built from: those of the effective range, with today's as
-// read again since, when the range holds today (each order once, the later read's).
+// read again at or after them laid over them, when the range holds today (each order
+// once, the today read's).
 extern const state::Provider<state::AsyncValue<PeriodOrders>> salesReportOrdersProvider;
 
 // The range the user picked on the report; none (the accounting period's) at each start.
