@@ -35,7 +35,7 @@ struct ShopHoursConfig {
     // Open when the day is open and open ≤ minute of day < close.
     bool isOpenAt(const QDateTime& localTime) const;
     bool isNowInHours() const { return isOpenAt(QDateTime::currentDateTime()); }
-    // What watches for sales takes as open: the hours once set, else all the time (a new
+    // What the sales monitor polls as open: the hours once set, else all the time (a new
     // shop's hours are not yet its own).
     bool watchedAsOpenAt(const QDateTime& localTime) const { return !isSet || isOpenAt(localTime); }
 };

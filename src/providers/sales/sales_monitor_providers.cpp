@@ -125,7 +125,7 @@ void SalesMonitorNotifier::stop()
 
 QDateTime SalesMonitorNotifier::now() const { return container_->read(clockProvider)(); }
 
-bool SalesMonitorNotifier::inHours() const { return container_->read(shopHoursConfigProvider).watchedAsOpenAt(now()); }
+bool SalesMonitorNotifier::inHours() const { return container_->read(shopHoursConfigProvider).isOpenAt(now()); }
 
 QDateTime SalesMonitorNotifier::lookbackStart() const
 {
@@ -165,7 +165,8 @@ void SalesMonitorNotifier::scheduleNextPoll()
     pollTimer_->cancel();
     if (!enabled_)
         return;
-    const qint64 seconds = std::max(inHours() ? interval_ : outOfHoursInterval_, limits::kLeastPollSeconds);
+    const bool inHoursPolls = container_->read(shopHoursConfigProvider).watchedAsOpenAt(now());
+    const qint64 seconds = std::max(inHoursPolls ? interval_ : outOfHoursInterval_, limits::kLeastPollSeconds);
     const int generation = generation_;
     pollTimer_->start(std::chrono::seconds(seconds), [this, generation] {
         platform::startDetached(
