@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -31,6 +32,9 @@ TEST(WheelGuard, AWheelTurnChangesABoxOnlyWhileItHasTheFocus)
     qApp->installEventFilter(&guard);
     QWidget form;
     auto* column = new QVBoxLayout(&form);
+    // Where the user is typing: none of the boxes has the focus.
+    auto* note = new QLineEdit(&form);
+    column->addWidget(note);
     auto* location = new QComboBox(&form);
     location->addItems({"Bar", "Warehouse", "Shop"});
     auto* minutes = new QSpinBox(&form);
@@ -42,6 +46,8 @@ TEST(WheelGuard, AWheelTurnChangesABoxOnlyWhileItHasTheFocus)
     column->addWidget(day);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    note->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->hasFocus(); }));
 
     for (QWidget* box : {static_cast<QWidget*>(location), static_cast<QWidget*>(minutes), static_cast<QWidget*>(day)})
         turnWheelOver(box);
