@@ -9,6 +9,16 @@ QString receiptBlockedText(const QList<InvoiceLine>& lines, const QList<LineAllo
 {
     if (!hasInvalidAllocations(lines, allocations))
         return {};
+    // A line given rows by hand that hold no bottles: the places are there, the bottles not.
+    bool unseeded = false;
+    for (qsizetype i = 0; i < lines.size() && i < allocations.size(); ++i) {
+        if (allocations.at(i).isEmpty() && hasInvalidAllocations({lines.at(i)}, {allocations.at(i)}))
+            unseeded = true;
+    }
+    const QString noBottles = QStringLiteral("A line to receive has no bottles at any location. Enter its bottles, or "
+                                             "clear its receive tick to leave it out.");
+    if (!unseeded && locationsLoaded)
+        return noBottles;
     if (!locationsLoaded)
         return QStringLiteral("No Shopify locations are loaded, so there is nowhere to receive these bottles. Check "
                               "the Shopify connection in Settings, then pick the receipt mode again.");
@@ -20,8 +30,7 @@ QString receiptBlockedText(const QList<InvoiceLine>& lines, const QList<LineAllo
         return QStringLiteral("No shop location is set, so these bottles have nowhere to go. Mark a location as the "
                               "Shop in Settings \u2192 Stock, or choose \"Warehouse\" here and pick a location for "
                               "each line with \"+ Add location\".");
-    return QStringLiteral("A line to receive has no bottles at any location. Enter its bottles, or clear its "
-                          "receive tick to leave it out.");
+    return noBottles;
 }
 
 std::optional<QString> modeLocation(const AllocationPlaces& places, const QList<ShopifyLocation>& locations,

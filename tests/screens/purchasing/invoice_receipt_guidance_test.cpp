@@ -95,14 +95,15 @@ TEST_F(InvoiceReceiptGuidanceTest, AStepThatCannotSeedSaysWhyAndAddLocationKeeps
         << "the warehouse mode adds the location that is neither the shop nor the bar";
     EXPECT_TRUE(receipt->blockedText().isEmpty());
     EXPECT_TRUE(continueEnabled());
+    session().setAllocationQty(0, 0, 0);
+    EXPECT_FALSE(continueEnabled());
+    EXPECT_TRUE(receipt->blockedText().startsWith("A line to receive has no bottles at any location."))
+        << receipt->blockedText().toStdString();
+    session().setAllocationQty(0, 0, 12);
+    EXPECT_TRUE(continueEnabled());
     session().addAllocationRow(0);
     EXPECT_EQ(session().state().allocations.at(0), (LineAllocation{{"R", 12}, {"S", 0}}))
         << "then the first location left, in the store's order";
-
-    session().setAllocationQty(0, 0, 0);
-    session().setAllocationQty(0, 1, 0);
-    EXPECT_FALSE(continueEnabled());
-    EXPECT_TRUE(receipt->blockedText().startsWith("A line to receive has no bottles at any location."));
 }
 
 TEST_F(InvoiceReceiptGuidanceTest, TheShopModeWithoutAShopLocationSaysSo)
