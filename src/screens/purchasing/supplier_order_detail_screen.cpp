@@ -5,13 +5,12 @@
 #include "platform/error.h"
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
-#include "providers/accounts/staff_providers.h"
 #include "providers/branding_provider.h"
 #include "providers/device_providers.h"
-#include "providers/documents/email_provider.h"
 #include "providers/kernel_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/platform_providers.h"
+#include "providers/purchasing/supplier_order_email.h"
 #include "providers/purchasing/supplier_order_receiving.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/shell/tab_manager_provider.h"
@@ -19,7 +18,6 @@
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_settings.h"
 #include "screens/purchasing/order_status_pill.h"
-#include "services/documents/email_service.h"
 #include "services/online_store/shopify_exception.h"
 #include "utils/export_service/document_output.h"
 #include "utils/money_text.h"
@@ -457,27 +455,15 @@ void SupplierOrderDetailScreen::emailOrder(SupplierOrder order, Supplier supplie
     platform::startDetached(
         [](QPointer<SupplierOrderDetailScreen> self, state::ProviderContainer& container, SupplierOrder order,
             Supplier supplier, QString address) -> QCoro::Task<> {
-            const QString shopName = container.read(brandingProvider).shopName;
             std::optional<QString> failure;
             try {
-                const EmailService service = co_await resolveEmailServiceFor(container);
-                const QList<ReorderRow> rows = reorderRowsOf(order);
-                EmailRequest request;
                 // One e-mail for each time the order is marked sent: a retry sends no second.
-                request.emailId = QStringLiteral("supplier-order-") + order.id + u'-'
+                const QString emailId = QStringLiteral("supplier-order-") + order.id + u'-'
                     + QString::number(order.sentAt.value_or(order.createdAt).toSecsSinceEpoch());
                 const QByteArray pdf = co_await buildSupplierOrderPdf(order, supplier, orderSenderOf(container));
-                request.attachments.append(
-                    co_await service.prepareAttachment(pdf, request.emailId, supplierOrderPdfName(order, supplier)));
-                request.to = {address};
-                request.subject = supplierOrderEmailSubject(shopName);
-                request.bodyText = supplierOrderEmailBody(shopName, rows);
-                request.category = EmailCategory::supplierPo;
-                request.relatedType = QStringLiteral("supplier");
-                request.relatedId = supplier.id;
-                if (const std::optional<AppUser> user = container.read(currentAppUserProvider))
-                    request.requestedByName = user->name;
-                co_await service.enqueue(std::move(request));
+                QCoro::Task<> queueing = queueSupplierOrderEmail(container,
+                    SupplierOrderEmail{emailId, pdf, supplierOrderPdfName(order, supplier), address, reorderRowsOf(order), supplier.id});
+                co_await std::move(queueing);
             } catch (...) {
                 failure = errorMessage(std::current_exception());
             }
