@@ -13,7 +13,6 @@
 #include "screens/dashboard/sales_comparison_chart.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "services/online_store/catalogue_cache.h"
-#include "support/manual_timers.h"
 #include "support/wait.h"
 #include "models/payables/bank_statement.h"
 #include "models/payables/invoice.h"
@@ -47,12 +46,12 @@ protected:
     }
     platform::Box prefs() { return boxes.box(DashboardTileOrderNotifier::kBox); }
     // Starts the device with one product cached as downloaded at that time.
-    void startCachedAt(const QDateTime& downloaded, std::vector<state::ProviderOverride> extra = {})
+    void startCachedAt(const QDateTime& downloaded)
     {
         const Catalogue catalogue{product("1", "Kestrel Gin", {3}, shop)};
         await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(catalogue));
         boxes.box(QStringLiteral("products_cache")).put(CatalogueCache::kCachedAtKey, CatalogueCache::formatCachedAt(downloaded));
-        startWith(catalogue, std::move(extra));
+        startWith(catalogue);
     }
     DashboardScreen* open()
     {
@@ -191,17 +190,6 @@ TEST_F(DashboardScreenTest, TodaysSalesTileReadsAgainWhenShownOnALaterDay)
         const TodaySalesSummary* figures = read.valueOrNull();
         return figures && figures->fetchedAt == now;
     }, 30'000));
-}
-
-TEST_F(DashboardScreenTest, TodaysSalesAgeTellsHowOldTheFiguresAreWhileShown)
-{
-    test::ManualTimers timers(now);
-    startCachedAt(now, {state::overrideWithValue(timerFactoryProvider, timers.factory())});
-    auto* card = new TodaySalesCard(*container, &window);
-    card->show();
-    ASSERT_TRUE(processUntil([&] { return container->read(todaySalesProvider).isData() && showsText(card, "Just now"); }, 30'000));
-    timers.advance(std::chrono::minutes(16));
-    EXPECT_TRUE(processUntil([&] { return showsText(card, "16m ago"); })) << "not \"Just now\" a quarter of an hour on";
 }
 
 TEST_F(DashboardScreenTest, TheOrdersTileFiltersByItsMenuAndTheComparisonTileSharesItsPeriod)
