@@ -25,24 +25,23 @@ std::optional<CatalogueChange> changed(const Catalogue& products, QList<qsizetyp
     return result;
 }
 
-// The names the catalogue gives locations: that of the first level held at one, else
-// its id; each looked up once.
+// The names the catalogue gives locations: that of the first level held at one (its id
+// when that level has no name); none for a place no level of the catalogue is at, which
+// may be no location of the store's. Each looked up once.
 class CatalogueLocationNames {
 public:
     explicit CatalogueLocationNames(const Catalogue& products) : products_(products) {}
 
-    QString of(const QString& locationId)
+    std::optional<QString> of(const QString& locationId)
     {
         if (const auto known = names_.constFind(locationId); known != names_.cend())
             return *known;
-        QString name = locationId;
+        std::optional<QString> name;
         for (const ProductRecord& product : products_) {
             for (const ProductVariant& variant : product->variants) {
                 for (const InventoryLevel& level : variant.inventoryLevels) {
-                    if (level.locationId == locationId && !level.locationName.isEmpty()) {
-                        name = level.locationName;
-                        return *names_.insert(locationId, name);
-                    }
+                    if (level.locationId == locationId && (!name || name->isEmpty()))
+                        name = level.locationName.isEmpty() ? locationId : level.locationName;
                 }
             }
         }
@@ -51,7 +50,7 @@ public:
 
 private:
     const Catalogue& products_;
-    QHash<QString, QString> names_;
+    QHash<QString, std::optional<QString>> names_;
 };
 
 // The variant's level at the location; one the store has just made there, which the
@@ -62,7 +61,7 @@ InventoryLevel& heldLevelAt(ProductVariant& variant, const QString& locationId, 
         if (level.locationId == locationId)
             return level;
     }
-    variant.inventoryLevels.append({locationId, names.of(locationId), 0, 0});
+    variant.inventoryLevels.append({locationId, names.of(locationId).value_or(locationId), 0, 0});
     return variant.inventoryLevels.last();
 }
 
@@ -70,6 +69,13 @@ bool holdsLevelAt(const ProductVariant& variant, const QString& locationId)
 {
     return std::any_of(variant.inventoryLevels.cbegin(), variant.inventoryLevels.cend(),
         [&](const InventoryLevel& level) { return level.locationId == locationId; });
+}
+
+// Whether the variant has a level at the location, or may be given one: the catalogue
+// knows the place.
+bool canHoldLevelAt(const ProductVariant& variant, const QString& locationId, CatalogueLocationNames& names)
+{
+    return holdsLevelAt(variant, locationId) || names.of(locationId).has_value();
 }
 
 } // namespace
@@ -166,7 +172,8 @@ std::optional<CatalogueChange> updateStock(const Catalogue& products, const Cata
     return changed(products, index.productsWithItem(inventoryItemId), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         std::optional<ShopifyProduct> next;
         for (qsizetype v = 0; v < product.variants.size(); ++v) {
-            if (product.variants[v].inventoryItemId != inventoryItemId)
+            if (product.variants[v].inventoryItemId != inventoryItemId
+                || !canHoldLevelAt(product.variants[v], locationId, names))
                 continue;
             if (!next)
                 next = product;
@@ -203,7 +210,7 @@ std::optional<CatalogueChange> adjustVariantStock(
                 const qint64 units = place.value();
                 const bool held = holdsLevelAt(product.variants[v], place.key());
                 // Stock received at a new place makes its level; a sale never does.
-                if (units == 0 || (!held && units < 0))
+                if (units == 0 || (!held && (units < 0 || !names.of(place.key()))))
                     continue;
                 if (!next)
                     next = product;
@@ -243,7 +250,7 @@ std::optional<CatalogueChange> updateStockLevels(
                 const bool laterGiven = std::any_of(first, it, [&](qsizetype newer) {
                     return levels[newer].locationId == level.locationId;
                 });
-                if (laterGiven)
+                if (laterGiven || !canHoldLevelAt(product.variants[v], level.locationId, names))
                     continue;
                 if (!next)
                     next = product;
