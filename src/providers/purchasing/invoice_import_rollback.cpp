@@ -112,6 +112,30 @@ QStringList InvoiceImportRollback::confirmationLines(const InvoiceCommitPlan& re
     return lines;
 }
 
+QString InvoiceImportRollback::rollbackNote(const InvoiceCommitPlan& record)
+{
+    QStringList parts;
+    if (!record.allDeltas().isEmpty())
+        parts << QStringLiteral("reverses all inventory adjustments");
+    if (!record.priceChanges.isEmpty())
+        parts << QStringLiteral("restores original prices");
+    if (!record.done.createdProducts.isEmpty())
+        parts << QStringLiteral("deletes created draft products");
+    if (record.done.financeInvoiceId && record.done.financeInvoiceCreated)
+        parts << QStringLiteral("removes the finance invoice");
+    if (parts.isEmpty())
+        return {};
+    QString note = parts.takeFirst();
+    note[0] = note.at(0).toUpper();
+    if (!parts.isEmpty()) {
+        const QString last = parts.takeLast();
+        for (const QString& part : parts)
+            note += QStringLiteral(", ") + part;
+        note += (parts.isEmpty() ? QStringLiteral(" and ") : QStringLiteral(", and ")) + last;
+    }
+    return note + QLatin1Char('.');
+}
+
 std::optional<OperationEntry> InvoiceImportRollback::unfinished(const QString& commitId) const
 {
     const std::optional<OperationEntry> found = container_.read(operationJournalProvider)->find(kJournalKind, commitId);

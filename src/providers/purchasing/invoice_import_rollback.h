@@ -51,6 +51,11 @@ public:
     // The confirmation's lines: "• 2 inventory adjustments", "• 1 catalogue entry", …,
     // "• Finance invoice" for an invoice the import created.
     static QStringList confirmationLines(const InvoiceCommitPlan& record);
+    // The note under "Roll back this import", naming only what this record holds of the
+    // stock adjustments, the prices, the draft products and a finance invoice it created:
+    // "Reverses all inventory adjustments, restores original prices, deletes created
+    // draft products, and removes the finance invoice." for all four; empty for none.
+    static QString rollbackNote(const InvoiceCommitPlan& record);
 
     // The unfinished rollback of the commit on this device, if any.
     std::optional<OperationEntry> unfinished(const QString& commitId) const;

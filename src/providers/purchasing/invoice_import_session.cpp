@@ -17,6 +17,7 @@
 #include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/suppliers_settings.h"
 #include "utils/purchasing/invoice_linking.h"
+#include "utils/purchasing/invoice_new_products.h"
 #include "utils/purchasing/invoice_rows.h"
 #include "utils/suppliers/product_matcher.h"
 #include "providers/store_id_provider.h"
@@ -399,6 +400,25 @@ bool InvoiceImportSession::hasInvalidAllocations() const
     return ravelin::hasInvalidAllocations(state_.lines, state_.allocations);
 }
 
+std::optional<StockInvoice> InvoiceImportSession::invoiceToRecord() const
+{
+    const InvoiceImportState& s = state_;
+    const bool madeByCommit = s.committed ? s.commitRecord && s.commitRecord->done.financeInvoiceId : s.isPdf && s.fileBytes;
+    const std::optional<Supplier> held = supplier();
+    if (madeByCommit || s.lines.isEmpty() || !held)
+        return std::nullopt;
+    const NewProductsAsk ask{supplierId_, held->name, s.lines, {}, {}, s.extraction, s.invoiceTotal, false, roundMode(),
+        container_.read(clockProvider)()};
+    const StockInvoicePlan planned = stockInvoiceOf(ask, QString());
+    return StockInvoice{QString(), supplierId_, held->name, planned.invoiceNumber, planned.invoiceDate, planned.dueDate,
+        planned.amount, planned.amountFromLines ? std::optional(kAmountFromLinesNote) : std::nullopt};
+}
+
+QString InvoiceImportSession::receiptBlockedText() const
+{
+    return ravelin::receiptBlockedText(state_.lines, state_.allocations, allocationPlaces(), !locations().isEmpty());
+}
+
 void InvoiceImportSession::setReceiptMode(ReceiptMode mode)
 {
     container_.notifier(stockReceiptModeProvider).set(receiptModeName(mode));
@@ -482,7 +502,10 @@ void InvoiceImportSession::addAllocationRow(qsizetype line)
     if (line < 0 || line >= state_.allocations.size())
         return;
     LineAllocation rows = state_.allocations.at(line);
-    if (!ravelin::addAllocationRow(rows, locations(), state_.lines.at(line).totalBottlesReceived()))
+    const QList<ShopifyLocation> loaded = locations();
+    const std::optional<QString> preferred
+        = modeLocation(allocationPlaces(), loaded, container_.read(locationRolesProvider));
+    if (!ravelin::addAllocationRow(rows, loaded, state_.lines.at(line).totalBottlesReceived(), preferred))
         return;
     update([&](InvoiceImportState& s) { s.allocations[line] = rows; });
 }

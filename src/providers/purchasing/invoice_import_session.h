@@ -6,9 +6,11 @@
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "models/suppliers/supplier.h"
 #include "providers/purchasing/invoice_import_state.h"
+#include "providers/suppliers/supplier_payables.h"
 #include "state/subscription.h"
 #include "utils/purchasing/compliance_offers.h"
 #include "utils/purchasing/invoice_rows.h"
+#include "utils/purchasing/receipt_guidance.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -94,6 +96,8 @@ public:
     // Seeds one line again after its quantity is confirmed: split gives the shop 0.
     void reseedLineAllocation(qsizetype line);
     bool hasInvalidAllocations() const;
+    // Why Continue is held on this step and what to do, or nothing.
+    QString receiptBlockedText() const;
     // Stores the mode as the store's preference and seeds every line again.
     void setReceiptMode(ReceiptMode mode);
     void setSplitFill(SplitFill fill);
@@ -164,6 +168,11 @@ public:
     QList<SupplierOrder> offeredOrders() const;
     void setPoMode(PoMode mode);
     void selectPurchaseOrder(const QString& orderId);
+
+    // The invoice to record by hand in the register, filled from the import, while the
+    // import makes no finance invoice of its own: not read from a PDF it keeps, or
+    // committed without one. None without lines or a supplier.
+    std::optional<StockInvoice> invoiceToRecord() const;
 
     // Lines needing action: the add-to-catalogue tick of a product name, saved at once.
     void setAddToCatalogue(const QString& productName, bool add);

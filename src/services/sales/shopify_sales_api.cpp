@@ -154,11 +154,24 @@ QCoro::Task<> forEachOrder(ShopifyClient& client, PageCall call, QString documen
 }
 
 // Each window's orders in turn.
+QCoro::Task<> forEachOrderInWindows(ShopifyClient& client, PageCall call, QString document, int first,
+    QStringList windows, OrderVisit visit, PageEnd pageEnd = {})
+{
+    for (const QString& window : windows)
+        co_await forEachOrder(client, call, document, first, window, visit, pageEnd);
+}
+
 QCoro::Task<> forEachOrderInRange(ShopifyClient& client, PageCall call, QString document, int first, QDate start,
     QDate end, OrderVisit visit, PageEnd pageEnd = {})
 {
-    for (const QString& window : ShopifySalesApi::salesWindows(start, end))
-        co_await forEachOrder(client, call, document, first, window, visit, pageEnd);
+    co_await forEachOrderInWindows(
+        client, call, document, first, ShopifySalesApi::salesWindows(start, end), std::move(visit), std::move(pageEnd));
+}
+
+// The one window of the orders created from the moment on.
+QStringList windowSince(const QDateTime& since)
+{
+    return {QStringLiteral("created_at:>=") + since.toUTC().toString(Qt::ISODate)};
 }
 
 QDateTime createdAtOf(const QJsonObject& order)
@@ -322,12 +335,22 @@ const QString& ShopifySalesApi::storeUrl() const { return client_->storeUrl(); }
 
 QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesByDate(QDate start, QDate end)
 {
+    co_return co_await dailySalesIn(salesWindows(start, end));
+}
+
+QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesSince(QDateTime since)
+{
+    co_return co_await dailySalesIn(windowSince(since));
+}
+
+QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::dailySalesIn(QStringList windows)
+{
     QMap<QDateTime, qint64> totals;
     const OrderVisit visit = [&totals](const QJsonObject& order) {
         qint64& day = totals[localDayOf(order)];
         day = pence::add(day, revenueOf(order));
     };
-    co_await forEachOrderInRange(*client_, PageCall::rawThenBudgetWait, salesDocument(), kSalesPerPage, start, end, visit);
+    co_await forEachOrderInWindows(*client_, PageCall::rawThenBudgetWait, salesDocument(), kSalesPerPage, windows, visit);
     QMap<QDateTime, double> days;
     for (auto day = totals.cbegin(); day != totals.cend(); ++day)
         days.insert(days.cend(), day.key(), pounds(day.value()));
@@ -336,6 +359,17 @@ QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesByDate(QDat
 
 QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySalesByChannel(
     QDate start, QDate end, CostLookup cost)
+{
+    co_return co_await channelSalesIn(salesWindows(start, end), std::move(cost));
+}
+
+QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySalesByChannelSince(
+    QDateTime since, CostLookup cost)
+{
+    co_return co_await channelSalesIn(windowSince(since), std::move(cost));
+}
+
+QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::channelSalesIn(QStringList windows, CostLookup cost)
 {
     QMap<QDateTime, DailyChannelTally> tallies;
     LongOrders longOrders;
@@ -347,8 +381,8 @@ QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySales
     };
     ShopifyClient& client = *client_;
     const PageEnd pageEnd = [&client, &tallies, &longOrders, &cost] { return longOrders.addAll(client, tallies, cost); };
-    co_await forEachOrderInRange(
-        client, PageCall::retriedThenBudgetWait, channelDocument(), kChannelOrdersPerPage, start, end, visit, pageEnd);
+    co_await forEachOrderInWindows(
+        client, PageCall::retriedThenBudgetWait, channelDocument(), kChannelOrdersPerPage, windows, visit, pageEnd);
     QMap<QDateTime, DailyChannelSales> days;
     for (auto day = tallies.cbegin(); day != tallies.cend(); ++day)
         days.insert(days.cend(), day.key(), day.value().sales());

@@ -38,6 +38,10 @@ public:
     // Each order's first 50 lines are costed; a day's cost of goods is rounded once, to
     // the penny. An order of more than 10 lines has the rest read by a query of its own.
     QCoro::Task<QMap<QDateTime, DailyChannelSales>> fetchDailySalesByChannel(QDate start, QDate end, CostLookup cost);
+    // The same two of the orders created from the moment on, in one window (not whole
+    // months): the days from the moment's local day, complete when it is a local midnight.
+    QCoro::Task<QMap<QDateTime, double>> fetchDailySalesSince(QDateTime since);
+    QCoro::Task<QMap<QDateTime, DailyChannelSales>> fetchDailySalesByChannelSince(QDateTime since, CostLookup cost);
     // Orders whose total is not 0, in window order and oldest first within a window.
     QCoro::Task<QList<HourlySale>> fetchSalesForHourly(QDate start, QDate end);
     // Units of each variant on paid orders created after the moment.
@@ -52,6 +56,9 @@ public:
     static QDateTime windowsStart(QDate start);
 
 private:
+    QCoro::Task<QMap<QDateTime, double>> dailySalesIn(QStringList windows);
+    QCoro::Task<QMap<QDateTime, DailyChannelSales>> channelSalesIn(QStringList windows, CostLookup cost);
+
     std::shared_ptr<ShopifyClient> client_;
 };
 

@@ -160,8 +160,13 @@ std::optional<StockInvoicePlan> planStockInvoice(const NewProductsAsk& ask, cons
 {
     if (!ask.hasPdf)
         return std::nullopt;
+    return stockInvoiceOf(ask, newId());
+}
+
+StockInvoicePlan stockInvoiceOf(const NewProductsAsk& ask, QString id)
+{
     StockInvoicePlan invoice;
-    invoice.id = newId();
+    invoice.id = std::move(id);
     const std::optional<InvoiceExtractResult>& read = ask.extraction;
     invoice.invoiceDate = read && read->invoiceDate ? QDateTime(*read->invoiceDate, QTime(0, 0)) : ask.now;
     if (read) {

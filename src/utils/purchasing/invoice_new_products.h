@@ -140,6 +140,9 @@ PayablesAmountCheck checkPayablesAmount(double amount, const QList<InvoiceLine>&
 
 // The payables invoice, of payablesAmountOf; none without a PDF.
 std::optional<StockInvoicePlan> planStockInvoice(const NewProductsAsk& ask, const std::function<QString()>& newId);
+// The same invoice under the id given, whatever the file was read from: what an import
+// without a PDF offers to record by hand.
+StockInvoicePlan stockInvoiceOf(const NewProductsAsk& ask, QString id);
 
 // "Creating 2 new Shopify draft products…".
 QString creatingDraftsStatus(qsizetype count);

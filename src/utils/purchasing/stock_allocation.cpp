@@ -168,13 +168,17 @@ std::optional<qsizetype> autoBalanceSplit(LineAllocation& rows, qsizetype edited
     return other;
 }
 
-bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total)
+bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total,
+    const std::optional<QString>& preferred)
 {
     QSet<QString> used;
     for (const LocationAlloc& row : rows)
         used.insert(row.locationId);
-    const auto free = std::find_if(
-        locations.cbegin(), locations.cend(), [&used](const ShopifyLocation& l) { return !used.contains(l.id); });
+    auto free = std::find_if(locations.cbegin(), locations.cend(),
+        [&](const ShopifyLocation& l) { return preferred && l.id == *preferred && !used.contains(l.id); });
+    if (free == locations.cend())
+        free = std::find_if(
+            locations.cbegin(), locations.cend(), [&used](const ShopifyLocation& l) { return !used.contains(l.id); });
     if (free == locations.cend())
         return false;
     rows.append({free->id, std::clamp(total - allocRowsSum(rows), qint64(0), kMaxAllocationQty)});

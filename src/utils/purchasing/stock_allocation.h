@@ -104,9 +104,11 @@ bool hasInvalidAllocations(const QList<InvoiceLine>& lines, const QList<LineAllo
 // With exactly two rows, the other row takes the rest of T (held to 0..T); gives the
 // position of the row changed, or none.
 std::optional<qsizetype> autoBalanceSplit(LineAllocation& rows, qsizetype edited, qint64 value, qint64 total);
-// Appends a row at the first location the line does not use, with the bottles still
+// Appends a row at the preferred location when it is loaded and the line does not use
+// it, else at the first location the line does not use, with the bottles still
 // unallocated (held to 0..kMaxAllocationQty); false when every location is used.
-bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total);
+bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total,
+    const std::optional<QString>& preferred = std::nullopt);
 // The locations a row may pick: its own and those no other row of the line uses, in
 // the store's order.
 QList<ShopifyLocation> allocationChoices(

@@ -393,9 +393,14 @@ PriceSheetParseResult parsePdfColumns(
         fields.append(fieldOf(t.columnFields->at(k)));
 
     RowReader reader(priceListId, supplierId, RowReader::Prices::caseOnly);
+    qint64 headerLeft = std::max<qint64>(t.headerRows, 0);
     forEachLine(pageTexts, [&](QStringView line) {
         if (line.trimmed().isEmpty())
             return;
+        if (headerLeft > 0) {
+            --headerLeft;
+            return;
+        }
         RowTexts row;
         for (qsizetype k = 0; k < columns; ++k) {
             if (!fields[k])

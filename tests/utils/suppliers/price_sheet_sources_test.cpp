@@ -184,6 +184,7 @@ TEST(PriceSheetSources, TheImportsClosingWords)
     EXPECT_EQ(archiveCandidatesTitle(1), "Archive 1 missing product?");
     EXPECT_EQ(priceSheetImportSummary(120, 2, 1, 3), "120 products imported, 2 rows skipped \u00b7 1 price change logged \u00b7 3 archived");
     EXPECT_EQ(priceSheetImportSummary(5, 0, 2, 0), "5 products imported \u00b7 2 price changes logged");
+    EXPECT_EQ(priceSheetImportSummary(1, 1, 0, 0), "1 product imported, 1 row skipped");
     const QDate day(2026, 12, 20);
     EXPECT_EQ(newPriceListLabel(true, kPastedPriceListName, day), "Pasted import 2026-12-20");
     EXPECT_EQ(newPriceListLabel(false, QStringLiteral("march.xlsx"), day), "march.xlsx");

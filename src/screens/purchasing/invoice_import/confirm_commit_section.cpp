@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "providers/purchasing/invoice_import_session.h"
 #include "screens/purchasing/invoice_import/invoice_view_sheet.h"
+#include "screens/purchasing/invoice_import/record_invoice_offer.h"
 #include "screens/purchasing/invoice_import/rollback_area.h"
 #include "utils/money_text.h"
 #include "utils/purchasing/import_report_rows.h"
@@ -131,6 +132,8 @@ ConfirmCommitSection::ConfirmCommitSection(InvoiceImportSession& session, QWidge
     payablesWarning_->setStyleSheet(QStringLiteral("color: #E65100;"));
     finance->addWidget(payablesWarning_);
     before->addWidget(finance_);
+    recordBefore_ = new RecordInvoiceOffer(session_, false, before_);
+    before->addWidget(recordBefore_);
     error_ = ui::plainLabel(QString(), before_);
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: #C62828;"));
@@ -188,6 +191,8 @@ ConfirmCommitSection::ConfirmCommitSection(InvoiceImportSession& session, QWidge
     done->addLayout(report_);
     rollback_ = new RollbackArea(session_, done_);
     done->addWidget(rollback_);
+    recordAfter_ = new RecordInvoiceOffer(session_, true, done_);
+    done->addWidget(recordAfter_);
     auto* close = new QPushButton(QStringLiteral("Close"), done_);
     connect(close, &QPushButton::clicked, this, &ConfirmCommitSection::closeRequested);
     auto* closeRow = new QHBoxLayout;
@@ -217,6 +222,8 @@ void ConfirmCommitSection::refresh()
     const InvoiceImportState& s = session_.state();
     before_->setVisible(!s.committed);
     done_->setVisible(s.committed);
+    recordBefore_->refresh();
+    recordAfter_->refresh();
     if (s.committed) {
         summary_->setText(s.commitStatus.value_or(QStringLiteral("Done.")));
         const NewProductsDone none;

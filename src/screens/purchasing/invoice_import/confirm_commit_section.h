@@ -22,6 +22,7 @@ class ProgressRing;
 
 namespace ravelin::purchasing {
 
+class RecordInvoiceOffer;
 class RollbackArea;
 
 // The "Confirm & Commit" step. Before the commit: the plan line, the invoice total, for
@@ -51,6 +52,9 @@ public:
     QLabel* newProductsLine() const { return newProducts_; }
     QPushButton* viewInvoiceButton() const { return viewInvoice_; }
     RollbackArea* rollbackArea() const { return rollback_; }
+    // What says that no finance invoice is made, before and after the commit.
+    RecordInvoiceOffer* recordOffer() const { return recordBefore_; }
+    RecordInvoiceOffer* recordOfferAfter() const { return recordAfter_; }
     // Every row of the import report, in order.
     QStringList reportRows() const;
     void setLayoutChoice(LayoutChoice choice) { layoutChoice_ = std::move(choice); }
@@ -70,6 +74,8 @@ private:
     QLabel* newProducts_ = nullptr;
     QPushButton* viewInvoice_ = nullptr;
     RollbackArea* rollback_ = nullptr;
+    RecordInvoiceOffer* recordBefore_ = nullptr;
+    RecordInvoiceOffer* recordAfter_ = nullptr;
     QWidget* before_ = nullptr;
     QLabel* plan_ = nullptr;
     QLabel* total_ = nullptr;

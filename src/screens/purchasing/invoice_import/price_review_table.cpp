@@ -41,7 +41,7 @@ PriceReviewModel::Row reviewRowOf(const InvoiceLine& line, qsizetype position, p
     row.costChanged = line.hasPriceChange();
     row.delta = reviewDeltaText(line);
     row.oldSell = reviewPounds(line.currentSellPrice);
-    const std::optional<double> proposed = reviewProposedSell(line);
+    const std::optional<double> proposed = reviewProposedSell(line, mode);
     row.proposed = reviewPounds(proposed);
     row.sellOverridden = line.overrideSellPrice.has_value();
     row.chips = sellChips(line, mode);
