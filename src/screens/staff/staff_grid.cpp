@@ -4,6 +4,7 @@
 #include "widgets/progress_ring.h"
 
 #include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -16,8 +17,14 @@ QWidget* centredPage(QWidget* content, QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
+    // Centred by stretches rather than by the layout's alignment: an aligned widget gets
+    // no height for its width, so a wrapped text would show only its first line.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(content);
+    row->addStretch(1);
     column->addStretch(1);
-    column->addWidget(content, 0, Qt::AlignHCenter);
+    column->addLayout(row);
     column->addStretch(1);
     return page;
 }

@@ -20,6 +20,7 @@
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -82,7 +83,12 @@ StaffHolidayScreen::StaffHolidayScreen(state::ProviderContainer& container, QWid
         empty_);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setMaximumWidth(520);
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+    // Centred by stretches: an aligned widget gets no height for its width.
+    auto* emptyRow = new QHBoxLayout;
+    emptyRow->addStretch(1);
+    emptyRow->addWidget(emptyText);
+    emptyRow->addStretch(1);
+    emptyColumn->addLayout(emptyRow);
     emptyColumn->addStretch(1);
     layout->addWidget(empty_, 1);
 

@@ -1,5 +1,6 @@
 #include "screens/finance/payroll/payroll_run_sheet.h"
 
+#include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "platform/ids.h"
 #include "providers/accounting_config_provider.h"
@@ -109,7 +110,7 @@ void PayrollRunSheet::build(const std::optional<PayrollRun>& run)
     if (existing_) {
         delete_ = new QToolButton(this);
         delete_->setObjectName(QStringLiteral("deleteRun"));
-        delete_->setText(QStringLiteral("🗑"));
+        delete_->setIcon(ui::materialIcon(QStringLiteral("delete"), design::errorColour(palette())));
         delete_->setToolTip(QStringLiteral("Delete"));
         connect(delete_, &QToolButton::clicked, this, &PayrollRunSheet::confirmDelete);
         bar->addWidget(delete_);
