@@ -216,7 +216,9 @@ TEST_P(StockTakeRepositoryTest, TheItemWatchShowsALaterSmallChangeOnlyAfterTheLa
             gate.acquire();
         });
     }
-    started.acquire(threads);
+    // Waited for on the event loop: work of the watch still on the pool may need this
+    // thread before it frees its pool thread.
+    ASSERT_TRUE(processUntil([&] { return started.available() >= threads; }, 60'000));
     const QString itemPaths = "stock_takes/" + s.id + "/items/";
     platform::WriteBatch renaming;
     for (int n = 1; n <= count; ++n) {
