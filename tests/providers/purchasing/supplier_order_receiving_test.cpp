@@ -167,6 +167,20 @@ TEST_F(OrderReceiving, ALostAnswerIsSentAgainUnderTheSameKeyAndAddsOnce)
     EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::received);
 }
 
+TEST_F(OrderReceiving, ASendThatNeverReachedTheStoreIsMadeReadyAgainAfterASaleInsteadOfStickingForGood)
+{
+    const SupplierOrder order = putSent();
+    // The first send is lost on its way: nothing was added, and the outcome is unknown.
+    devices->shop().inject({.kind = Fault::Kind::Drop, .match = QStringLiteral("MoveInventory")});
+    EXPECT_FALSE(failureOf(0, order.id).isEmpty());
+    EXPECT_EQ(available(gin), 4);
+    // A bottle is sold: the kept change's compare quantity no longer matches.
+    devices->shop().stock(itemOf(gin), location, 3);
+    EXPECT_EQ(failureOf(0, order.id), QString());
+    EXPECT_EQ(available(gin), 21);
+    EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::received);
+}
+
 TEST_F(OrderReceiving, AStatusWriteFailingAfterTheStockLeavesTheStatusAloneToWrite)
 {
     const SupplierOrder order = putSent();
