@@ -149,7 +149,12 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
         if (shared) {
             // Taken on every try: a retry whose claim another device took over is refused.
             WorkClaims claims(container);
+            const bool claimedBefore = claimKeyOf(entry).has_value();
             const ClaimTaken taken = co_await claims.take(barMoveWork(plan), claimOperationOf(entry));
+            // A new move started within the same instant as a finished one names the same
+            // operation: the claim it finds completed is that move's, and the sale is moved.
+            if (!claimedBefore && taken.claim.state == WorkClaim::State::completed)
+                throw WorkClaimRefused(kBarMoveTakenElsewhere, WorkClaimRefused::Reason::completed, taken.claim);
             claimed = true;
             recordClaim(entry, taken);
             co_await journal->write(entry);
