@@ -110,17 +110,18 @@ void leaveStockTo(InvoiceCommitPlan& plan, const QString& why)
     plan.stockLeftTo = QStringLiteral("Stock not received: ") + why;
 }
 
-void applyCatalogueChanges(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
+// The catalogue rows' new prices, strengths and pack sizes (a pack below 1 is no
+// change), written in one batch: the task completes when the store holds them.
+QCoro::Task<> applyCatalogueChanges(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
 {
-    SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
+    QList<QPair<QString, SupplierProduct::Changes>> changes;
     for (const CatalogueRowChange& change : plan.catalogue) {
-        if (change.price)
-            catalogue.updatePrice(change.rowId, *change.price);
-        if (change.abv)
-            catalogue.updateAbv(change.rowId, *change.abv);
-        if (change.packSize)
-            catalogue.updatePackSize(change.rowId, *change.packSize);
+        SupplierProduct::Changes row{.price = change.price, .abv = change.abv};
+        if (change.packSize && *change.packSize > 0)
+            row.packSize = change.packSize;
+        changes.append({change.rowId, row});
     }
+    return container.notifier(supplierCatalogueProvider).changeRows(std::move(changes));
 }
 
 void countTemplateUse(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
@@ -203,7 +204,11 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
         journal->note(entry);
         tell(QStringLiteral("Updating catalogue prices\u2026"));
         if (!stepDone(entry, kCatalogueStep)) {
-            applyCatalogueChanges(container, plan);
+            // Setting a row's figures is the same twice: a step whose answer was lost is
+            // written again.
+            setCommitStep(entry, kCatalogueStep, CommitOutcome::unknown, {}, clock());
+            co_await journal->write(entry);
+            co_await applyCatalogueChanges(container, plan);
             setCommitStep(entry, kCatalogueStep, CommitOutcome::done, {}, clock());
             journal->note(entry);
         }

@@ -215,6 +215,7 @@ InvoiceCommitPlan InvoiceImportSession::commitPlanFor(const Supplier& supplier, 
     ask.addToCatalogue = state_.addToCatalogue;
     ask.extraction = state_.extraction;
     ask.invoiceTotal = state_.invoiceTotal;
+    ask.payablesAmount = state_.payablesAmount;
     ask.hint = state_.hint;
     // Ids made from the invoice: the same plan on another device names the same records.
     const std::function<QString()> ids =

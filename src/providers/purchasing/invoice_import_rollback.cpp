@@ -134,6 +134,13 @@ QCoro::Task<InvoiceRollbackResult> InvoiceImportRollback::run(InvoiceCommitPlan 
                                        QStringLiteral("Invoice import rollback for ") + asked.supplierName, clock(), clock(),
                                        asked.toJson()};
     const InvoiceCommitPlan record = InvoiceCommitPlan::fromJson(entry.inputs);
+    // Stock, prices and draft products are reversed in the online store: without it a
+    // rollback would remove the records and leave those, so it is not begun.
+    const bool onlineWorkLeft = (!record.allDeltas().isEmpty() && !rollbackStepDone(entry, kRollbackStockStep))
+        || (!record.priceChanges.isEmpty() && !rollbackStepDone(entry, kRollbackPriceStep))
+        || (!record.done.createdProducts.isEmpty() && !rollbackStepDone(entry, kRollbackProductsStep));
+    if (!connected && onlineWorkLeft)
+        throw Error(kRollbackNotConnectedMessage);
     const auto tell = [&progress](const QString& status) {
         if (progress)
             progress(status);

@@ -39,6 +39,11 @@ struct InvoiceRollbackResult {
 class InvoiceImportRollback {
 public:
     static inline const QString kJournalKind = QStringLiteral("invoiceImportRollback");
+    // Why a rollback that still has stock, prices or draft products to reverse is not
+    // begun without the online store's connection.
+    static inline const QString kRollbackNotConnectedMessage = QStringLiteral(
+        "Not connected to Shopify: this import's stock, prices and draft products can only be reversed there. Nothing "
+        "was rolled back — connect the store in Settings and roll back again.");
     using Progress = std::function<void(const QString& status)>;
 
     explicit InvoiceImportRollback(state::ProviderContainer& container) : container_(container) {}

@@ -26,6 +26,7 @@
 #include "state/provider_container.h"
 #include "utils/export_service/file_read_limits.h"
 #include "utils/export_service/xlsx_reader.h"
+#include "utils/imported_money.h"
 #include "utils/purchasing/invoice_intake.h"
 
 #include <QFileInfo>
@@ -424,6 +425,22 @@ bool InvoiceImportSession::confirmQty(qsizetype position, const QString& text)
     return true;
 }
 
+bool InvoiceImportSession::setPayablesAmount(const QString& text)
+{
+    const imported_money::Reading read = imported_money::read(text);
+    std::optional<double> amount;
+    if (read.amount) {
+        const std::optional<qint64> pence = imported_money::penceOf(*read.amount);
+        if (!pence)
+            return false;
+        amount = double(*pence) / 100;
+    } else if (read.isRefused()) {
+        return false;
+    }
+    update([&amount](InvoiceImportState& s) { s.payablesAmount = amount; });
+    return true;
+}
+
 void InvoiceImportSession::setReceiveStock(qsizetype position, bool receive)
 {
     if (position < 0 || position >= state_.lines.size())
@@ -760,6 +777,7 @@ QCoro::Task<std::optional<QString>> InvoiceImportSession::runLlmExtraction()
         }
         update([&result](InvoiceImportState& s) {
             s.extraction = result;
+            s.payablesAmount.reset();
             if (result.totalGross)
                 s.invoiceTotal = result.totalGross;
         });
@@ -792,10 +810,15 @@ QCoro::Task<> InvoiceImportSession::runPdfLlmParse(InvoiceExtractResult result)
     const SupplierParsingTemplate t = extractionTemplate(supplierId_,
         invoiceTemplateSuccessCount(container_.read(parsingTemplatesProvider), supplierId_),
         container_.read(clockProvider)());
-    auto reading = [lines = result.lines, t](const QList<SupplierProduct>& rows, const QHash<QString, double>& prices,
+    // The reading's own total, which a line's quantity must not be far beyond.
+    std::optional<double> total = result.totalGross;
+    if (!total && result.totalNet && result.totalVat)
+        total = *result.totalNet + *result.totalVat;
+    auto reading = [lines = result.lines, t, total](const QList<SupplierProduct>& rows, const QHash<QString, double>& prices,
                        const InvoiceRowsOptions& given) {
         InvoiceRowsOptions options = given;
         options.unitOfIssueByRow = extractionUnitsOfIssue(lines);
+        options.invoiceTotal = total;
         return parseInvoiceRows(rows, extractionRows(lines), t, prices, options);
     };
     QCoro::Task<std::optional<InvoiceParseResult>> parsing = parseOffThread(std::move(reading));

@@ -101,6 +101,10 @@ public:
     // saves the draft at once; false, changing nothing, when it is no whole number of
     // at least 0.
     bool confirmQty(qsizetype line, const QString& text);
+    // The payables invoice's amount as typed on the Confirm step ("1,656.00", "165.60");
+    // false, changing nothing, when it is no amount of whole pence. An empty text goes
+    // back to the amount as read.
+    bool setPayablesAmount(const QString& text);
 
     // The allocation rows of a line. Each is held to 0..kMaxAllocationQty; with two
     // rows the other follows. Only the receive tick saves the draft (debounced).

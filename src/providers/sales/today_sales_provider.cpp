@@ -15,7 +15,7 @@ QCoro::Task<TodaySalesSummary> TodaySalesNotifier::fetch(std::shared_ptr<Shopify
 {
     if (!api)
         co_return summariseTodaysSales({}, clock());
-    const QList<ShopifyOrder> orders = co_await api->getTodaysSalesOrders();
+    const QList<ShopifyOrder> orders = co_await api->getTodaysSalesOrders(clock().toLocalTime().date());
     co_return summariseTodaysSales(orders, clock());
 }
 

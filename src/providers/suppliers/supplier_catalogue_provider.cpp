@@ -476,16 +476,26 @@ QCoro::Task<> SupplierCatalogueNotifier::writeThenMirror(QCoro::Task<> write, QS
         self->mirrorMappings(mirrored);
 }
 
-void SupplierCatalogueNotifier::updatePrice(const QString& id, double price) { replaceRow(id, {.price = price}); }
 
-void SupplierCatalogueNotifier::updateAbv(const QString& id, double abv) { replaceRow(id, {.abv = abv}); }
-
-void SupplierCatalogueNotifier::updatePackSize(const QString& id, qint64 packSize)
+QCoro::Task<> SupplierCatalogueNotifier::changeRows(QList<QPair<QString, SupplierProduct::Changes>> changes)
 {
-    const qsizetype at = indexOf(id);
-    if (packSize <= 0 || at < 0 || state()[at].packSize == packSize)
-        return;
-    replaceRow(id, {.packSize = packSize});
+    for (const auto& [id, change] : changes) {
+        if (indexOf(id) < 0)
+            throw NoSuchCatalogueRow(id);
+    }
+    QStringList order;
+    QHash<QString, SupplierProduct> changed;
+    for (const auto& [id, change] : changes) {
+        if (!changed.contains(id))
+            order.append(id);
+        changed.insert(id, changeRow(id, change));
+    }
+    Rows rows;
+    for (const QString& id : order)
+        rows.append(changed.value(id));
+    if (rows.isEmpty())
+        return done();
+    return batchUpsert(std::move(rows));
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::saveMapping(const QString& id, const QString& productId, const QString& variantId)

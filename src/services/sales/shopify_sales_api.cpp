@@ -291,16 +291,29 @@ bool hasMoreLines(const QJsonObject& order)
         .toBool();
 }
 
-QString searchDay(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+// A moment as the order search writes it: UTC to the second.
+QString searchMoment(const QDateTime& moment)
+{
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+}
 
 } // namespace
+
+QDateTime ShopifySalesApi::windowsStart(QDate start)
+{
+    return QDateTime(QDate(start.year(), start.month(), 1), QTime(0, 0));
+}
 
 QStringList ShopifySalesApi::salesWindows(QDate start, QDate end)
 {
     QStringList windows;
     for (QDate first(start.year(), start.month(), 1); first.isValid() && first <= end; first = first.addMonths(1)) {
         const QDate last = std::min(QDate(first.year(), first.month(), first.daysInMonth()), end);
-        windows.append(QStringLiteral("created_at:>=%1T00:00:00Z created_at:<=%2T23:59:59Z").arg(searchDay(first), searchDay(last)));
+        // Local midnights, so that a window holds whole local days in summer time too,
+        // and the last second before the next local day.
+        const QDateTime from(first, QTime(0, 0));
+        const QDateTime to = QDateTime(last.addDays(1), QTime(0, 0)).addSecs(-1);
+        windows.append(QStringLiteral("created_at:>=%1 created_at:<=%2").arg(searchMoment(from), searchMoment(to)));
     }
     return windows;
 }

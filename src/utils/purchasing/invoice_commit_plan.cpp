@@ -312,10 +312,14 @@ InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<Sup
     }
     if (ask.isPdf) {
         const NewProductsAsk late{ask.supplierId, ask.supplierName, ask.lines, ask.allocations, ask.addToCatalogue,
-            ask.extraction, ask.invoiceTotal, ask.hasPdfBytes, ask.roundMode, ask.now};
+            ask.extraction, ask.invoiceTotal, ask.hasPdfBytes, ask.roundMode, ask.now, ask.payablesAmount};
         plan.fromPdf = true;
         plan.drafts = planNewProducts(late, rows, newId);
         plan.invoice = planStockInvoice(late, newId);
+        if (plan.invoice) {
+            if (const PayablesAmountCheck check = checkPayablesAmount(plan.invoice->amount, ask.lines); check.refused)
+                throw Error(check.warning);
+        }
         if (ask.hint && !ask.hint->trimmed().isEmpty())
             plan.hint = ask.hint->trimmed();
     }

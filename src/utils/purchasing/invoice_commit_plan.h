@@ -129,6 +129,8 @@ struct InvoiceCommitAsk {
     QMap<QString, bool> addToCatalogue;
     std::optional<InvoiceExtractResult> extraction;
     std::optional<double> invoiceTotal;
+    // The amount payable as corrected on the Confirm step.
+    std::optional<double> payablesAmount;
     std::optional<QString> hint;
     QString invoiceIdentity;
 };
@@ -144,7 +146,8 @@ std::function<QString()> idsFrom(QString seed);
 
 // The plan of the commit. Every id (the audit session, audits, labels, a new order) is
 // made by `newId`. Fails (ravelin::Error) when a matched line's catalogue row is no
-// longer in `rows`, before anything is written.
+// longer in `rows`, or when the payables invoice's amount is 0 or less, before anything
+// is written.
 InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<SupplierProduct>& rows,
     const Catalogue& products, const std::function<QString()>& newId);
 

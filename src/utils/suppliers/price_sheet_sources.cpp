@@ -16,9 +16,12 @@ namespace ravelin {
 
 namespace {
 
+// A pasted cell as one CSV cell: quoted when it holds a comma, a quote or a line end of
+// any kind (a carriage return alone ends a CSV row too).
 QString pastedCsvField(const QString& cell)
 {
-    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n')))
+    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n'))
+        && !cell.contains(QLatin1Char('\r')))
         return cell;
     QString quoted = cell;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -130,7 +133,10 @@ std::optional<QString> pastedTextAsCsv(const QString& pasted)
     if (std::none_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.contains(QLatin1Char('\t')); }))
         return trimmed;
     QStringList csv;
-    for (const QString& line : lines) {
+    for (QString line : lines) {
+        // A line of a CRLF paste ends in its carriage return, which is no part of a cell.
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         QStringList fields;
         for (const QString& cell : line.split(QLatin1Char('\t')))
             fields << pastedCsvField(cell);

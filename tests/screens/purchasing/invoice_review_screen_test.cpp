@@ -197,6 +197,9 @@ TEST_F(InvoiceReviewScreenTest, TheLastStepShowsThePlanThenTheReportAndADismisse
         s.lines = {priced, stocked, stocked};
         s.currentStep = 5;
         s.isPdf = true;
+        InvoiceExtractResult read;
+        read.totalGross = 120;
+        s.extraction = read;
     });
     EXPECT_EQ(confirm->planLine()->text(), "1 price update \u00b7 3 stock lines");
     EXPECT_TRUE(confirm->commitButton()->isEnabled());
@@ -242,6 +245,14 @@ TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
     });
     EXPECT_EQ(confirm->planLine()->text(), "0 price updates \u00b7 0 stock lines \u00b7 1 new product \u00b7 1 skipped");
     EXPECT_EQ(confirm->financeRow()->text(), "\u00a30.00") << "no number, no total";
+    // Nothing to pay, as read: refused until the amount is put right here.
+    EXPECT_FALSE(confirm->commitButton()->isEnabled());
+    EXPECT_TRUE(confirm->payablesWarning()->text().startsWith("The amount payable reads as \u00a30.00"));
+    confirm->payablesAmountField()->setText(QStringLiteral("120.00"));
+    emit confirm->payablesAmountField()->editingFinished();
+    EXPECT_EQ(session().state().payablesAmount, 120.0);
+    EXPECT_TRUE(confirm->commitButton()->isEnabled());
+    EXPECT_FALSE(confirm->payablesWarning()->isVisibleTo(confirm)) << "no lines to measure it against";
 
     // This device cannot keep the commit's journal: the failure is shown, nothing is kept.
     await(screen->session().commitChanges(
@@ -249,6 +260,20 @@ TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
     EXPECT_FALSE(confirm->errorLine()->text().isEmpty());
     EXPECT_TRUE(confirm->commitButton()->isEnabled());
     EXPECT_FALSE(session().state().committed);
+
+    // A total read ten times too large against lines of £138.00: a warning, the amount
+    // offered to correct.
+    session().update([](InvoiceImportState& s) {
+        s.lines = {InvoiceLine{.productName = "Gin", .casePrice = 69, .caseQty = 2}};
+        InvoiceExtractResult read;
+        read.totalGross = 1656;
+        s.extraction = read;
+        s.payablesAmount.reset();
+    });
+    EXPECT_EQ(confirm->payablesAmountField()->text(), "1656.00");
+    EXPECT_TRUE(confirm->payablesWarning()->isVisibleTo(confirm));
+    EXPECT_TRUE(confirm->payablesWarning()->text().startsWith("The amount payable, \u00a31656.00, is not what the lines come to"));
+    EXPECT_TRUE(confirm->commitButton()->isEnabled()) << "a warning, not a refusal";
 }
 
 } // namespace

@@ -44,6 +44,8 @@ TEST(PriceSheetSources, PastedTextBecomesCsvOnlyWhenItHoldsTabs)
             QStringLiteral("Glen Ord,\"12,50\"\n\"Oban \"\"14\"\"\",30")},
         {"commas without tabs, blank lines kept", QStringLiteral("  a,b\n\nc,d  "), QStringLiteral("a,b\n\nc,d")},
         {"blanks only", QStringLiteral(" \n\t "), std::nullopt},
+        {"a carriage return inside a cell, and a CRLF paste", QStringLiteral("Glen Ord\r12 yo\t30\r\nRum\t8\r\n"),
+            QStringLiteral("\"Glen Ord\r12 yo\",30\nRum,8")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pastedTextAsCsv(c.pasted), c.csv) << c.what;

@@ -50,14 +50,7 @@
 
 namespace ravelin::payables {
 
-const QList<BankCategory>& receiptCategories()
-{
-    static const QList<BankCategory> categories{BankCategory::utilities, BankCategory::rent, BankCategory::wages,
-        BankCategory::insurance, BankCategory::professionalServices, BankCategory::shopSupplies, BankCategory::postage,
-        BankCategory::marketing, BankCategory::entertaining, BankCategory::travelAndSubsistence, BankCategory::bankCharges,
-        BankCategory::other};
-    return categories;
-}
+const QList<BankCategory>& receiptCategories() { return expenseCategories(); }
 
 namespace {
 

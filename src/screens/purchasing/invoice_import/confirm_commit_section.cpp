@@ -8,6 +8,7 @@
 #include "screens/purchasing/invoice_import/rollback_area.h"
 #include "utils/money_text.h"
 #include "utils/purchasing/import_report_rows.h"
+#include "utils/purchasing/invoice_new_products.h"
 #include "widgets/await_dialog.h"
 #include "widgets/pdf_printing.h"
 #include "widgets/plain_label.h"
@@ -19,6 +20,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -110,6 +112,24 @@ ConfirmCommitSection::ConfirmCommitSection(InvoiceImportSession& session, QWidge
     finance->addWidget(ui::plainLabel(QStringLiteral("Finance Invoice to create"), finance_));
     financeRow_ = ui::plainLabel(QString(), finance_);
     finance->addWidget(financeRow_);
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(ui::plainLabel(QStringLiteral("Amount payable (\u00a3)"), finance_));
+    payables_ = new QLineEdit(finance_);
+    payables_->setObjectName(QStringLiteral("payablesAmount"));
+    payables_->setMaximumWidth(120);
+    connect(payables_, &QLineEdit::editingFinished, this, [this] {
+        if (!session_.setPayablesAmount(payables_->text()))
+            ui::showTransientMessage(this, QStringLiteral("Not an amount \u2014 type pounds and pence, such as 165.60."),
+                ui::MessageTone::Error, 4000);
+    });
+    amountRow->addWidget(payables_);
+    amountRow->addStretch();
+    finance->addLayout(amountRow);
+    payablesWarning_ = ui::plainLabel(QString(), finance_);
+    payablesWarning_->setObjectName(QStringLiteral("payablesWarning"));
+    payablesWarning_->setWordWrap(true);
+    payablesWarning_->setStyleSheet(QStringLiteral("color: #E65100;"));
+    finance->addWidget(payablesWarning_);
     before->addWidget(finance_);
     error_ = ui::plainLabel(QString(), before_);
     error_->setWordWrap(true);
@@ -227,6 +247,7 @@ void ConfirmCommitSection::refresh()
     if (s.invoiceTotal)
         total_->setText(QStringLiteral("Invoice total (from file): \u00a3") + money::fixed(*s.invoiceTotal, 2));
     finance_->setVisible(s.isPdf);
+    PayablesAmountCheck payablesCheck;
     if (s.isPdf) {
         QString row;
         const std::optional<InvoiceExtractResult>& reading = s.extraction;
@@ -237,13 +258,19 @@ void ConfirmCommitSection::refresh()
         if (reading && reading->totalVat)
             row += QStringLiteral("  (VAT: \u00a3") + money::fixed(*reading->totalVat, 2) + QLatin1Char(')');
         financeRow_->setText(row);
+        const PayablesAmount payable = payablesAmountOf(reading, s.invoiceTotal, s.lines, s.payablesAmount);
+        if (!payables_->hasFocus())
+            payables_->setText(money::fixed(payable.amount, 2));
+        payablesCheck = checkPayablesAmount(payable.amount, s.lines);
+        payablesWarning_->setText(payablesCheck.warning);
+        payablesWarning_->setVisible(!payablesCheck.warning.isEmpty());
     }
     error_->setVisible(s.commitError.has_value());
     error_->setText(s.commitError.value_or(QString()));
     progress_->setVisible(s.commitStatus.has_value());
     spinner_->setVisible(s.committing);
     status_->setText(s.commitStatus.value_or(QString()));
-    commit_->setEnabled(!s.committing);
+    commit_->setEnabled(!s.committing && !payablesCheck.refused);
     giveUp_->setVisible(s.unfinishedCommitId.has_value() && !s.committing);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -38,6 +39,9 @@ public:
 
     QLabel* planLine() const { return plan_; }
     QLabel* financeRow() const { return financeRow_; }
+    // The payables invoice's amount, editable, and why it may be wrong.
+    QLineEdit* payablesAmountField() const { return payables_; }
+    QLabel* payablesWarning() const { return payablesWarning_; }
     QLabel* errorLine() const { return error_; }
     QLabel* statusLine() const { return status_; }
     QPushButton* commitButton() const { return commit_; }
@@ -71,6 +75,8 @@ private:
     QLabel* total_ = nullptr;
     QWidget* finance_ = nullptr;
     QLabel* financeRow_ = nullptr;
+    QLineEdit* payables_ = nullptr;
+    QLabel* payablesWarning_ = nullptr;
     QLabel* error_ = nullptr;
     QWidget* progress_ = nullptr;
     ui::ProgressRing* spinner_ = nullptr;

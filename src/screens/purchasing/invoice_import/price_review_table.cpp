@@ -28,7 +28,9 @@ PriceReviewModel::Row reviewRowOf(const InvoiceLine& line, qsizetype position, p
     row.position = position;
     row.name = line.productName;
     row.unitSize = line.unitSize.value_or(QString());
-    if (line.costChangeFlagged)
+    if (line.costChangeFlagged && line.casePrice < 0)
+        row.flag = QStringLiteral("Negative price \u2014 check");
+    else if (line.costChangeFlagged)
         row.flag = line.billedByCase() ? QStringLiteral("Check pack size") : QStringLiteral("Large change \u2014 check");
     row.pack = line.effectivePackSize();
     row.packEditable = line.billedByCase();
