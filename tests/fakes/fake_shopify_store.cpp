@@ -250,6 +250,14 @@ void FakeShopifyStore::holdAnswersUntil(const QString& operation, int count)
     heldAnswers_.append({operation, count, std::make_shared<ReplyGate>()});
 }
 
+void FakeShopifyStore::openHeldAnswers()
+{
+    for (const HeldAnswers& held : std::as_const(heldAnswers_)) {
+        if (held.untilOpened && !held.gate->isOpen())
+            held.gate->open();
+    }
+}
+
 void FakeShopifyStore::delayIfLate(const QStringList& names, ScriptedReply& reply)
 {
     for (qsizetype i = 0; i < heldAnswers_.size(); ++i) {
@@ -259,7 +267,7 @@ void FakeShopifyStore::delayIfLate(const QStringList& names, ScriptedReply& repl
             continue;
         reply.gate = held.gate;
         // Opened once this last answer is queued behind the gate too.
-        if (--held.remaining == 0)
+        if (--held.remaining == 0 && !held.untilOpened)
             QTimer::singleShot(0, held.gate.get(), &ReplyGate::open);
         break;
     }

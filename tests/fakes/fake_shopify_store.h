@@ -148,6 +148,11 @@ public:
     // arrive, and all their answers are held back until the last of them has been, so
     // clients that read at once all read before any of them goes on.
     void holdAnswersUntil(const QString& operation, int count);
+    // The next request naming the operation is carried out when it arrives and its
+    // answer held back until openHeldAnswers(): its client stays suspended inside the
+    // call for as long as a test needs.
+    void holdAnswer(const QString& operation) { heldAnswers_.append({operation, 1, std::make_shared<ReplyGate>(), true}); }
+    void openHeldAnswers();
     // Runs the hook whenever a request naming the operation is about to be carried
     // out (Before) or has just been, before its answer leaves (After). Faults and
     // throttling come first: a refused request runs neither.
@@ -213,6 +218,8 @@ private:
         QString operation;
         int remaining = 0;
         std::shared_ptr<ReplyGate> gate;
+        // Opened by openHeldAnswers() alone.
+        bool untilOpened = false;
     };
     QList<HeldAnswers> heldAnswers_;
     struct OperationHook {

@@ -73,6 +73,9 @@ InvoiceImportSession::~InvoiceImportSession()
 void InvoiceImportSession::update(const std::function<void(InvoiceImportState&)>& change)
 {
     change(state_);
+    // Another invoice loaded: its own unfinished commit, if any, is the one to finish.
+    if (invoiceIdentity() != knownIdentity_)
+        findUnfinishedCommit();
     emit changed();
 }
 

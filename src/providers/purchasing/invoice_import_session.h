@@ -202,14 +202,16 @@ public:
 
     // The commit. The two checks come first: unconfirmed quantities (the dialog, then
     // the Stock Receipt step) and duplicate actions (the dialog, then the Price Review
-    // step); then, when the invoice's number is already in the supplier's register, the
-    // question whether to commit it again (no by default). Without an online-store
-    // connection it says "Not connected to Shopify"; with the supplier gone it does
-    // nothing.
+    // step); then, when the invoice's number is already in the supplier's register, or
+    // the invoice (its number, else its file) was committed before, the question whether
+    // to commit it again (no by default); while another device commits it, its claim
+    // says who does. An unfinished commit of this invoice is finished, never another
+    // invoice's. Without an online-store connection it says "Not connected to Shopify";
+    // with the supplier gone it does nothing.
     using Notice = std::function<QCoro::Task<>(QString title, QString text)>;
     using Confirm = std::function<QCoro::Task<bool>(QString text)>;
     QCoro::Task<> commitChanges(Notice notice, Confirm confirm);
-    // Ends this supplier's unfinished commit without doing more.
+    // Ends this invoice's unfinished commit without doing more.
     QCoro::Task<> giveUpCommit(QString why);
     // Compliance details of a loaded PDF: the AWRS reference, then the VAT number found
     // in its page texts, each offered through `ask` when the supplier holds none or
@@ -252,8 +254,14 @@ private:
     void setRowQty(LineAllocation& rows, qsizetype row, qint64 qty, qint64 total);
     // Changes one line of the review, when it is there, and saves.
     void changeLine(qsizetype line, const std::function<void(InvoiceLine&)>& change, bool saveNow);
-    // Looks for this supplier's unfinished commit on the journal.
+    // Looks for this invoice's unfinished commit on the journal, and tells of the
+    // supplier's others.
     void findUnfinishedCommit();
+    // What names the invoice loaded (invoiceIdentityOf); empty with none.
+    QString invoiceIdentity() const;
+    // The plan of this invoice's commit under the identity given. Throws ravelin::Error
+    // when a matched line's catalogue row has gone.
+    InvoiceCommitPlan commitPlanFor(const Supplier& supplier, const QString& identity) const;
 
     state::ProviderContainer& container_;
     QString supplierId_;
@@ -263,6 +271,8 @@ private:
     state::Subscription templates_;
     state::Subscription locations_;
     bool resumeOffered_ = false;
+    // The invoice whose unfinished commit was looked for last.
+    QString knownIdentity_;
 };
 
 // How long ago the time was: "just now", "12 min ago", "5 h ago", "2 day(s) ago".

@@ -291,7 +291,7 @@ TEST_F(InvoiceImportExtras, ThePayablesInvoiceIsCreatedOnceWithItsPdf)
     EXPECT_EQ(again.done.financeInvoiceId, done.done.financeInvoiceId);
     EXPECT_FALSE(again.done.financeInvoiceCreated);
     EXPECT_TRUE(statuses.contains(QStringLiteral("Finance invoice already exists (PDF already attached): INV-1001")));
-    EXPECT_TRUE(again.summary().contains(QStringLiteral(" \u00b7 finance invoice created")));
+    EXPECT_FALSE(again.summary().contains(QStringLiteral(" \u00b7 finance invoice created"))) << "it was on file already";
     EXPECT_FALSE(InvoiceImportRollback::confirmationLines(again).contains(QStringLiteral("\u2022 Finance invoice")));
     rollBack(again);
     EXPECT_EQ(stored("invoices").size(), 1) << "an invoice only reused stays";

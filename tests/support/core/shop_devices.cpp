@@ -10,6 +10,7 @@
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "services/online_store/shopify_client.h"
+#include "support/gate_store.h"
 #include "support/refusing_store.h"
 #include "support/wait.h"
 
@@ -63,8 +64,12 @@ struct ShopDevices::Device {
     std::vector<std::unique_ptr<platform::BoxStore>> boxes;
     std::vector<std::unique_ptr<state::ProviderContainer>> stopped;
     std::unique_ptr<state::ProviderContainer> live;
-    // The live container's store instance.
+    // The live container's store instance, and the gate beneath it.
     std::shared_ptr<RefusingStore> store;
+    std::shared_ptr<GateStore> gate;
+    // Every gate a start of the device had: a held commit of a stopped container goes
+    // on when the devices go.
+    std::vector<std::shared_ptr<GateStore>> gates;
 };
 
 ShopDevices::ShopDevices(Options options) : options_(std::move(options)), dir_(devicesFolderTemplate())
@@ -87,6 +92,10 @@ ShopDevices::~ShopDevices()
     // answer, or a failed command left under way, ends on the closed connection while the
     // container it runs on, stopped or live, is still there.
     shop_.reset();
+    for (auto& device : devices_) {
+        for (const auto& gate : device->gates)
+            gate->release();
+    }
     if (!processUntil([this] { return std::all_of(work_.cbegin(), work_.cend(), [](const auto& ended) { return *ended; }); },
             kWorkEndsMs))
         ADD_FAILURE() << "Work started on the devices was still under way " << kWorkEndsMs << " ms after the online store had gone.";
@@ -112,7 +121,10 @@ std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
         std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite")));
     if (options_.wrapStore)
         file = options_.wrapStore(std::move(file), device.id);
-    auto store = std::make_shared<RefusingStore>(std::move(file));
+    auto gate = std::make_shared<GateStore>(std::move(file));
+    device.gate = gate;
+    device.gates.push_back(gate);
+    auto store = std::make_shared<RefusingStore>(gate);
     device.store = store;
     std::vector<state::ProviderOverride> overrides{
         state::overrideWithValue(preferencesProvider,
@@ -167,6 +179,30 @@ bool ShopDevices::killed() const
     return !killOperation_.isEmpty() && shop_->operations().count(killOperation_) > killHeardBefore_;
 }
 
+void ShopDevices::holdAt(const QString& operation)
+{
+    shop_->holdAnswer(operation);
+    holdOperation_ = operation;
+    holdHeardBefore_ = shop_->operations().count(operation);
+}
+
+void ShopDevices::holdStoreWrite(int index, const QString& fragment) { devices_.at(std::size_t(index))->gate->holdNext(fragment); }
+
+bool ShopDevices::holding() const
+{
+    if (!holdOperation_.isEmpty() && shop_->operations().count(holdOperation_) > holdHeardBefore_)
+        return true;
+    return std::any_of(devices_.cbegin(), devices_.cend(), [](const auto& device) { return device->gate->holding(); });
+}
+
+void ShopDevices::release()
+{
+    shop_->openHeldAnswers();
+    holdOperation_.clear();
+    for (const auto& device : devices_)
+        device->gate->release();
+}
+
 state::ProviderContainer& ShopDevices::restart(int index)
 {
     Device& device = *devices_.at(std::size_t(index));
@@ -190,6 +226,7 @@ std::shared_ptr<const bool> ShopDevices::start(QCoro::Task<> work)
 void ShopDevices::clearFaults()
 {
     shop_->clearFaults();
+    release();
     killOperation_.clear();
     lag(false);
     for (const auto& device : devices_)

@@ -33,6 +33,8 @@ namespace ravelin::test {
 // - a refusal: the store answers the write with its user errors, doing nothing;
 // - a lag: what the store did shows in its listings only some time later;
 // - a refused write: the device's next write to the shared store on a path is refused;
+// - a hold: the device waits inside an action, at a call of the online store or the
+//   shared store, while another device presses the same button;
 // - a kill: the device stops at a request of the online store, before the store does it
 //   or after (its answer never comes), and is started again on the same disk. The
 //   stopped device is left waiting, never answered, until the devices go, so nothing it
@@ -93,6 +95,16 @@ public:
     void killAt(const QString& operation, bool afterTheStoreDidIt);
     // Whether the store has heard the operation a kill waits for (the device is dead).
     bool killed() const;
+    // Holds a device inside an action while another device runs commands: the next
+    // request naming the operation is done by the online store and its answer held back;
+    // or the device's next commit to the shared store touching a path that contains the
+    // fragment waits before the store sees it. holding() tells when the held call has
+    // been reached; release() lets it go on (clearFaults() and the devices' end do too).
+    void holdAt(const QString& operation);
+    void holdStoreWrite(int index, const QString& fragment);
+    bool holding() const;
+    void release();
+
     // Starts the device again on its disk, as its program would at the next start;
     // the stopped container is kept, waiting, until the devices go.
     state::ProviderContainer& restart(int index);
@@ -119,6 +131,8 @@ private:
     std::vector<std::unique_ptr<Device>> devices_;
     QString killOperation_;
     qsizetype killHeardBefore_ = -1;
+    QString holdOperation_;
+    qsizetype holdHeardBefore_ = -1;
     // Whether each piece of work start() began has ended.
     std::vector<std::shared_ptr<bool>> work_;
 };
