@@ -182,8 +182,9 @@ TEST_F(FpsSubmissionTest, ASendWithoutAnAnswerIsLookedForAndPolledNeverSentAgain
         engine->faultNext(u"submit"_s, row.fault);
         const FpsSubmissionOutcome failed = submitAndPoll();
         EXPECT_FALSE(failed.result.success);
-        if (!row.message.isEmpty())
+        if (!row.message.isEmpty()) {
             EXPECT_EQ(failed.result.errorMessage, row.message);
+        }
         EXPECT_EQ(submission()->state, RunSubmission::State::outcomeUnknown);
 
         const FpsSubmissionOutcome resumed = submitAndPoll();
