@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include "platform/poppler_document.h"
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <algorithm>
@@ -334,7 +335,7 @@ QStringList extractPdfText(const QByteArray& pdf, qsizetype mostBytes)
 {
     if (pdf.size() > mostBytes)
         throw Error(kFileTooLargeMessage);
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    const platform::PopplerDocument document = platform::loadPopplerDocument(pdf);
     if (!document || document->isLocked())
         throw Error(QStringLiteral("The PDF could not be read."));
     QList<QList<PlacedWord>> pages;
