@@ -288,9 +288,10 @@ TEST_F(HolidayScreen, TheScreenSaysWhenNobodyIsListedOrTheAbsencesCannotBeRead)
     devices.employ(refused, {onDays("e1", "Ann", 5), onDays("e2", "Bea", 5)});
     StaffScreenDevices::select(refused, tillLogin("u9", "Cal"));
     StaffHolidayScreen* screen = open(refused);
-    ASSERT_TRUE(processUntil([&] { return !screen->errorBanner()->isHidden(); }, 10000));
+    // The refused absences and the listed employees arrive in either order.
+    ASSERT_TRUE(processUntil(
+        [&] { return !screen->errorBanner()->isHidden() && !screen->recordButton()->isHidden(); }, 10000));
     EXPECT_EQ(screen->errorText(), "Could not read absences: " + test::RefusingStore::kRefusedRead);
-    EXPECT_FALSE(screen->recordButton()->isHidden());
     AbsenceDialog* any = shown(screen->recordAbsence(std::nullopt));
     ASSERT_NE(any, nullptr);
     EXPECT_FALSE(any->employeeChoice()->isHidden());

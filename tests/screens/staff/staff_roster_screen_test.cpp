@@ -54,7 +54,7 @@ protected:
     }
     static RosterShiftDialog* shown(RosterShiftDialog* dialog)
     {
-        EXPECT_TRUE(processUntil([&] { return dialog->isVisible(); }));
+        EXPECT_TRUE(dialog && processUntil([&] { return dialog->isVisible(); }));
         return dialog;
     }
 
@@ -71,8 +71,12 @@ TEST_F(RosterScreen, ANewShiftStartsAtTheDaysShopHoursAndSavesOnAClosedDay)
     StaffRosterScreen* screen = open(device);
     const QDateTime sunday = at(2025, 6, 8);
 
+    // The week's shifts and the employees load apart: the grid has rows once both are in.
+    ASSERT_TRUE(processUntil([&] { return screen->model()->rowCount() > 0 && !screen->grid()->cellRect(0, 7).isEmpty(); }));
     QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {}, screen->grid()->cellRect(0, 7).center());
-    auto* dialog = shown(screen->findChild<RosterShiftDialog*>());
+    auto* dialog = screen->findChild<RosterShiftDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    shown(dialog);
     ASSERT_NE(dialog->closedLine(), nullptr);
     EXPECT_EQ(dialog->closedLine()->text(), "The shop is set as closed on this day (Settings → Shop).");
     EXPECT_EQ(dialog->startField()->text(), "10:00");
