@@ -78,6 +78,8 @@ public:
         }
     }
 
+    // The width the lines were laid out in.
+    double width() const { return width_; }
     // The height of each line.
     const QList<double>& lineHeights() const { return heights_; }
 
@@ -261,22 +263,25 @@ double aligned(Qt::Alignment alignment, double room, double width)
 
 namespace pdf_layout {
 
-// A line of cells measured at one width: each cell's width and height (its text's
-// inside its frame), and the line's height, the tallest cell's.
+// A line of cells measured at one width: each cell's width, its text laid out inside
+// its frame, its height (its text's inside its frame), and the line's height, the
+// tallest cell's.
 struct LaidCells {
     QList<double> widths;
+    std::vector<LaidText> texts;
     QList<double> heights;
     double height = 0;
 
     LaidCells(const QList<PdfCell>& cells, double width, QPaintDevice* device, bool withRest)
         : widths(cellWidths(cells, width, device, withRest))
     {
+        texts.reserve(size_t(cells.size()));
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const PdfCell& cell = cells[i];
             const PdfInsets insets = frameInsets(cell.frame);
             const double inner = std::max(1.0, widths[i] - insets.horizontal());
-            heights.append(std::max(textHeight(cell.text, cell.font, inner, device), QFontMetricsF(cell.font, device).height())
-                + insets.vertical());
+            const LaidText& text = texts.emplace_back(cell.text, cell.font, inner, device);
+            heights.append(std::max(text.height(), QFontMetricsF(cell.font, device).height()) + insets.vertical());
             height = std::max(height, heights.last());
         }
     }
@@ -291,8 +296,9 @@ struct LaidCells {
     }
 
     // The cells from `left` on, top- or bottom-aligned in the band from `top`, `band`
-    // high. A cell's text is laid out in its box as placed: a text as wide as its box
-    // must not wrap for a rounding.
+    // high. A cell's text is drawn from the lines it was measured with when its box
+    // as placed is as wide as they were laid out in, else laid out anew in the box: a
+    // text as wide as its box must not wrap for a rounding.
     void paint(QPainter& painter, const QList<PdfCell>& cells, double left, double top, double band, bool bottomAligned,
         qsizetype rest) const
     {
@@ -305,7 +311,10 @@ struct LaidCells {
                 paintFrame(painter, box, *cell.frame);
             const QRectF text = inside(box, frameInsets(cell.frame));
             const Qt::Alignment alignment = i == 0 || i == rest ? Qt::AlignLeft : Qt::AlignRight;
-            LaidText(cell.text, cell.font, text.width(), painter.device()).paint(painter, alignment, cell.colour, text.topLeft());
+            std::optional<LaidText> relaid;
+            if (texts[size_t(i)].width() != text.width())
+                relaid.emplace(cell.text, cell.font, text.width(), painter.device());
+            (relaid ? *relaid : texts[size_t(i)]).paint(painter, alignment, cell.colour, text.topLeft());
             x += widths[i];
         }
     }
@@ -373,7 +382,11 @@ const LaidText& PdfColumn::textLines(const Text& text, double width, QPaintDevic
 const LaidCells& PdfColumn::cellsLayout(const Cells& line, double width, QPaintDevice* device)
 {
     return line.layout->runs
-        .at(width, device, [&] { return std::vector<LaidCells>{LaidCells(line.cells, width, device, true)}; })
+        .at(width, device, [&] {
+            std::vector<LaidCells> runs;
+            runs.emplace_back(line.cells, width, device, true);
+            return runs;
+        })
         .front();
 }
 
@@ -427,6 +440,13 @@ QList<double> besideWidths(const QList<std::shared_ptr<const PdfColumn>>& column
 }
 
 double groupWidth(double asked, double width) { return asked > 0 ? std::min(asked, width) : width; }
+
+// The width a group's content is set at inside its frame: the same when it is
+// measured, split and drawn, so its texts are laid out once.
+double groupContentWidth(double outer, const std::optional<PdfFrame>& frame)
+{
+    return std::max(1.0, outer - frameInsets(frame).horizontal());
+}
 
 } // namespace
 
@@ -708,9 +728,8 @@ double PdfColumn::blockHeight(const Block& block, double width, QPaintDevice* de
         return layout.headingHeight + layout.rowTops[end] - layout.rowTops[table->firstRow];
     }
     if (const auto* group = std::get_if<Group>(&block)) {
-        const PdfInsets insets = frameInsets(group->frame);
-        const double outer = groupWidth(group->width, width);
-        return group->content->height(std::max(1.0, outer - insets.horizontal()), device) + insets.vertical();
+        return group->content->height(groupContentWidth(groupWidth(group->width, width), group->frame), device)
+            + frameInsets(group->frame).vertical();
     }
     const auto& qr = std::get<QrCode>(block);
     return qr.symbolSize + 2 * qr.padding;
@@ -774,7 +793,7 @@ void PdfColumn::paintBlock(QPainter& painter, const Block& block, const QRectF& 
         const QRectF inner = inside(box, frameInsets(group->frame));
         painter.save();
         painter.translate(inner.topLeft());
-        group->content->paint(painter, std::max(1.0, inner.width()));
+        group->content->paint(painter, groupContentWidth(width, group->frame));
         painter.restore();
     }
 }
@@ -821,7 +840,7 @@ PdfColumn::Split PdfColumn::split(const Block& block, double room, double width,
     if (!group)
         return {std::nullopt, block};
     const PdfInsets insets = frameInsets(group->frame);
-    const double innerWidth = std::max(1.0, groupWidth(group->width, width) - insets.horizontal());
+    const double innerWidth = groupContentWidth(groupWidth(group->width, width), group->frame);
     const double innerRoom = room - insets.vertical();
     const QList<PdfColumn> parts =
         group->content->paginate(innerWidth, device, [&](int part) { return part == 0 ? innerRoom : 1e12; });
