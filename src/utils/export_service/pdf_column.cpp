@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -149,11 +150,6 @@ using pdf_layout::LaidText;
 using pdf_layout::MeasureKey;
 
 namespace {
-
-double textHeight(const QString& text, const QFont& font, double width, QPaintDevice* device)
-{
-    return LaidText(text, font, width, device).height();
-}
 
 // The widest line of the text.
 double naturalWidth(const QString& text, const QFont& font, QPaintDevice* device)
@@ -462,6 +458,10 @@ struct PdfColumn::TableLayout {
     // line, when the rows are measured and when they are drawn.
     QList<double> headingAdvances;
     QList<double> advances;
+    // The cells whose text wraps, laid out in lines when their rows are measured and
+    // drawn from the same lines: a body cell by its index (row after row), a heading
+    // by its column less the column count.
+    std::map<qsizetype, LaidText> wrapped;
 };
 
 namespace {
@@ -488,14 +488,10 @@ QList<double> widestLines(const QStringList& cells, qsizetype columnCount, const
     return widths;
 }
 
-// The height of a table cell's text whose widest line is `advance`: one line when it
-// fits, measured once per font, else laid out in lines.
-double tableTextHeight(const QString& text, double advance, const QFont& font, const QFontMetricsF& metrics,
-    double width, QPaintDevice* device)
+// Whether a table cell's text whose widest line is `advance` is set on one line.
+bool oneTableLine(const QString& text, double advance, double width)
 {
-    if (!text.contains(u'\n') && advance <= width)
-        return metrics.height();
-    return std::max(textHeight(text, font, width, device), metrics.height());
+    return !text.contains(u'\n') && advance <= width;
 }
 
 } // namespace
@@ -516,6 +512,7 @@ const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double 
         headings.append(column.heading);
     layout.headingAdvances = widestLines(headings, columnCount, headingMetrics);
     layout.advances.clear();
+    layout.wrapped.clear();
     layout.advances.reserve(table.rows.size() * columnCount);
     for (const QStringList& row : table.rows)
         layout.advances += widestLines(row, columnCount, bodyMetrics);
@@ -562,23 +559,30 @@ const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double 
             widths[c] = anyShare ? naturals[c] : free * naturals[c] / std::max(1.0, naturalSum);
     }
 
-    const auto rowHeight = [&](const QStringList& cells, const double* advances, const QFont& font,
+    // A row's height: one line's, or its tallest wrapped cell's.
+    const auto rowHeight = [&](const QStringList& cells, const double* advances, qsizetype firstCell, const QFont& font,
                                const QFontMetricsF& metrics) {
         double height = metrics.height();
         for (qsizetype c = 0; c < columnCount && c < cells.size(); ++c) {
             const double inner = std::max(1.0, widths[c] - style.padding.horizontal());
-            height = std::max(height, tableTextHeight(cells[c], advances[c], font, metrics, inner, device));
+            if (!oneTableLine(cells[c], advances[c], inner)) {
+                const LaidText& laid =
+                    layout.wrapped.try_emplace(firstCell + c, cells[c], font, inner, device).first->second;
+                height = std::max(height, laid.height());
+            }
         }
         return height + style.padding.vertical();
     };
     layout.columnWidths = widths;
     layout.tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
-    layout.headingHeight = rowHeight(headings, layout.headingAdvances.constData(), style.headingFont, headingMetrics);
+    layout.headingHeight =
+        rowHeight(headings, layout.headingAdvances.constData(), -columnCount, style.headingFont, headingMetrics);
     layout.rowTops.resize(table.rows.size() + 1);
     layout.rowTops[0] = 0;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         layout.rowTops[r + 1] = layout.rowTops[r]
-            + rowHeight(table.rows[r], layout.advances.constData() + r * columnCount, style.bodyFont, bodyMetrics);
+            + rowHeight(table.rows[r], layout.advances.constData() + r * columnCount, r * columnCount, style.bodyFont,
+                bodyMetrics);
     }
     layout.key = key;
     return layout;
@@ -609,8 +613,8 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
     const qsizetype columnCount = table.columns.size();
     const QFontMetricsF headingMetrics(style.headingFont, device);
     const QFontMetricsF bodyMetrics(style.bodyFont, device);
-    const auto paintRow = [&](const QStringList& cells, const double* advances, double y, double height,
-                              const QFont& font, const QFontMetricsF& metrics, bool heading) {
+    const auto paintRow = [&](const QStringList& cells, const double* advances, qsizetype firstCell, double y,
+                              double height, const QFont& font, const QFontMetricsF& metrics, bool heading) {
         painter.setPen(Qt::black);
         painter.setFont(font);
         double x = left;
@@ -628,7 +632,7 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
                     const double top = box.top() + (box.height() - metrics.height()) / 2;
                     painter.drawText(QPointF(box.left() + aligned(alignment, box.width(), advance), top + metrics.ascent()), text);
                 } else {
-                    const LaidText laid(text, font, box.width(), device);
+                    const LaidText& laid = layout.wrapped.at(firstCell + c);
                     laid.paint(painter, alignment, Qt::black,
                         QPointF(box.left(), box.top() + std::max(0.0, (box.height() - laid.height()) / 2)));
                 }
@@ -640,13 +644,13 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
     for (const PdfTableColumn& column : table.columns)
         headings.append(column.heading);
     painter.save();
-    paintRow(headings, layout.headingAdvances.constData(), top, layout.headingHeight, style.headingFont, headingMetrics,
-        true);
+    paintRow(headings, layout.headingAdvances.constData(), -columnCount, top, layout.headingHeight, style.headingFont,
+        headingMetrics, true);
     double y = top + layout.headingHeight;
     for (qsizetype r = block.firstRow; r < end; ++r) {
         const double height = layout.rowTops[r + 1] - layout.rowTops[r];
-        paintRow(table.rows[r], layout.advances.constData() + r * columnCount, y, height, style.bodyFont, bodyMetrics,
-            false);
+        paintRow(table.rows[r], layout.advances.constData() + r * columnCount, r * columnCount, y, height,
+            style.bodyFont, bodyMetrics, false);
         y += height;
     }
     if (style.border > 0) {
