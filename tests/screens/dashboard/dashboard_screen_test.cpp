@@ -3,6 +3,7 @@
 #include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/online_store_settings.h"
+#include "providers/orders/shopify_orders_api_provider.h"
 #include "providers/sales/dashboard_tile_order_provider.h"
 #include "providers/sales/sales_comparison_provider.h"
 #include "providers/sales/today_sales_provider.h"
@@ -201,9 +202,11 @@ TEST_F(DashboardScreenTest, TodaysSalesAgeFollowsTheClockWhileShownAndRestsWhile
     startCachedAt(now, {state::overrideWithValue(timerFactoryProvider, timers.factory())});
     auto* card = new TodaySalesCard(*container, &window);
     card->show();
+    // Settled: the figures read through the online store once its connection is in.
     ASSERT_TRUE(processUntil([&] {
         const state::AsyncValue<TodaySalesSummary> read = container->read(todaySalesProvider);
-        return read.isData() && read.valueOrNull()->fetchedAt == now && showsText(card, "Just now");
+        return container->read(shopifyOrdersApiProvider) && read.isData() && read.valueOrNull()->fetchedAt == now
+            && showsText(card, "Just now");
     }, 30'000));
 
     // Left open, the label ages with the figures it describes, without a read.
