@@ -35,6 +35,15 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count)
     return value;
 }
 
+// The value stored under the key, where it lies (a null value when there is none): a
+// record's reader asks for every field, and a whole ledger holds tens of thousands.
+const QVariant& valueAt(const QVariantMap& map, const QString& key)
+{
+    static const QVariant kAbsent;
+    const auto found = map.constFind(key);
+    return found == map.cend() ? kAbsent : *found;
+}
+
 // The stored form "yyyy-MM-ddTHH:mm:ss.zzz"; none for text of another form.
 std::optional<QDateTime> storedForm(QStringView text)
 {
@@ -53,7 +62,7 @@ std::optional<QDateTime> storedForm(QStringView text)
 }
 QVariantList listAt(const QVariantMap& map, const QString& key)
 {
-    const QVariant v = map.value(key);
+    const QVariant& v = valueAt(map, key);
     return v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList();
 }
 
@@ -160,7 +169,7 @@ QString text(const QVariantMap& map, const QString& key, const QString& fallback
 
 std::optional<QString> optionalText(const QVariantMap& map, const QString& key)
 {
-    const QVariant v = map.value(key);
+    const QVariant& v = valueAt(map, key);
     if (!isText(v))
         return std::nullopt;
     return v.toString();
@@ -173,7 +182,7 @@ double pounds(const QVariantMap& map, const QString& key, double fallback)
 
 std::optional<double> optionalPounds(const QVariantMap& map, const QString& key)
 {
-    const QVariant v = map.value(key);
+    const QVariant& v = valueAt(map, key);
     if (!isNumber(v) || !std::isfinite(v.toDouble()))
         return std::nullopt;
     return v.toDouble();
@@ -186,7 +195,7 @@ qint64 whole(const QVariantMap& map, const QString& key, qint64 fallback)
 
 std::optional<qint64> optionalWhole(const QVariantMap& map, const QString& key)
 {
-    const QVariant v = map.value(key);
+    const QVariant& v = valueAt(map, key);
     if (isInteger(v))
         return v.toLongLong();
     if (v.typeId() == QMetaType::Double)
@@ -196,7 +205,7 @@ std::optional<qint64> optionalWhole(const QVariantMap& map, const QString& key)
 
 bool flag(const QVariantMap& map, const QString& key, bool fallback)
 {
-    const QVariant v = map.value(key);
+    const QVariant& v = valueAt(map, key);
     return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
 }
 
@@ -238,7 +247,7 @@ QList<QVariantMap> mapList(const QVariantMap& map, const QString& key)
 
 std::optional<QVariantMap> optionalMap(const QVariantMap& map, const QString& key)
 {
-    const QVariant v = map.value(key);
+    const QVariant& v = valueAt(map, key);
     if (v.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return v.toMap();
@@ -275,17 +284,17 @@ QDateTime requiredDateTime(const QVariantMap& map, const QString& key)
 
 std::optional<QString> checkedText(const QVariantMap& map, const QString& key)
 {
-    return checked(map.value(key), key, Kind::text, storedFieldWrongKind, [](const QVariant& v) { return v.toString(); });
+    return checked(valueAt(map, key), key, Kind::text, storedFieldWrongKind, [](const QVariant& v) { return v.toString(); });
 }
 
 std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key)
 {
-    return checked(map.value(key), key, Kind::integer, storedFieldWrongKind, [](const QVariant& v) { return v.toLongLong(); });
+    return checked(valueAt(map, key), key, Kind::integer, storedFieldWrongKind, [](const QVariant& v) { return v.toLongLong(); });
 }
 
 std::optional<qint64> checkedWhole(const QVariantMap& map, const QString& key)
 {
-    const QVariant v = map.value(key);
+    const QVariant& v = valueAt(map, key);
     if (isAbsent(v))
         return std::nullopt;
     return required(optionalWhole(map, key), key, Kind::number);
@@ -294,17 +303,17 @@ std::optional<qint64> checkedWhole(const QVariantMap& map, const QString& key)
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key)
 {
     return finitePounds(
-        checked(map.value(key), key, Kind::number, storedFieldWrongKind, [](const QVariant& v) { return v.toDouble(); }));
+        checked(valueAt(map, key), key, Kind::number, storedFieldWrongKind, [](const QVariant& v) { return v.toDouble(); }));
 }
 
 std::optional<bool> checkedFlag(const QVariantMap& map, const QString& key)
 {
-    return checked(map.value(key), key, Kind::flag, storedFieldWrongKind, [](const QVariant& v) { return v.toBool(); });
+    return checked(valueAt(map, key), key, Kind::flag, storedFieldWrongKind, [](const QVariant& v) { return v.toBool(); });
 }
 
 std::optional<QVariantMap> checkedMap(const QVariantMap& map, const QString& key)
 {
-    return checked(map.value(key), key, Kind::map, storedFieldWrongKind, [](const QVariant& v) { return v.toMap(); });
+    return checked(valueAt(map, key), key, Kind::map, storedFieldWrongKind, [](const QVariant& v) { return v.toMap(); });
 }
 
 std::optional<QDateTime> checkedDateTime(const QVariantMap& map, const QString& key)

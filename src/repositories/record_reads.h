@@ -41,16 +41,23 @@ struct ReadableList {
 template <typename T, typename Decode>
 ReadableList<T> decodeReadableWith(const platform::QuerySnapshot& snapshot, Decode&& decode)
 {
-    QSet<QString> changed;
-    for (const auto& change : snapshot.changes)
-        changed.insert(change.document.id);
+    // The ids of the changed documents, gathered only once a document cannot be read.
+    std::optional<QSet<QString>> changed;
+    const auto isChanged = [&](const QString& id) {
+        if (!changed) {
+            changed.emplace();
+            for (const auto& change : snapshot.changes)
+                changed->insert(change.document.id);
+        }
+        return changed->contains(id);
+    };
     ReadableList<T> list;
     list.records.reserve(snapshot.documents.size());
     for (const auto& document : snapshot.documents) {
         try {
             list.records.append(decode(document));
         } catch (const std::exception& e) {
-            list.unreadable.append({document.id, errorMessage(e), document.data, changed.contains(document.id)});
+            list.unreadable.append({document.id, errorMessage(e), document.data, isChanged(document.id)});
         }
     }
     return list;

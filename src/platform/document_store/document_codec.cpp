@@ -203,7 +203,10 @@ private:
 // Reads what Writer writes, checking every length against the bytes at hand.
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : at_(bytes.constData()), end_(bytes.constData() + bytes.size()) {}
+    explicit Reader(const QByteArray& bytes, KeyTexts* keys = nullptr)
+        : at_(bytes.constData()), end_(bytes.constData() + bytes.size()), keys_(keys)
+    {
+    }
 
     QVariantMap document()
     {
@@ -409,14 +412,23 @@ private:
     {
         QVariantMap result;
         for (quint64 i = 0; i < n; ++i) {
-            QString key = textAfterHead(expect(3));
+            QString key = keyAfterHead(expect(3));
             result.insert(std::move(key), value(depth + 1));
         }
         return result;
     }
 
+    QString keyAfterHead(quint64 n)
+    {
+        if (!keys_)
+            return textAfterHead(n);
+        const char* start = take(n);
+        return keys_->textOf(QByteArrayView(start, qsizetype(n)));
+    }
+
     const char* at_;
     const char* end_;
+    KeyTexts* keys_;
 };
 
 } // namespace
@@ -435,7 +447,21 @@ QByteArray encode(const TextLists& lists)
     return writer.bytes();
 }
 
+QString KeyTexts::textOf(QByteArrayView key)
+{
+    // Looked up over the stored bytes, copied only when the key is new.
+    const auto found = known_.constFind(QByteArray::fromRawData(key.data(), key.size()));
+    if (found != known_.cend())
+        return *found;
+    QString text = QString::fromUtf8(key);
+    if (known_.size() < kMaxKeys)
+        known_.insert(key.toByteArray(), text);
+    return text;
+}
+
 QVariantMap decode(const QByteArray& bytes) { return Reader(bytes).document(); }
+
+QVariantMap decode(const QByteArray& bytes, KeyTexts& keys) { return Reader(bytes, &keys).document(); }
 
 QVariantMap decodeFields(const QByteArray& bytes, const QStringList& names) { return Reader(bytes).fields(names); }
 

@@ -94,6 +94,49 @@ Error storeFailure(const QString& action, const QString& filePath, const SqliteE
                      .arg(action, QDir::toNativeSeparators(filePath), e.message()));
 }
 
+// The document's order keys, each text copied into a block of its own: made one after
+// another, the keys of all documents lie close together, where the texts within the
+// documents lie scattered over all their data.
+QVariantList compactOrderKeys(const QueryMatcher& matcher, const QVariantMap& data)
+{
+    QVariantList keys = matcher.orderKeys(data);
+    for (QVariant& key : keys) {
+        if (key.typeId() == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(key.constData());
+            key = QString(text.constData(), text.size());
+        }
+    }
+    return keys;
+}
+
+// The documents in the query's order, the first `limit` of them. Each document's id and
+// order keys are taken out once, as a sort compares every document many times.
+std::vector<StoredDocument> inQueryOrder(
+    const QueryMatcher& matcher, std::vector<StoredDocument> found, std::optional<int> limit)
+{
+    struct Keyed {
+        QString id;
+        QVariantList keys;
+        size_t at;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        keyed.push_back({DocumentPath::idOf(found[i].path), compactOrderKeys(matcher, *found[i].data), i});
+    const auto before
+        = [&](const Keyed& a, const Keyed& b) { return matcher.compareKeys(a.id, a.keys, b.id, b.keys) < 0; };
+    const size_t kept = limit ? std::min(found.size(), size_t(*limit)) : found.size();
+    if (kept < keyed.size())
+        std::partial_sort(keyed.begin(), keyed.begin() + std::ptrdiff_t(kept), keyed.end(), before);
+    else
+        std::sort(keyed.begin(), keyed.end(), before);
+    std::vector<StoredDocument> ordered;
+    ordered.reserve(kept);
+    for (size_t i = 0; i < kept; ++i)
+        ordered.push_back(std::move(found[keyed[i].at]));
+    return ordered;
+}
+
 } // namespace
 
 bool WatchSet::covers(const QString& documentPath) const
@@ -280,6 +323,7 @@ std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher,
             // documents it leaves out (most, for a follow of recent changes) are not
             // built whole.
             const QStringList matched = matcher.query().filters().isEmpty() ? QStringList() : matcher.fieldsMatched();
+            DocumentCodec::KeyTexts keys;
             Use s(statements_->selectCollection);
             s->bindText(1, collection);
             while (s->step()) {
@@ -289,7 +333,7 @@ std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher,
                     const QByteArray stored = s->columnBlob(1);
                     if (!matched.isEmpty() && !matcher.matches(id, DocumentCodec::decodeFields(stored, matched)))
                         continue;
-                    data = DocumentCodec::decode(stored);
+                    data = DocumentCodec::decode(stored, keys);
                 } catch (const Error& e) {
                     throw Error(QStringLiteral("The document %1/%2 in the local document store is unreadable: %3")
                                     .arg(collection, id, e.message()));
@@ -301,12 +345,7 @@ std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher,
     } catch (const SqliteError& e) {
         throw storeFailure(QStringLiteral("Reading"), filePath_, e);
     }
-    std::sort(found.begin(), found.end(), [&](const StoredDocument& a, const StoredDocument& b) {
-        return matcher.compare(DocumentPath::idOf(a.path), *a.data, DocumentPath::idOf(b.path), *b.data) < 0;
-    });
-    if (limit && found.size() > size_t(*limit))
-        found.resize(size_t(*limit));
-    return found;
+    return inQueryOrder(matcher, std::move(found), limit);
 }
 
 void LocalStoreEngine::absorbForeign(const WatchSet& watched, ForeignChanges& out)

@@ -18,6 +18,14 @@ bool isInteger(const QVariant& v)
     return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt;
 }
 
+// The value a variant of that type holds, without a copy: comparing in a sort would
+// otherwise copy both values at every step.
+template <typename T>
+const T& held(const QVariant& v)
+{
+    return *static_cast<const T*>(v.constData());
+}
+
 template <typename T>
 int order(const T& a, const T& b)
 {
@@ -176,16 +184,17 @@ int compare(const QVariant& a, const QVariant& b)
         return order(a.toBool(), b.toBool());
     case Kind::Number:
         return compareNumbers(a, b);
+    // Each kind is of one type (kindOf).
     case Kind::Timestamp:
-        return order(a.toDateTime().toMSecsSinceEpoch(), b.toDateTime().toMSecsSinceEpoch());
+        return order(held<QDateTime>(a).toMSecsSinceEpoch(), held<QDateTime>(b).toMSecsSinceEpoch());
     case Kind::Text:
-        return compareText(a.toString(), b.toString());
+        return compareText(held<QString>(a), held<QString>(b));
     case Kind::Bytes:
-        return compareBytes(a.toByteArray(), b.toByteArray());
+        return compareBytes(held<QByteArray>(a), held<QByteArray>(b));
     case Kind::List:
-        return compareLists(a.toList(), b.toList());
+        return compareLists(held<QVariantList>(a), held<QVariantList>(b));
     case Kind::Map:
-        return compareMaps(a.toMap(), b.toMap());
+        return compareMaps(held<QVariantMap>(a), held<QVariantMap>(b));
     }
     return 0;
 }

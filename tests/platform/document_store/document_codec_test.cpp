@@ -74,4 +74,24 @@ TEST(DocumentCodec, SomeFieldsReadAsTheWholeDocumentHasThem)
     }
 }
 
+// Documents read with shared key texts read as each read alone, non-ASCII and nested keys
+// among them, and hold one text per key; damage is refused as before.
+TEST(DocumentCodec, DocumentsReadWithSharedKeysReadAsEachAloneAndShareEachKey)
+{
+    const QVariantMap first{{"id", "a"}, {QString::fromUtf8("caf\u00e9"), 1}, {"nested", QVariantMap{{"id", 2.5}}}};
+    const QVariantMap second{{"id", "b"}, {QString::fromUtf8("caf\u00e9"), 2}, {"other", true}};
+    DocumentCodec::KeyTexts keys;
+    const QVariantMap readFirst = DocumentCodec::decode(DocumentCodec::encode(first), keys);
+    const QVariantMap readSecond = DocumentCodec::decode(DocumentCodec::encode(second), keys);
+    EXPECT_EQ(readFirst, first);
+    EXPECT_EQ(readSecond, second);
+    for (qsizetype at = 0; at < 2; ++at) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(readFirst.keys().at(at).constData(), readSecond.keys().at(at).constData());
+    }
+    const QByteArray bytes = DocumentCodec::encode(first);
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_THROW(DocumentCodec::decode(bytes.left(cut), keys), Error) << cut;
+}
+
 } // namespace
