@@ -82,17 +82,14 @@ QCoro::Task<> storeNewOrder(state::ProviderContainer& container, std::shared_ptr
     co_await container.notifier(supplierOrdersProvider).save(order);
 }
 
+// Every line's change in one edit of the catalogue, however many lines there are.
 void applyCatalogueChanges(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
 {
-    SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
-    for (const CatalogueRowChange& change : plan.catalogue) {
-        if (change.price)
-            catalogue.updatePrice(change.rowId, *change.price);
-        if (change.abv)
-            catalogue.updateAbv(change.rowId, *change.abv);
-        if (change.packSize)
-            catalogue.updatePackSize(change.rowId, *change.packSize);
-    }
+    QList<SupplierCatalogueNotifier::FigureChange> changes;
+    changes.reserve(plan.catalogue.size());
+    for (const CatalogueRowChange& change : plan.catalogue)
+        changes.append({change.rowId, change.price, change.abv, change.packSize});
+    container.notifier(supplierCatalogueProvider).updateFigures(changes);
 }
 
 void countTemplateUse(state::ProviderContainer& container, const InvoiceCommitPlan& plan)

@@ -488,6 +488,50 @@ void SupplierCatalogueNotifier::updatePackSize(const QString& id, qint64 packSiz
     replaceRow(id, {.packSize = packSize});
 }
 
+void SupplierCatalogueNotifier::updateFigures(const QList<FigureChange>& changes)
+{
+    QSet<QString> ids;
+    for (const FigureChange& change : changes)
+        ids.insert(change.id);
+    // Each id's first row, as indexOf finds it.
+    QHash<QString, qsizetype> rowOf;
+    for (const qsizetype i : positionsOf(ids)) {
+        if (!rowOf.contains(state()[i].id))
+            rowOf.insert(state()[i].id, i);
+    }
+    for (const FigureChange& change : changes) {
+        if ((change.price || change.abv) && !rowOf.contains(change.id))
+            throw NoSuchCatalogueRow(change.id);
+    }
+    QList<qsizetype> at;
+    Rows changed;
+    // By id, its place in `changed`.
+    QHash<QString, qsizetype> changedAt;
+    for (const FigureChange& change : changes) {
+        const auto row = rowOf.constFind(change.id);
+        if (row == rowOf.cend())
+            continue;
+        const auto held = changedAt.constFind(change.id);
+        const SupplierProduct& current = held == changedAt.cend() ? state()[*row] : changed[*held];
+        const bool newPack = change.packSize && *change.packSize > 0 && current.packSize != *change.packSize;
+        if (!change.price && !change.abv && !newPack)
+            continue;
+        SupplierProduct next = current.copyWith(
+            {.price = change.price, .abv = change.abv, .packSize = newPack ? change.packSize : std::nullopt});
+        if (held == changedAt.cend()) {
+            changedAt.insert(change.id, changed.size());
+            at.append(*row);
+            changed.append(std::move(next));
+        } else {
+            changed[*held] = std::move(next);
+        }
+    }
+    if (changed.isEmpty())
+        return;
+    replaceAt(at, changed);
+    startBatchUpsert(changed);
+}
+
 QCoro::Task<> SupplierCatalogueNotifier::saveMapping(const QString& id, const QString& productId, const QString& variantId)
 {
     const qsizetype at = indexOf(id);

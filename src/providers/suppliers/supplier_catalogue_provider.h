@@ -78,6 +78,18 @@ public:
     void clearNotStocked(const QString& id);
     // Nothing when the pack size is below 1, already this one, or no row has the id.
     void updatePackSize(const QString& id, qint64 packSize);
+    // A row's price, strength and pack size, as the three above set them.
+    struct FigureChange {
+        QString id;
+        std::optional<double> price;
+        std::optional<double> abv;
+        std::optional<qint64> packSize;
+    };
+    // The changes laid on together, each as the calls above would in turn: one edit of
+    // the list, one save to the cache and one batched store write (started; its
+    // failure is logged), whatever their number. Throws NoSuchCatalogueRow, changing
+    // nothing, when a price or strength is for an id no row has.
+    void updateFigures(const QList<FigureChange>& changes);
     // Ids that no row has are passed over. Both complete when their store write does,
     // which fails after the list has changed; the mappings' backups are written only
     // after the mappings are stored.

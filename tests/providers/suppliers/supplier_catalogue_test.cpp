@@ -310,6 +310,38 @@ TEST_F(SupplierCatalogueTest, RowOperationsOnMissingIdsAndNoOps)
     EXPECT_TRUE(device.container().read(activeSupplierCatalogueProvider).isEmpty());
 }
 
+// Many rows' figures at once land as the one-row calls would, in the list, the store
+// and the cache; an unknown row's price changes nothing.
+TEST_F(SupplierCatalogueTest, FiguresOfManyRowsLandTogetherAsEachCallWould)
+{
+    const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin").copyWith({.packSize = 6});
+    const SupplierProduct rum = catalogueRow("S1", QString("R1"), "Rum").copyWith({.packSize = 12});
+    const SupplierProduct vodka = catalogueRow("S2", QString("V1"), "Vodka");
+    seed({gin, rum, vodka});
+    start();
+    ASSERT_TRUE(device.loadedFromStore());
+    const QList<SupplierProduct> before = device.rows();
+    EXPECT_THROW(catalogue().updateFigures({{gin.id, 30.0, {}, {}}, {"nope", 1.0, {}, {}}}), NoSuchCatalogueRow);
+    EXPECT_EQ(device.rows(), before);
+
+    // A row named twice takes both changes, the later over the earlier; a pack size
+    // below 1, or alone for an unknown row, is passed over.
+    catalogue().updateFigures({{gin.id, 30.0, {}, 0}, {rum.id, {}, {}, 12}, {vodka.id, {}, 40.0, 6}, {"nope", {}, {}, 6},
+        {gin.id, 31.5, 43.0, 24}});
+    const SupplierProduct newGin = gin.copyWith({.price = 31.5, .abv = 43.0, .packSize = 24});
+    const SupplierProduct newVodka = vodka.copyWith({.abv = 40.0, .packSize = 6});
+    QList<SupplierProduct> expected = before;
+    for (SupplierProduct& row : expected)
+        row = row.id == gin.id ? newGin : row.id == vodka.id ? newVodka : row;
+    EXPECT_EQ(device.rows(), expected);
+    ASSERT_TRUE(processUntil([&] { return storedRow(gin.id) == newGin && storedRow(vodka.id) == newVodka; }));
+    EXPECT_EQ(storedRow(rum.id), rum);
+    device.stop();
+    start();
+    ASSERT_TRUE(processUntil([&] { return !device.rows().isEmpty(); }));
+    EXPECT_EQ(device.rows(), expected);
+}
+
 // Merging a price list into a catalogue that holds:
 //   mapped "AB1" (not stocked), mapped "cd2", unmapped "Old Name", an archived "ARC",
 //   and a row of another price list.
