@@ -14,14 +14,15 @@ namespace bench {
 using namespace ravelin;
 
 std::vector<state::ProviderOverride> signedInDevice(
-    const QTemporaryDir& home, platform::BoxStore& boxes, const QString& storeId)
+    const QTemporaryDir& home, platform::BoxStore& boxes, const QString& storeId, std::shared_ptr<platform::DocumentStore> store)
 {
+    if (!store)
+        store = std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"));
     return {
         state::overrideWithValue(preferencesProvider, std::make_shared<platform::Preferences>(home.filePath("prefs.ini"))),
         state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
             secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
-            documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
+        state::overrideWithValue(documentStoreProvider, std::move(store)),
         state::overrideWithValue(boxStoreProvider, &boxes),
         state::overrideWithValue(storeIdProvider, storeId),
         state::overrideWithValue(listenerStoreIdProvider, storeId),

@@ -13,15 +13,16 @@
 
 namespace bench {
 
-// Writes the documents (path, fields) to the store in batches of the most one may hold,
-// waiting for each.
-inline void writeInBatches(
-    ravelin::platform::DocumentStore& store, const QList<std::pair<QString, QVariantMap>>& documents)
+// Documents by path, as a bench writes them before it measures.
+using Documents = QList<std::pair<QString, QVariantMap>>;
+
+// Writes every document whole, as many to a batch as one holds, one batch after another.
+inline void writeAll(ravelin::platform::DocumentStore& store, const Documents& documents)
 {
     using ravelin::platform::WriteBatch;
     for (qsizetype at = 0; at < documents.size(); at += WriteBatch::kMaxWrites) {
         WriteBatch batch;
-        for (qsizetype i = at; i < std::min(at + WriteBatch::kMaxWrites, documents.size()); ++i)
+        for (qsizetype i = at; i < std::min<qsizetype>(at + WriteBatch::kMaxWrites, documents.size()); ++i)
             batch.set(documents[i].first, documents[i].second);
         ravelin::test::await(store.commit(std::move(batch)), 120'000);
     }

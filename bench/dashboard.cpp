@@ -1,6 +1,7 @@
 // The home dashboard of a busy shop: the shared generated catalogue (20,000 products,
 // about 40,000 variants) cached, the 250 newest orders held, 10,000 invoices and 5,000
-// supplier orders on the embedded store.
+// supplier orders on the embedded store; and of a shop a quarter that size, for what
+// the dashboard pays whatever the size, with the growth between the two.
 // (a) The dashboard built (the admin summary and the ten tiles, each working out its
 // figures) beside plain passes over the same lists that a summary of them needs (goal:
 // at most 3×).
@@ -14,6 +15,7 @@
 #include "bench_device.h"
 #include "bench_documents.h"
 #include "bench_figures.h"
+#include "bench_sizes.h"
 #include "synthetic_catalogue.h"
 
 #include "platform/document_store/document_store.h"
@@ -57,14 +59,17 @@ const QDateTime kToday(QDate(2025, 6, 2), QTime(10, 0));
 
 QString storePath(const QString& rest) { return QStringLiteral("stores/") + kStoreId + u'/' + rest; }
 
-// The orders list as the store would give it: 250 orders of every status.
+// The orders list as the store would give it: orders of every status.
 class HeldOrdersNotifier : public OrdersNotifier {
+public:
+    explicit HeldOrdersNotifier(int count) : count_(count) {}
+
 protected:
     QCoro::Task<QList<ShopifyOrder>> load(state::Ref&) override
     {
         const QStringList fulfilment{"UNFULFILLED", "FULFILLED", "ON_HOLD", "PARTIALLY_FULFILLED", "RESTOCKED"};
         QList<ShopifyOrder> orders;
-        for (int i = 0; i < kOrders; ++i) {
+        for (int i = 0; i < count_; ++i) {
             ShopifyOrder order;
             order.id = QStringLiteral("gid://shopify/Order/%1").arg(i);
             order.name = QStringLiteral("#%1").arg(1000 + i);
@@ -77,6 +82,9 @@ protected:
         }
         co_return orders;
     }
+
+private:
+    int count_;
 };
 
 // The dashboard's tiles (and the admin summary) under the widget.
@@ -98,63 +106,75 @@ double longestGapWhile(const std::function<bool()>& drive)
     return gaps.longestMs();
 }
 
-} // namespace
+// What the dashboard showed at one size.
+struct DashboardFigures {
+    bench::SizedRounds built;
+    QString redrawn;
+    double opening = 0;
+    double scrolling = 0;
+    double dragging = 0;
+    int drops = 0;
+};
 
-int main(int argc, char** argv)
+// The shop at 1 / divisor of the bench's size, its dashboard measured.
+DashboardFigures dashboardAt(int divisor)
 {
-    platform::keepLocalTimeZoneLoaded();
-    QApplication app(argc, argv);
+    const int products = kProducts / divisor;
+    const int orderCount = kOrders / divisor;
+    const int invoiceCount = kInvoices / divisor;
+    const int supplierOrderCount = kSupplierOrders / divisor;
+    DashboardFigures figures;
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
     for (const char* name : {"products_cache", "dashboard_prefs"})
         test::await(boxes.open(QString::fromLatin1(name)));
-    const Catalogue catalogue = bench::syntheticCatalogue(kProducts);
+    const Catalogue catalogue = bench::syntheticCatalogue(products);
     test::await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(catalogue), 120'000);
     boxes.box(QStringLiteral("products_cache")).put(CatalogueCache::kCachedAtKey, CatalogueCache::formatCachedAt(kToday));
 
     std::vector<state::ProviderOverride> overrides = bench::signedInDevice(home, boxes, kStoreId);
-    overrides.push_back(state::overrideProvider(
-        ordersProvider, std::function<std::unique_ptr<OrdersNotifier>(state::Ref&)>([](state::Ref&) {
-            return std::unique_ptr<OrdersNotifier>(new HeldOrdersNotifier);
+    overrides.push_back(state::overrideProvider(ordersProvider,
+        std::function<std::unique_ptr<OrdersNotifier>(state::Ref&)>([orderCount](state::Ref&) {
+            return std::unique_ptr<OrdersNotifier>(new HeldOrdersNotifier(orderCount));
         })));
     overrides.push_back(state::overrideWithValue(clockProvider, std::function<QDateTime()>([] { return kToday; })));
     state::ProviderContainer container(std::move(overrides));
     const std::shared_ptr<platform::DocumentStore> store = container.read(documentStoreProvider);
 
     QList<std::pair<QString, QVariantMap>> documents;
-    for (int i = 0; i < kInvoices; ++i) {
+    for (int i = 0; i < invoiceCount; ++i) {
         Invoice invoice = Invoice::create({.invoiceDate = kToday.addDays(-(i % 400)), .supplierId = QStringLiteral("s%1").arg(i % 300),
             .supplierName = QStringLiteral("Supplier %1").arg(i % 300), .amount = 50.0 + i % 500,
             .invoiceNumber = QStringLiteral("INV-%1").arg(i)});
         invoice.id = QStringLiteral("inv%1").arg(i, 5, 10, QLatin1Char('0'));
         invoice.dueDate = kToday.addDays(30 - i % 120);
-        if (i >= 2'000)
+        if (i >= invoiceCount / 5)
             invoice.status = InvoiceStatus::paid;
         documents.append({storePath(QStringLiteral("invoices/") + invoice.id), invoice.toMap()});
     }
-    for (int i = 0; i < kSupplierOrders; ++i) {
+    for (int i = 0; i < supplierOrderCount; ++i) {
         SupplierOrder order = SupplierOrder::create({}, QStringLiteral("s%1").arg(i % 300), kToday.addSecs(-i * 600), {});
         order.id = QStringLiteral("po%1").arg(i, 5, 10, QLatin1Char('0'));
         order.status = SupplierOrderStatus(i % 4);
         documents.append({storePath(QStringLiteral("supplier_orders/") + order.id), order.toMap()});
     }
-    bench::writeInBatches(*store, documents);
+    bench::writeAll(*store, documents);
     const auto loaded = [&] {
         const state::AsyncValue<Catalogue> cached = container.read(productsCachedProvider);
-        return container.read(invoicesProvider).size() == kInvoices
-            && container.read(supplierOrdersProvider).size() == kSupplierOrders && cached.hasValue()
+        return container.read(invoicesProvider).size() == invoiceCount
+            && container.read(supplierOrdersProvider).size() == supplierOrderCount && cached.hasValue()
             && !cached.valueOrNull()->isEmpty() && container.read(ordersProvider).hasValue();
     };
     if (!test::processUntil(loaded, 120'000)) {
         std::printf("the lists never arrived\n");
-        return 1;
+        std::exit(1);
     }
     qsizetype variants = 0;
     for (const ProductRecord& product : catalogue)
         variants += product->variants.size();
-    std::printf("%d products (%lld variants), %d orders, %d invoices, %d supplier orders\n", kProducts,
-        qlonglong(variants), kOrders, kInvoices, kSupplierOrders);
+    std::printf("%d products (%lld variants), %d orders, %d invoices, %d supplier orders\n", products,
+        qlonglong(variants), orderCount, invoiceCount, supplierOrderCount);
 
     QWidget window;
     window.resize(900, 900);
@@ -165,29 +185,26 @@ int main(int argc, char** argv)
     const QList<Invoice> invoices = container.read(invoicesProvider);
     const QList<SupplierOrder> supplierOrders = container.read(supplierOrdersProvider);
     const QList<ShopifyOrder> orders = *container.read(ordersProvider).valueOrNull();
-    std::vector<double> builds;
-    std::vector<double> passes;
     for (int round = 0; round < kRounds; ++round) {
         sales::DashboardBody* body = nullptr;
-        builds.push_back(bench::timedMs([&] { body = new sales::DashboardBody(container, &window); }));
+        figures.built.work.push_back(bench::timedMs([&] { body = new sales::DashboardBody(container, &window); }));
         delete body;
-        passes.push_back(bench::timedMs([&] {
-            qint64 figures = 0;
+        figures.built.floor.push_back(bench::timedMs([&] {
+            qint64 sum = 0;
             for (const ProductRecord& product : shown)
                 for (const ProductVariant& variant : product->variants)
                     for (const InventoryLevel& level : variant.inventoryLevels)
-                        figures += level.available > 0 ? 1 : 0;
+                        sum += level.available > 0 ? 1 : 0;
             for (const Invoice& invoice : invoices)
-                figures += invoice.status != InvoiceStatus::paid ? pence::fromPounds(invoice.invoiceAmount) : 0;
+                sum += invoice.status != InvoiceStatus::paid ? pence::fromPounds(invoice.invoiceAmount) : 0;
             for (const SupplierOrder& order : supplierOrders)
-                figures += int(order.status);
+                sum += int(order.status);
             for (const ShopifyOrder& order : orders)
-                figures += order.displayFulfillmentStatus.size();
-            bench::keep(figures);
+                sum += order.displayFulfillmentStatus.size();
+            bench::keep(sum);
         }));
         test::processFor(20);
     }
-    bench::reportRatio("dashboard built, every tile", builds, passes, 3);
 
     // (b) A change of the catalogue redraws the products tile alone.
     auto* body = new sales::DashboardBody(container, &window);
@@ -205,13 +222,12 @@ int main(int argc, char** argv)
     QStringList which;
     for (auto it = redrawn.cbegin(); it != redrawn.cend(); ++it)
         which.append(QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value()));
-    std::printf("%-44s %s (goal: productsCard alone)\n", "tiles drawn again on a stock change",
-        qPrintable(which.join(QStringLiteral(", "))));
+    figures.redrawn = which.join(QStringLiteral(", "));
     delete body;
 
     // (c) Event-loop gaps opening, scrolling and dragging.
     sales::DashboardBody* opened = nullptr;
-    const double opening = longestGapWhile([&] {
+    figures.opening = longestGapWhile([&] {
         if (!opened) {
             opened = new sales::DashboardBody(container, &window);
             opened->resize(900, 900);
@@ -220,23 +236,39 @@ int main(int argc, char** argv)
         }
         return true;
     });
-    std::printf("%-44s %9.2f ms (goal ≤ 50 ms)\n", "longest gap opening the dashboard", opening);
     QScrollArea* scroll = opened->findChild<QScrollArea*>();
     QScrollBar* bar = scroll->verticalScrollBar();
     bar->setValue(0);
-    const double scrolling = longestGapWhile([&] {
+    figures.scrolling = longestGapWhile([&] {
         bar->setValue(bar->value() + scroll->viewport()->height() / 2);
         return bar->value() >= bar->maximum();
     });
-    std::printf("%-44s %9.2f ms (goal ≤ 50 ms)\n", "longest gap scrolling to the end", scrolling);
     opened->setCustomising(true);
     test::processFor(50);
-    int drops = 0;
-    const double dragging = longestGapWhile([&] {
-        emit opened->reorderList()->moved(drops % 10, (drops * 3 + 5) % 11);
-        return ++drops >= 20;
+    figures.dragging = longestGapWhile([&] {
+        emit opened->reorderList()->moved(figures.drops % 10, (figures.drops * 3 + 5) % 11);
+        return ++figures.drops >= 20;
     });
-    std::printf("%-44s %9.2f ms over %d drops (goal ≤ 50 ms)\n", "longest gap dropping tiles in customise mode", dragging,
-        drops);
+    delete opened;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::keepLocalTimeZoneLoaded();
+    QApplication app(argc, argv);
+    const DashboardFigures quarter = dashboardAt(bench::kQuarter);
+    const DashboardFigures whole = dashboardAt(1);
+    bench::reportBothSizes("dashboard built, every tile", quarter.built, whole.built, 3);
+    std::printf("%-44s %s, and %s (goal: productsCard alone)\n", "tiles drawn again on a stock change",
+        qPrintable(quarter.redrawn), qPrintable(whole.redrawn));
+    std::printf("%-44s %9.2f ms and %9.2f ms (goal ≤ 50 ms)\n", "longest gap opening the dashboard", quarter.opening,
+        whole.opening);
+    std::printf("%-44s %9.2f ms and %9.2f ms (goal ≤ 50 ms)\n", "longest gap scrolling to the end", quarter.scrolling,
+        whole.scrolling);
+    std::printf("%-44s %9.2f ms and %9.2f ms over %d drops each (goal ≤ 50 ms)\n",
+        "longest gap dropping tiles in customise mode", quarter.dragging, whole.dragging, whole.drops);
     return 0;
 }

@@ -80,7 +80,7 @@ struct CommitBenchShop {
             row.shopifyVariantId = variant;
             rows.append(row);
             // Every line costs more, and every third one is sold at a new price.
-            InvoiceLine line{.productName = row.supplierName, .casePrice = 66 + i % 7, .caseQty = 2, .catalogueMatch = row,
+            InvoiceLine line{.productName = row.supplierName, .casePrice = 66.0 + i % 7, .caseQty = 2, .catalogueMatch = row,
                 .referenceCaseCost = 60, .currentSellPrice = 20};
             line.updateCostPrice = true;
             line.receiveStock = true;
@@ -207,7 +207,7 @@ qsizetype reviewPass(const QList<InvoiceLine>& lines)
         if (!isPriceReviewLine(line))
             continue;
         for (const std::optional<double> value : {reviewOldCost(line), std::optional(reviewNewCost(line)),
-                 line.currentSellPrice, reviewProposedSell(line), line.effectiveRrp}) {
+                 line.currentSellPrice, reviewProposedSell(line, pricing::RoundMode::none), line.effectiveRrp}) {
             if (value)
                 chars += money::fixed(*value, 2).size();
         }

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         }
         documents.append({storePath(QStringLiteral("invoices/") + invoice.id), invoice.toMap()});
     }
-    bench::writeInBatches(*store, documents);
+    bench::writeAll(*store, documents);
     const InvoicesNotifier& live = container.notifier(invoicesProvider);
     if (!test::processUntil([&] { return live.state().size() == kInvoices; }, 120'000)) {
         std::printf("the list never arrived\n");

@@ -86,7 +86,7 @@ void reconcileFigures(const QList<SupplierProduct>& rows, const Catalogue& produ
     }
     std::vector<double> work, floor;
     for (int run = 0; run < kPureRuns; ++run) {
-        work.push_back(bench::timedMs([&] { bench::keep(reconcileMappingsFromShopify(lost, products).operations.size()); }));
+        work.push_back(bench::timedMs([&] { bench::keep(reconcileMappingsFromShopify(lost, products, MappingConfig{}).operations.size()); }));
         // The floor: one look-up per entry in a table of the rows built once.
         QHash<QString, QString> byKey;
         for (const SupplierProduct& row : lost)

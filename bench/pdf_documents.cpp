@@ -14,12 +14,10 @@
 #include "utils/orders/order_documents_fixture.h"
 #include "utils/stock/stock_take_report_fixture.h"
 #include "bench_figures.h"
+#include "plain_pdf.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cstdio>
 
@@ -31,30 +29,6 @@ using bench::msSince;
 
 constexpr int kItems = 35'000;
 constexpr int kOrders = 1'000;
-
-// The floor: every text on A4 at 9 pt, a line each, a new page when one is full.
-qsizetype plainLines(const QStringList& texts)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    painter.setFont(pdfTheme().font(PdfFace::regular, 9));
-    const double lineHeight = 12;
-    double y = 40;
-    for (const QString& text : texts) {
-        if (y > 800) {
-            writer.newPage();
-            y = 40;
-        }
-        painter.drawText(QPointF(32, y), text);
-        y += lineHeight;
-    }
-    painter.end();
-    return buffer.size();
-}
 
 struct Timed {
     double ms = 0;
@@ -104,7 +78,7 @@ int main(int argc, char** argv)
     }
     QElapsedTimer floor;
     floor.start();
-    plainLines(stockTexts);
+    bench::plainPdf(stockTexts, 12);
     const double stockFloorMs = msSince(floor);
     const Timed stock = timeBuild(buildStockTakePdf(test::reportSession(), StockTakeItems(items), true, false, std::nullopt));
     report("stock-take report, 35,000 items", stock, stockFloorMs);
@@ -123,7 +97,7 @@ int main(int argc, char** argv)
             QStringLiteral("Total: GBP 64.95")};
     }
     floor.restart();
-    plainLines(orderTexts);
+    bench::plainPdf(orderTexts, 12);
     const double ordersFloorMs = msSince(floor);
     const Timed list = timeBuild(buildOrdersPdf(orders, QStringLiteral("Orders"), QDate(2025, 4, 2)));
     report("order list, 1,000 orders", list, ordersFloorMs);

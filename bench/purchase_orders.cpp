@@ -72,10 +72,11 @@ int main(int argc, char** argv)
         long_.lines.append({std::nullopt, QStringLiteral("v"), QStringLiteral("Product %1").arg(l), std::nullopt,
             QStringLiteral("C%1").arg(l), 2, 90.0, 6});
     const QList<ReorderRow> rows = reorderRowsOf(long_);
+    const OrderSender shop{QStringLiteral("The Spirit Shop"), QStringLiteral("1 High Street\nAnytown AB1 2CD")};
     std::vector<double> pdf, pdfFloor;
     for (int run = 0; run < kRuns; ++run) {
         pdfFloor.push_back(bench::timedMs([&] { bench::keep(test::await(buildReorderPdf(long_.createdAt, rows, std::nullopt))); }));
-        pdf.push_back(bench::timedMs([&] { bench::keep(test::await(buildSupplierOrderPdf(long_, std::nullopt))); }));
+        pdf.push_back(bench::timedMs([&] { bench::keep(test::await(buildSupplierOrderPdf(long_, std::nullopt, shop))); }));
     }
     bench::reportRatio("purchase order PDF (60 lines) beside the reorder PDF", pdf, pdfFloor, 1.5);
     return 0;

@@ -6,6 +6,9 @@
 //   same orders (250 a page): requests and the time waited on the store's clock (the
 //   waits move that clock alone, so the figure does not depend on this machine), and the
 //   time this machine took;
+// - the first fill of the sales by channel over three years of 150,000 orders, the fake
+//   answering from a thread of its own: requests, the time this machine took, and the
+//   longest the event loop waited meanwhile (goal: no gap over 50 ms);
 // - a three-year channel cache (1,100 days of 13 figures) decoded, beside a plain
 //   QJsonDocument parse of its text;
 // - the cost of every sold line of those orders looked up in the 40,000-variant synthetic
@@ -15,6 +18,7 @@
 #include "fakes/fake_shopify_store.h"
 #include "services/online_store/shopify_client.h"
 #include "services/sales/shopify_sales_api.h"
+#include "support/event_loop_gaps.h"
 #include "support/wait.h"
 #include "synthetic_catalogue.h"
 #include "utils/calendar_days.h"
@@ -37,6 +41,8 @@ using namespace ravelin;
 namespace {
 
 constexpr int kOrders = 36'000;
+constexpr int kThreeYearOrders = 150'000;
+constexpr int kThreeYearMonths = 36;
 constexpr int kLongOrderEvery = 400;
 constexpr int kLongOrderLines = 60;
 constexpr int kProducts = 20'000; // about 40,000 variants
@@ -57,7 +63,7 @@ struct SoldLine {
     double price;
 };
 
-QList<QList<SoldLine>> makeOrders(const Catalogue& catalogue)
+QList<QList<SoldLine>> makeOrders(const Catalogue& catalogue, int count)
 {
     QList<const ProductVariant*> variants;
     for (const ProductRecord& product : catalogue) {
@@ -66,11 +72,11 @@ QList<QList<SoldLine>> makeOrders(const Catalogue& catalogue)
     }
     QRandomGenerator random(93);
     QList<QList<SoldLine>> orders;
-    orders.reserve(kOrders);
-    for (int i = 0; i < kOrders; ++i) {
-        const int count = i % kLongOrderEvery == 7 ? kLongOrderLines : 2 + int(random.bounded(2));
+    orders.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int lineCount = i % kLongOrderEvery == 7 ? kLongOrderLines : 2 + int(random.bounded(2));
         QList<SoldLine> lines;
-        for (int l = 0; l < count; ++l) {
+        for (int l = 0; l < lineCount; ++l) {
             const ProductVariant& v = *variants[random.bounded(int(variants.size()))];
             lines.append({v.id, qint64(1 + random.bounded(3)), v.price.toDouble()});
         }
@@ -79,13 +85,14 @@ QList<QList<SoldLine>> makeOrders(const Catalogue& catalogue)
     return orders;
 }
 
-// A fresh store of the orders for each fill, so neither inherits the other's budget.
+// A fresh store of the orders, spread evenly over the months up to now, for each fill, so
+// neither inherits the other's budget.
 struct Store {
     fakes::FakeShopifyStore fake;
     std::shared_ptr<ShopifySalesApi> api;
     double waitedMs = 0;
 
-    explicit Store(const QList<QList<SoldLine>>& orders)
+    explicit Store(const QList<QList<SoldLine>>& orders, int months = kSalesHistoryMonths)
     {
         fake.setClockScale(0);
         fake.setBudget(2000, 100);
@@ -95,7 +102,7 @@ struct Store {
                 ids.append(fake.product(fake.addProduct(QStringLiteral("Bottle %1").arg(p), {"24.99"})).variantIds[0]);
             return ids;
         }();
-        const QDateTime first = CalendarDays::addMonths(kNow, -kSalesHistoryMonths).toUTC();
+        const QDateTime first = CalendarDays::addMonths(kNow, -months).toUTC();
         const qint64 span = first.secsTo(kNow.toUTC());
         for (int i = 0; i < orders.size(); ++i) {
             fakes::FakeShopifyStore::Order order;
@@ -194,7 +201,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const Catalogue catalogue = bench::partlyCostedCatalogue(kProducts);
-    const QList<QList<SoldLine>> orders = makeOrders(catalogue);
+    const QList<QList<SoldLine>> orders = makeOrders(catalogue, kOrders);
     qsizetype lines = 0;
     for (const QList<SoldLine>& order : orders)
         lines += order.size();
@@ -217,6 +224,24 @@ int main(int argc, char** argv)
         double(channels.requests) / double(totals.requests), static_cast<long long>(requestsAtFourAPage()),
         double(requestsAtFourAPage()) / double(totals.requests),
         channels.waitedSeconds / std::max(totals.waitedSeconds, 1e-9));
+
+    {
+        const QList<QList<SoldLine>> threeYears = makeOrders(catalogue, kThreeYearOrders);
+        Store store(threeYears, kThreeYearMonths);
+        store.fake.answerOnOwnThread();
+        const QDate start = CalendarDays::addMonths(kNow, -kThreeYearMonths).date();
+        test::EventLoopGaps gaps;
+        qsizetype days = 0;
+        const Fill fill = store.fill([&](ShopifySalesApi& api) {
+            gaps.start();
+            days = test::await(api.fetchDailySalesByChannel(start, kNow.date(), costs.lookup()), 3'600'000).size();
+            gaps.stop();
+        });
+        std::printf("  three years, %d orders, the store on its own thread: first fill by channel %lld requests,"
+                    " %lld days, %.1f s here, longest event-loop gap %.2f ms (goal ≤ 50 ms)\n",
+            kThreeYearOrders, static_cast<long long>(fill.requests), static_cast<long long>(days), fill.wallSeconds,
+            gaps.longestMs());
+    }
 
     const QByteArray text = encodeDailyChannelSales(makeChannelCache());
     const double parseMs = medianMs([&] { bench::keep(QJsonDocument::fromJson(text).object().size()); });

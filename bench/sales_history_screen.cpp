@@ -1,8 +1,10 @@
 // The sales history screen of a shop with three years of daily and channel history, a
 // year of card takings and 100 payouts.
 // (a) Building the income summary and the Shopify, Stripe and Reconcile tabs from those
-// figures, showing them and opening the newest month, beside grouping the same days by
-// month in a plain pass (goal: at most 3×); and the longest the window's event loop
+// figures, showing them and opening the newest month, beside the same content (the
+// months of the summary, the months of the history and the opened month's days, each
+// with its figures) drawn as as many plain rows of a plain QTreeView (goal: at most 3×);
+// and the longest the window's event loop
 // waits while the screen opens, the month opens and the Shopify list is scrolled to its
 // end (goal: no gap over 50 ms).
 // (b) The reconcile list (every day reconciled, in pence) beside a plain pass over its
@@ -19,18 +21,23 @@
 #include "screens/finance/sales/shopify_tab.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
+#include "utils/calendar_days.h"
+#include "utils/money_text.h"
 #include "utils/payables/historical_cash_flow.h"
 #include "utils/sales/daily_sales.h"
+#include "utils/sales/history_months.h"
 #include "utils/sales/day_reconciliation.h"
 #include "utils/sales/income_by_month.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -121,15 +128,69 @@ struct SalesHistoryViews {
     }
 };
 
-// The days summed by month in one pass, keyed by year and month.
-qint64 plainMonthPass(const QList<CashFlowDay>& days)
+// The screen's content as plain rows of text: the summary's months with their figures,
+// then the history's months with theirs, the newest holding its days.
+struct PlainRows {
+    QList<QStringList> income;
+    QList<QStringList> months;
+    QList<QStringList> newestDays;
+};
+
+PlainRows plainRows(const ShopFigures& f)
 {
-    QHash<int, qint64> months;
-    for (const CashFlowDay& day : days) {
-        const QDate date = day.date.date();
-        months[date.year() * 12 + date.month()] += day.salesPence - day.feesPence - day.capitalRepaymentsPence;
+    PlainRows rows;
+    for (const MonthlyIncome& month : f.income.mid(0, sales::IncomeByMonthSummary::kMonthsShown))
+        rows.income.append({month.monthKey, money::grouped(month.onlinePence), money::grouped(month.shopifyPosPence),
+            money::grouped(month.terminalPence), money::grouped(month.totalPence()),
+            QString::number(std::lround(month.stripeSharePercent())) + u'%', money::grouped(month.barPence),
+            money::grouped(month.cogsPence), money::grouped(month.grossProfitPence().value_or(0)),
+            money::grouped(month.netProfitPence().value_or(0))});
+    const QList<HistoryMonthGroup> groups = groupHistoryByMonth(f.cashFlow);
+    for (const HistoryMonthGroup& group : groups)
+        rows.months.append({CalendarDays::monthText(group.month), money::grouped(group.totalSalesPence),
+            money::grouped(group.totalRefundsPence), money::grouped(group.totalFeesPence),
+            money::grouped(group.totalCapitalPence), money::grouped(group.netPence)});
+    for (const CashFlowDay& day : groups.first().days)
+        rows.newestDays.append({day.date.date().toString(Qt::ISODate), money::grouped(day.salesPence),
+            money::grouped(day.refundsPence), money::grouped(day.feesPence), money::grouped(day.capitalRepaymentsPence),
+            money::grouped(day.salesPence - day.refundsPence - day.feesPence - day.capitalRepaymentsPence)});
+    return rows;
+}
+
+QList<QStandardItem*> plainRow(const QStringList& texts)
+{
+    QList<QStandardItem*> items;
+    for (const QString& text : texts)
+        items.append(new QStandardItem(text));
+    return items;
+}
+
+// The rows in a plain QTreeView in a window of the screen's size, shown and drawn, the
+// newest month opened.
+void drawPlainRows(const PlainRows& rows)
+{
+    QWidget window;
+    window.resize(1100, 900);
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new QTreeView(&window);
+    auto* model = new QStandardItemModel(view);
+    for (const QStringList& row : rows.income)
+        model->appendRow(plainRow(row));
+    QList<QStandardItem*> newest;
+    for (const QStringList& row : rows.months) {
+        QList<QStandardItem*> items = plainRow(row);
+        if (newest.isEmpty())
+            newest = items;
+        model->appendRow(items);
     }
-    return months.size();
+    for (const QStringList& row : rows.newestDays)
+        newest.first()->appendRow(plainRow(row));
+    view->setModel(model);
+    column->addWidget(view);
+    window.show();
+    view->expand(newest.first()->index());
+    QApplication::processEvents();
+    bench::keep(model->rowCount());
 }
 
 } // namespace
@@ -143,6 +204,7 @@ int main(int argc, char** argv)
         kPayouts);
 
     // (a) Opening and the newest month.
+    const PlainRows rows = plainRows(figures);
     std::vector<double> opens;
     std::vector<double> passes;
     for (int round = 0; round < kRounds; ++round) {
@@ -155,7 +217,7 @@ int main(int argc, char** argv)
             bench::keep(views->shopify->monthTiles().size());
         }));
         views.reset();
-        passes.push_back(bench::timedMs([&] { bench::keep(plainMonthPass(figures.cashFlow)); }));
+        passes.push_back(bench::timedMs([&] { drawPlainRows(rows); }));
     }
     bench::reportRatio("open and expand the newest month", opens, passes, 3);
 
@@ -191,7 +253,7 @@ int main(int argc, char** argv)
     std::vector<double> reconciles;
     std::vector<double> dayPasses;
     for (int round = 0; round < kRounds; ++round) {
-        reconciles.push_back(bench::timedMs([&] { bench::keep(reconcileDays(figures.channels, figures.takings, {}, kToday.addYears(-1)).size()); }));
+        reconciles.push_back(bench::timedMs([&] { bench::keep(reconcileDays(figures.channels, figures.takings, QMap<QString, qint64>(), kToday.addYears(-1)).size()); }));
         dayPasses.push_back(bench::timedMs([&] {
             qint64 flagged = 0;
             for (auto it = figures.channels.lowerBound(QDateTime(kToday.addYears(-1), QTime(0, 0)));

@@ -1,5 +1,7 @@
 // The inventory analytics over the generated catalogue (20,000 products, about 40,000
-// variants with three stock levels each) and the units sold over a year of orders.
+// variants with three stock levels each) and the units sold over a year of orders; the
+// analytics and the screen also over a catalogue a quarter of that size, each figure at
+// both sizes with its growth (the goals hold at both).
 // - Working the analytics out (every product valued, classed and sorted, then the ABC
 //   walk) beside a plain pass summing every variant's levels (goal: at most 3×); it runs
 //   on the thread pool, so its time is never a gap of the window.
@@ -12,6 +14,7 @@
 //   in requests and time (goal: at most 1.2×). Medians of the rounds, each measured in
 //   turn with its floor, so that a busy machine slows both alike.
 #include "bench_figures.h"
+#include "bench_sizes.h"
 #include "screen_scroll.h"
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
@@ -37,8 +40,10 @@
 #include <QListView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace ravelin;
@@ -54,10 +59,11 @@ const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0));
 
 const char* met(bool yes) { return yes ? "met" : "missed"; }
 
-void computeFigures(const Catalogue& catalogue, qsizetype variants)
+bench::SizedRounds computeFigures(const Catalogue& catalogue)
 {
-    std::vector<double> passes;
-    std::vector<double> computes;
+    bench::SizedRounds rounds;
+    std::vector<double>& passes = rounds.floor;
+    std::vector<double>& computes = rounds.work;
     for (int round = 0; round < kRounds; ++round) {
         passes.push_back(bench::timedMs([&] {
             qint64 units = 0;
@@ -72,14 +78,19 @@ void computeFigures(const Catalogue& catalogue, qsizetype variants)
             bench::keep(state.abcSummary());
         }));
     }
-    std::printf("analytics of %lld products, %lld variants\n", static_cast<long long>(catalogue.size()),
-        static_cast<long long>(variants));
-    bench::reportRatio("  analytics with the ABC walk", computes, passes, 3);
-    std::printf("  (the analytics run on the thread pool: %.1f ms off the UI thread)\n", bench::percentile(computes, 0.5));
+    return rounds;
 }
 
-int screenFigures(const Catalogue& catalogue)
+// The keystrokes beside their scans, and the longest gaps typing and scrolling.
+struct ScreenFigures {
+    bench::SizedRounds keystrokes;
+    double typingGap = 0;
+    double scrollingGap = 0;
+};
+
+std::optional<ScreenFigures> screenFigures(const Catalogue& catalogue)
 {
+    ScreenFigures figures;
     state::ProviderContainer container({
         state::overrideProvider(allProductsCachedProvider,
             std::function<state::AsyncValue<Catalogue>(state::Ref&)>(
@@ -92,15 +103,15 @@ int screenFigures(const Catalogue& catalogue)
     window.show();
     if (!test::processUntil([&] { return screen->productList()->model()->rowCount() == catalogue.size(); }, 120'000)) {
         std::printf("the screen did not show the products\n");
-        return 1;
+        return std::nullopt;
     }
     std::vector<QString> lowered;
     lowered.reserve(size_t(catalogue.size()));
     for (const ProductRecord& product : catalogue)
         lowered.push_back(product->title.toLower());
-    std::vector<double> scans;
-    std::vector<double> keystrokes;
-    double typingGap = 0;
+    std::vector<double>& scans = figures.keystrokes.floor;
+    std::vector<double>& keystrokes = figures.keystrokes.work;
+    double& typingGap = figures.typingGap;
     qsizetype seen = 0;
     QLineEdit* field = screen->searchField();
     field->setFocus();
@@ -129,13 +140,9 @@ int screenFigures(const Catalogue& catalogue)
         }
     }
     bench::keep(seen);
-    std::printf("the screen over %lld products\n", static_cast<long long>(catalogue.size()));
-    bench::reportRatio("  search keystroke", keystrokes, scans, 3);
-    const double scrolling = bench::scrollToEnd(screen->productList()).longestGapMs;
-    std::printf("  longest event-loop gap: typing %.1f ms, scrolling %.1f ms (goal at most 50 ms: %s)\n", typingGap,
-        scrolling, met(std::max(typingGap, scrolling) <= 50));
+    figures.scrollingGap = bench::scrollToEnd(screen->productList()).longestGapMs;
     delete screen;
-    return 0;
+    return figures;
 }
 
 struct OrderStore {
@@ -234,12 +241,24 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A shop a quarter of the size first, for what the analytics and the screen pay
+    // whatever the size, then the whole.
+    const Catalogue quarter = bench::syntheticCatalogue(kProducts / bench::kQuarter);
     const Catalogue catalogue = bench::syntheticCatalogue(kProducts);
     qsizetype variants = 0;
     for (const ProductRecord& product : catalogue)
         variants += product->variants.size();
-    computeFigures(catalogue, variants);
-    if (const int failed = screenFigures(catalogue))
-        return failed;
+    std::printf("analytics and the screen of %lld and %lld products (%lld variants)\n",
+        static_cast<long long>(quarter.size()), static_cast<long long>(catalogue.size()), static_cast<long long>(variants));
+    bench::reportBothSizes("  analytics with the ABC walk", computeFigures(quarter), computeFigures(catalogue), 3);
+    std::printf("  (the analytics run on the thread pool, off the UI thread)\n");
+    const std::optional<ScreenFigures> small = screenFigures(quarter);
+    const std::optional<ScreenFigures> whole = small ? screenFigures(catalogue) : std::nullopt;
+    if (!whole)
+        return 1;
+    bench::reportBothSizes("  search keystroke", small->keystrokes, whole->keystrokes, 3);
+    const double longest = std::max({small->typingGap, small->scrollingGap, whole->typingGap, whole->scrollingGap});
+    std::printf("  longest event-loop gap: typing %.1f and %.1f ms, scrolling %.1f and %.1f ms (goal at most 50 ms: %s)\n",
+        small->typingGap, whole->typingGap, small->scrollingGap, whole->scrollingGap, met(longest <= 50));
     return soldUnitsFigures(argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : kOrders);
 }

@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
     const bool loaded = processUntil([&] { return catalogue.state().size() == kRows; }, 60'000);
     const double startGapMs = gaps.longestMs();
-    catalogue.updatePrice(rows[7].id, 99);
+    QCoro::Task<> repricing = catalogue.changeRows({{rows[7].id, {.price = 99}}});
     ravelin::test::processFor(300);
     const double changeGapMs = gaps.longestMs();
     gaps.stop();

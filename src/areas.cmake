@@ -42,7 +42,7 @@ ravelin_area(NAME lookup DEPENDS accounts online_store pricing purchasing FOLDER
   SCREENS products find_product barcode)
 ravelin_area(NAME payables DEPENDS documents suppliers online_store SCREENS finance/invoices finance/bank)
 ravelin_area(NAME accounting SCREENS finance/accounting)
-ravelin_area(NAME people DEPENDS accounts SCREENS staff)
+ravelin_area(NAME people DEPENDS accounts documents SCREENS staff finance/payroll)
 # The sales monitor uses the orders' VAT receipt and the shop's hours, the dashboard the
 # suppliers', purchasing's, stock's and payables' lists, the sales history the till's
 # takings; nothing uses it.

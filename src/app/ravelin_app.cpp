@@ -35,6 +35,7 @@
 #include "widgets/container_of.h"
 #include "widgets/plain_pages.h"
 #include "widgets/transient_message.h"
+#include "widgets/wheel_guard.h"
 #include "screens/shell/update_banner.h"
 
 #include <QApplication>
@@ -60,6 +61,8 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     // Above every page, the full width of the window; it takes no room while hidden.
     window.setMenuWidget(new ui::UpdateBanner(container, &window));
     installZoomShortcuts();
+    // Installed first so that the idle watch below, asked first, still sees every turn.
+    qApp->installEventFilter(new ui::WheelGuard(this));
     qApp->installEventFilter(this);
 
     connect(&router_, &navigation::Router::locationChanged, this, &RavelinApp::showLocation);

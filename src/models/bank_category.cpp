@@ -62,4 +62,15 @@ std::optional<BankCategory> bankCategoryFromName(const QString& name)
     return stored::enumFromName<BankCategory>(name, kBankCategoryNames);
 }
 
+const QList<BankCategory>& expenseCategories()
+{
+    static const QList<BankCategory> categories{BankCategory::utilities, BankCategory::rent, BankCategory::wages,
+        BankCategory::insurance, BankCategory::professionalServices, BankCategory::shopSupplies, BankCategory::postage,
+        BankCategory::marketing, BankCategory::entertaining, BankCategory::travelAndSubsistence, BankCategory::bankCharges,
+        BankCategory::other};
+    return categories;
+}
+
+bool isExpenseCategory(BankCategory category) { return expenseCategories().contains(category); }
+
 } // namespace ravelin

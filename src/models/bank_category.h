@@ -2,6 +2,7 @@
 
 #include "models/account_code.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -46,5 +47,10 @@ std::optional<AccountCode> bankCategoryAccount(BankCategory category);
 // store's rates say otherwise; none where VAT does not apply by default.
 std::optional<double> bankCategoryDefaultVatRate(BankCategory category);
 std::optional<BankCategory> bankCategoryFromName(const QString& name);
+
+// The twelve expense categories, in the order they are offered: a line in one of them is
+// backed by an expense receipt, a supplierPayment line by a supplier invoice.
+const QList<BankCategory>& expenseCategories();
+bool isExpenseCategory(BankCategory category);
 
 } // namespace ravelin

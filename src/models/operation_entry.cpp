@@ -50,7 +50,7 @@ void OperationEntry::setStep(OperationStep step)
 bool OperationEntry::reachedOutside() const
 {
     return std::any_of(steps.begin(), steps.end(), [](const OperationStep& s) {
-        return s.outcome != OperationStep::Outcome::notStarted;
+        return s.outcome != OperationStep::Outcome::notStarted && !isClaimStep(s.name);
     });
 }
 

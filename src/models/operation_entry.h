@@ -38,6 +38,15 @@ inline constexpr std::array<const char*, 3> kOperationOutcomeNames = {"notStarte
 // (who, when and why).
 struct OperationEntry {
     enum class State { open, done, givenUp };
+    // The steps that record the kernel's claims on the operation's work
+    // (providers/work_claims.h) are named with this, and ":" and the claim's role for a
+    // second claim: taking a claim is not the work, so it does not count as reaching the
+    // store.
+    static inline const QString kWorkClaimStep = QStringLiteral("workClaim");
+    static bool isClaimStep(const QString& name)
+    {
+        return name == kWorkClaimStep || (name.startsWith(kWorkClaimStep) && name.at(kWorkClaimStep.size()) == u':');
+    }
 
     QString kind;
     QString id;
@@ -64,7 +73,8 @@ struct OperationEntry {
     OperationStep::Outcome outcome(const QString& name) const { return step(name).outcome; }
     // Replaces the step of that name, or adds it after the others.
     void setStep(OperationStep step);
-    // True when any step may have reached the store: one done or unknown.
+    // True when any step may have reached the store: one done or unknown, other than
+    // the claim's.
     bool reachedOutside() const;
 
     // Compact JSON. fromBytes reads what toBytes wrote and throws ravelin::Error with a

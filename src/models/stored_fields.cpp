@@ -4,6 +4,7 @@
 #include "platform/whole_number.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ravelin::stored {
 
@@ -137,6 +138,12 @@ auto checked(const Value& value, const QString& key, Kind kind, WrongKind wrongK
     return convert(value);
 }
 
+// NaN and infinity are no amount of money: read as absent.
+std::optional<double> finitePounds(std::optional<double> value)
+{
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
 template <typename Value>
 Value required(const std::optional<Value>& value, const QString& key, Kind kind)
 {
@@ -167,7 +174,7 @@ double pounds(const QVariantMap& map, const QString& key, double fallback)
 std::optional<double> optionalPounds(const QVariantMap& map, const QString& key)
 {
     const QVariant v = map.value(key);
-    if (!isNumber(v))
+    if (!isNumber(v) || !std::isfinite(v.toDouble()))
         return std::nullopt;
     return v.toDouble();
 }
@@ -286,7 +293,8 @@ std::optional<qint64> checkedWhole(const QVariantMap& map, const QString& key)
 
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key)
 {
-    return checked(map.value(key), key, Kind::number, storedFieldWrongKind, [](const QVariant& v) { return v.toDouble(); });
+    return finitePounds(
+        checked(map.value(key), key, Kind::number, storedFieldWrongKind, [](const QVariant& v) { return v.toDouble(); }));
 }
 
 std::optional<bool> checkedFlag(const QVariantMap& map, const QString& key)
@@ -317,7 +325,7 @@ std::optional<QString> checkedText(const QJsonObject& json, const QString& key, 
 
 std::optional<double> checkedPounds(const QJsonObject& json, const QString& key, WrongKind wrongKind)
 {
-    return checked(json.value(key), key, Kind::number, wrongKind, [](const QJsonValue& v) { return v.toDouble(); });
+    return finitePounds(checked(json.value(key), key, Kind::number, wrongKind, [](const QJsonValue& v) { return v.toDouble(); }));
 }
 
 std::optional<bool> checkedFlag(const QJsonObject& json, const QString& key, WrongKind wrongKind)

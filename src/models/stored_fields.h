@@ -15,6 +15,8 @@
 
 // Reading and writing the fields of stored records. Readers never fail: a key that is
 // absent, null or of another kind gives the fallback (none for the optional readers).
+// Pounds that are NaN or infinite read as absent, so the strict readers that need a
+// value refuse them.
 // Integers and fractional numbers keep their stored kinds: pounds read either, whole
 // numbers are written as integers and a stored fraction is cut toward zero (one that
 // is NaN, infinite or beyond 2^53 in size is no whole number and gives the fallback).

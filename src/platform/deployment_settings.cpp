@@ -82,6 +82,10 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.awrsRegisterHost = httpsAddress(root, "awrsRegisterHost", settings.awrsRegisterHost, sourcePath);
     settings.aiServiceBaseUrl = httpsAddress(root, "aiServiceBaseUrl", settings.aiServiceBaseUrl, sourcePath);
     settings.pricesApiBaseUrl = httpsAddress(root, "pricesApiBaseUrl", settings.pricesApiBaseUrl, sourcePath);
+    settings.rtiLiveEngineUrl = httpsAddress(root, "rtiLiveEngineUrl", QString(), sourcePath);
+    settings.rtiTestEngineUrl = httpsAddress(root, "rtiTestEngineUrl", QString(), sourcePath);
+    settings.rtiChannelUri = text(root, "rtiChannelUri", sourcePath);
+    settings.rtiProductName = text(root, "rtiProductName", sourcePath);
     settings.listenerPollIntervalMs
         = milliseconds(root, "listenerPollIntervalMs", settings.listenerPollIntervalMs, sourcePath);
     settings.listenerLongestPollIntervalMs = std::max(

@@ -55,6 +55,14 @@ struct DeploymentSettings {
     // The price-comparison service's https address ("pricesApiBaseUrl"); none leaves
     // the web price lookup unset.
     QString pricesApiBaseUrl;
+    // The tax authority's RTI transaction engines, live and test ("rtiLiveEngineUrl",
+    // "rtiTestEngineUrl", https addresses; none built in: payment submissions say so),
+    // and the vendor's channel-routing id and product name the tax authority issued,
+    // which every submission carries ("rtiChannelUri", "rtiProductName").
+    QString rtiLiveEngineUrl;
+    QString rtiTestEngineUrl;
+    QString rtiChannelUri;
+    QString rtiProductName;
     // How often the cloud database's listeners read again, and the longest they wait
     // while nothing changes ("listenerPollIntervalMs", "listenerLongestPollIntervalMs").
     int listenerPollIntervalMs = 2000;

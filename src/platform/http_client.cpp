@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -145,10 +146,11 @@ QCoro::Task<int> HttpClient::settle(
     // The idle time-out surfaces as a cancelled reply; nothing else cancels one here.
     if (totalExpired || error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError
         || !reply->isFinished()) {
-        const int seconds = (totalExpired ? request.totalTimeoutMs : request.idleTimeoutMs) / 1000;
+        // Whole seconds, a part of one counted as one.
+        const int seconds = std::max(1, ((totalExpired ? request.totalTimeoutMs : request.idleTimeoutMs) + 999) / 1000);
         reply->abort();
         throw TransportError(TransportError::Kind::Timeout,
-            QStringLiteral("%1 did not respond within %2 seconds").arg(host).arg(seconds));
+            QStringLiteral("%1 did not respond within %2 second%3").arg(host).arg(seconds).arg(seconds == 1 ? "" : "s"));
     }
     // Codes below 200 are failures of the connection itself (refused, closed part-way,
     // TLS, proxy) and 3xx codes broken HTTP; the others mirror a status that did arrive.
@@ -254,6 +256,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request, QString host
     }
     if (failure)
         std::rethrow_exception(failure);
+    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);

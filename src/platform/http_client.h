@@ -59,6 +59,8 @@ struct HttpResponse {
     int status = 0;
     QByteArray body;
     HttpHeaders headers;
+    // The status line's reason phrase ("Internal Server Error"), as the server sent it.
+    QByteArray reason;
 
     QByteArray header(const QByteArray& name) const;
     // The body as JSON; a body that is not JSON fails with a readable message.

@@ -28,6 +28,7 @@ void addKernelSettings(AreaSettings& settings)
     settings.add<brandingProvider>(kSecondaryColor);
     settings.add<vatNumberProvider>(kVatNumber);
     settings.add<businessAddressProvider>(kBusinessAddress);
+    settings.add<workClaimStaleMinutesProvider>(kWorkClaimStaleMinutes);
 }
 } // namespace
 

@@ -23,7 +23,9 @@ QCoro::Task<FullSyncOutcome> syncAllData(state::ProviderContainer& container)
     QStringList failures;
     for (const FullSyncLists::Step& step : sync.steps()) {
         try {
-            brought.append(co_await step(container));
+            const QString counted = co_await step(container);
+            if (!counted.isEmpty())
+                brought.append(counted);
         } catch (...) {
             failures.append(errorMessage(std::current_exception()));
         }

@@ -24,8 +24,8 @@ struct FullSyncOutcome {
 };
 
 // The side navigation's "Sync all data": the lists reload (syncAllFirestoreData), then
-// the areas' steps run one after another. Done: "Synced: " and each step's count and
-// the lists', such as "Synced: 42 products, 18 shared lists."; a step that failed
+// the areas' steps run one after another. Done: "Synced: " and each step's count (if it
+// gives one) and the lists', such as "Synced: 42 products, 18 shared lists."; a step that failed
 // gives its error instead (the others still run).
 QCoro::Task<FullSyncOutcome> syncAllData(state::ProviderContainer& container);
 

@@ -18,8 +18,8 @@ namespace ravelin {
 // catalogue's download).
 class FullSyncLists {
 public:
-    // Gives what it brought, as a count with its noun ("42 products"), or throws an
-    // error whose message says what failed.
+    // Gives what it brought, as a count with its noun ("42 products"), or nothing for a
+    // step that counts nothing, or throws an error whose message says what failed.
     using Step = std::function<QCoro::Task<QString>(state::ProviderContainer&)>;
 
     // The provider lives as long as the program (a provider declared at namespace scope).

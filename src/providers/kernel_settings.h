@@ -5,7 +5,8 @@
 #include <QString>
 
 // The kernel's own settings: the store connection, the online-store app's credentials,
-// the branding and the business details. The area registry holds them from the start.
+// the branding, the business details and when shared work may be taken over. The area
+// registry holds them from the start.
 namespace ravelin {
 
 class AreaSettings;
@@ -36,10 +37,19 @@ inline constexpr SettingRowOf<QString> kVatNumber{
     trimmedText};
 inline constexpr SettingRowOf<QString> kBusinessAddress{
     SettingRow::text("business_address"_L1, "", Pushed, "businessAddress").labelled("Business Address"), trimmedText};
+// How long a device's claim on shared work may show no progress before another device
+// may take the work over, in minutes (at least 1).
+qint64 staleMinutesOf(qint64 typed);
+inline constexpr SettingRowOf<qint64> kWorkClaimStaleMinutes{
+    SettingRow::whole("work_claim_stale_minutes"_L1, 10, Pushed, "workClaimStaleMinutes")
+        .labelled("Take over unfinished work after (minutes)"),
+    staleMinutesOf};
 } // namespace kernel_settings
 
 // Business details
 extern const state::NotifierProvider<TextSetting> vatNumberProvider;
 extern const state::NotifierProvider<TextSetting> businessAddressProvider;
+// Shared work
+extern const state::NotifierProvider<IntegerSetting> workClaimStaleMinutesProvider;
 
 } // namespace ravelin

@@ -21,7 +21,9 @@ public:
     S build(state::Ref& ref) final
     {
         ++generation_;
+        loaded_ = false;
         ref.onDispose([this] { ++generation_; });
+        container_ = &ref.container();
         storeId_ = ref.watch(storeIdSource_);
         repository_ = ref.watch(repositorySource_);
         return initial();
@@ -44,11 +46,23 @@ protected:
     // the changes it made meanwhile (the state at that moment) over it.
     virtual S loaded(S read) const { return read; }
 
+    // The container the notifier lives in, for work that reaches other holders.
+    state::ProviderContainer& container() const { return *container_; }
     // The repository and store id of the current build.
     const std::shared_ptr<Repository>& repository() const { return repository_; }
     const QString& storeId() const { return storeId_; }
     // Drops a load still under way, so that it cannot overwrite a state set since.
     void supersedeLoad() { ++generation_; }
+    // Whether a load of this build has landed.
+    bool hasLoaded() const { return loaded_; }
+    // Loads now unless a load of this build has landed, for work that must start from
+    // what the store holds (a restart's first moments included). Failures reach the
+    // caller.
+    QCoro::Task<> ensureLoaded()
+    {
+        if (!loaded_)
+            co_await loadAgain();
+    }
     // Loads again now and makes the result the state, unless a rebuild or a later load
     // overtook it; without a store id nothing is loaded. Failures reach the caller.
     QCoro::Task<> loadAgain()
@@ -60,7 +74,7 @@ protected:
         const std::shared_ptr<Repository> repository = repository_;
         S value = co_await load(*repository);
         if (self && self->generation_ == generation)
-            self->setState(self->loaded(std::move(value)));
+            self->land(std::move(value));
     }
 
 private:
@@ -78,15 +92,23 @@ private:
     {
         S value = co_await std::move(task);
         if (self && self->generation_ == generation)
-            self->setState(self->loaded(std::move(value)));
+            self->land(std::move(value));
+    }
+
+    void land(S value)
+    {
+        loaded_ = true;
+        this->setState(loaded(std::move(value)));
     }
 
     const state::Provider<QString>& storeIdSource_;
     const RepositoryProvider& repositorySource_;
     QString loadSource_;
+    state::ProviderContainer* container_ = nullptr;
     QString storeId_;
     std::shared_ptr<Repository> repository_;
     int generation_ = 0;
+    bool loaded_ = false;
 };
 
 } // namespace ravelin

@@ -10,7 +10,7 @@ namespace ravelin {
 struct VatRate {
     int percent = 20;
 
-    static VatRate standard() { return {}; }
+    static constexpr VatRate standard() { return {}; }
     // "VAT @ 20%".
     QString label() const;
     bool operator==(const VatRate&) const = default;
@@ -24,7 +24,16 @@ struct VatBreakdown {
     qint64 vatPence = 0;
     VatRate rate;
 
-    static VatBreakdown ofGross(qint64 grossPence, VatRate rate = VatRate::standard());
+    // Inline, so that a caller of a rate known at compiling (a sales report's thousands
+    // of lines) divides by a constant.
+    static constexpr VatBreakdown ofGross(qint64 grossPence, VatRate rate = VatRate::standard())
+    {
+        // gross × 100 / (100 + rate) in whole numbers, rounded half away from zero.
+        const qint64 divisor = 100 + rate.percent;
+        const qint64 magnitude = ((grossPence < 0 ? -grossPence : grossPence) * 200 + divisor) / (2 * divisor);
+        const qint64 net = grossPence < 0 ? -magnitude : magnitude;
+        return {grossPence, net, grossPence - net, rate};
+    }
     bool operator==(const VatBreakdown&) const = default;
 };
 

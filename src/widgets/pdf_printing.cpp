@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "platform/poppler_document.h"
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <algorithm>
@@ -41,7 +42,7 @@ struct PrintJob {
 
 void printPdfPages(const QByteArray& bytes, QPrinter& printer)
 {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    const platform::PopplerDocument document = platform::loadPopplerDocument(bytes);
     if (!document || document->isLocked())
         throw Error(QStringLiteral("The document could not be read for printing."));
     document->setRenderHint(Poppler::Document::Antialiasing);

@@ -121,6 +121,19 @@ protected:
     }
 
     QSet<QString> permissions() { return container().read(currentPermissionsProvider); }
+    // Every page of the side navigation, in its order.
+    QStringList navPaths()
+    {
+        QStringList paths;
+        for (const shell::NavEntry& entry : shell::navTree(container().read(areaRegistryProvider)->routes())) {
+            if (const auto* link = std::get_if<shell::NavLink>(&entry))
+                paths.append(link->path);
+            else
+                for (const shell::NavLink& child : std::get<shell::NavGroup>(entry).children)
+                    paths.append(child.path);
+        }
+        return paths;
+    }
 
     QTemporaryDir home;
     fakes::FakeShopifyStore shop;
@@ -353,14 +366,7 @@ TEST_F(FirstHour, EveryPageFitsItsAreaOnASmallScreenUnderATitleBar)
     const QRect room(0, 30, 1024, 690);
     window->showNormal();
     window->setGeometry(room);
-    QStringList paths;
-    for (const shell::NavEntry& entry : shell::navTree(container().read(areaRegistryProvider)->routes())) {
-        if (const auto* link = std::get_if<shell::NavLink>(&entry))
-            paths.append(link->path);
-        else
-            for (const shell::NavLink& child : std::get<shell::NavGroup>(entry).children)
-                paths.append(child.path);
-    }
+    const QStringList paths = navPaths();
     ASSERT_GT(paths.size(), 40);
     // A page given less room than its layout needs is cut off at its bottom or side:
     // what lies there cannot be reached.
@@ -379,6 +385,51 @@ TEST_F(FirstHour, EveryPageFitsItsAreaOnASmallScreenUnderATitleBar)
             << "needs " << least.width() << "x" << least.height() << ", given " << page->width() << "x" << page->height();
     }
     EXPECT_EQ(window->size(), room.size()) << "nor made the window larger";
+}
+
+// A character drawn only by an emoji font, or the one Qt draws for what it cannot read.
+bool undrawable(const QString& text)
+{
+    for (const char32_t code : text.toUcs4()) {
+        if (code >= 0x1F000 || code == 0xFFFD || code == 0xFE0F || code == 0x23F3 || code == 0x231B || code == 0x2795
+            || code == 0x274C || code == 0x2705 || (code >= 0x2460 && code <= 0x24FF))
+            return true;
+    }
+    return false;
+}
+
+// Every screen of the side navigation at a till's 1280×800: each label and button shows
+// its text whole and draws every character of it, and no button shows an "&" as a
+// shortcut's underline (clippedTexts). A screen that fails leaves its picture behind.
+TEST_F(FirstHour, EveryScreenShowsItsTextsWholeAndDrawable)
+{
+    shop.addProduct("Kestrel Dry Gin", {"25.00", "12.50"});
+    ASSERT_NO_FATAL_FAILURE(setUpShop(shop.accessToken()));
+    QWidget* window = startup->window();
+    window->showNormal();
+    window->setGeometry(QRect(QPoint(0, 0), QSize(1280, 800)));
+    const QStringList paths = navPaths();
+    ASSERT_GT(paths.size(), 40);
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NE(pageAt(path), nullptr);
+        test::processFor(200);
+        QStringList found;
+        const auto look = [&] {
+            found = test::clippedTexts(window);
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (label->isVisible() && undrawable(label->text()))
+                    found << QStringLiteral("label \"%1\" needs an emoji font").arg(label->text());
+            for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+                if (button->isVisible() && undrawable(button->text()))
+                    found << QStringLiteral("button \"%1\" needs an emoji font").arg(button->text());
+            return found.isEmpty();
+        };
+        test::processUntil(look, 10'000);
+        if (!found.isEmpty())
+            window->grab().toImage().save("walk" + QString(path).replace(u'/', u'_') + ".png");
+        EXPECT_EQ(found, QStringList()) << found.join(QStringLiteral("\n")).toStdString();
+    }
 }
 
 } // namespace

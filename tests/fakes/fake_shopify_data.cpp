@@ -134,7 +134,23 @@ QString FakeShopifyData::addOrder(Order order, const QString& locationId)
     }
     orders.insert(order.id, order);
     orderOrder.append(order.id);
+    ordersChanged();
     return order.id;
+}
+
+const QList<FakeShopifyData::CreatedOrder>& FakeShopifyData::ordersByCreation() const
+{
+    if (byCreationValid_ && byCreation_.size() == orderOrder.size())
+        return byCreation_;
+    byCreation_.clear();
+    byCreation_.reserve(orderOrder.size());
+    for (qsizetype place = 0; place < orderOrder.size(); ++place)
+        byCreation_.append({orders.value(orderOrder[place]).createdAt, orderOrder[place], place});
+    std::sort(byCreation_.begin(), byCreation_.end(), [](const CreatedOrder& x, const CreatedOrder& y) {
+        return x.createdAt != y.createdAt ? x.createdAt < y.createdAt : x.id < y.id;
+    });
+    byCreationValid_ = true;
+    return byCreation_;
 }
 
 } // namespace ravelin::fakes

@@ -246,6 +246,17 @@ public:
     // is on hold, else UNFULFILLED, PARTIALLY_FULFILLED or FULFILLED, from the
     // fulfilment orders' lines.
     QString fulfillmentStatus(const Order& order) const;
+    // The orders oldest first by creation (the smaller id first among orders made at one
+    // time), each with its place in orderOrder, so that a search by creation time finds
+    // its range without reading every order. Made again when first asked for after
+    // ordersChanged(), which whatever adds, removes or changes orders calls.
+    struct CreatedOrder {
+        QString createdAt;
+        QString id;
+        qsizetype place = 0;
+    };
+    const QList<CreatedOrder>& ordersByCreation() const;
+    void ordersChanged() { byCreationValid_ = false; }
 
     // Adds the card at the end of the store's list, giving it an id and, without one,
     // a code of 16 letters and digits (fake_shopify_gift_cards.cpp); gives its id.
@@ -275,6 +286,8 @@ private:
     qint64 lastId_ = 1000;
     QDateTime lastChange_;
     QHash<QString, std::chrono::steady_clock::time_point> madeAt_;
+    mutable QList<CreatedOrder> byCreation_;
+    mutable bool byCreationValid_ = false;
 };
 
 } // namespace ravelin::fakes

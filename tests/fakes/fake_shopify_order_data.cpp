@@ -96,6 +96,7 @@ QString FakeShopifyData::completeDraftOrder(const QString& draftOrderId, bool pa
     draft.orderId = order.id;
     orders.insert(order.id, order);
     orderOrder.append(order.id);
+    ordersChanged();
     return order.id;
 }
 

@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 namespace ravelin::fakes::shopify_schema {
 
 QJsonValue projectJson(const QJsonValue& value, const gql::SelectionSet& set)
@@ -36,6 +39,26 @@ bool anyFulfillmentOrder(const Data& d, const Order& o, const QString& status)
 
 using OrderTest = std::function<bool(const Data&, const Order&)>;
 
+// A created_at term's comparison (empty for a moment the creation time starts with) and
+// its moment, a day standing for its first or last second as the comparison needs.
+struct CreatedTerm {
+    QString op;
+    QString moment;
+};
+
+std::optional<CreatedTerm> createdTerm(const QString& term)
+{
+    static const QRegularExpression created(QStringLiteral("^created_at:(>=|<=|>|<)?(.+)$"));
+    const auto m = created.match(term);
+    if (!m.hasMatch())
+        return std::nullopt;
+    CreatedTerm t{m.captured(1), m.captured(2)};
+    if (!t.op.isEmpty() && t.moment.size() == 10)
+        t.moment += t.op == QLatin1String(">") || t.op == QLatin1String("<=") ? QStringLiteral("T23:59:59Z")
+                                                                               : QStringLiteral("T00:00:00Z");
+    return t;
+}
+
 // One term of the order search: created_at with a comparison, fulfillment_status,
 // financial_status, status (open, closed, cancelled), tag and id, each negated by a leading "-"; any other text is looked
 // for in the name and e-mail. Read once for a request, then tried on every order.
@@ -45,22 +68,17 @@ OrderTest termTest(const QString& term)
         OrderTest test = termTest(term.mid(1));
         return [test](const Data& d, const Order& o) { return !test(d, o); };
     }
-    static const QRegularExpression created(QStringLiteral("^created_at:(>=|<=|>|<)?(.+)$"));
-    if (const auto m = created.match(term); m.hasMatch()) {
-        const QString op = m.captured(1);
-        QString moment = m.captured(2);
-        if (moment.size() == 10)
-            moment += op == QLatin1String(">") || op == QLatin1String("<=") ? QStringLiteral("T23:59:59Z")
-                                                                             : QStringLiteral("T00:00:00Z");
-        if (op == QLatin1String(">"))
+    if (const std::optional<CreatedTerm> t = createdTerm(term)) {
+        const QString moment = t->moment;
+        if (t->op == QLatin1String(">"))
             return [moment](const Data&, const Order& o) { return o.createdAt > moment; };
-        if (op == QLatin1String(">="))
+        if (t->op == QLatin1String(">="))
             return [moment](const Data&, const Order& o) { return o.createdAt >= moment; };
-        if (op == QLatin1String("<"))
+        if (t->op == QLatin1String("<"))
             return [moment](const Data&, const Order& o) { return o.createdAt < moment; };
-        if (op == QLatin1String("<="))
+        if (t->op == QLatin1String("<="))
             return [moment](const Data&, const Order& o) { return o.createdAt <= moment; };
-        return [prefix = m.captured(2)](const Data&, const Order& o) { return o.createdAt.startsWith(prefix); };
+        return [moment](const Data&, const Order& o) { return o.createdAt.startsWith(moment); };
     }
     const QString key = term.section(u':', 0, 0).toLower();
     const QString value = term.section(u':', 1);
@@ -97,19 +115,62 @@ OrderTest termTest(const QString& term)
     };
 }
 
-// The orders the search finds, in the order of `ids`.
-QList<const Order*> matchingOrders(const Data& d, const QStringList& ids, const QString& query)
+using CreatedOrders = QList<Data::CreatedOrder>::const_iterator;
+
+// The run of the orders by creation that the search's created_at terms leave, found by
+// halving, so that a long read of a large store reads only the orders of its span.
+std::pair<CreatedOrders, CreatedOrders> createdSpan(const QList<Data::CreatedOrder>& byCreation, const QStringList& terms)
 {
-    QList<OrderTest> tests;
-    for (const QString& term : query.split(u' ', Qt::SkipEmptyParts))
-        tests.append(termTest(term));
-    QList<const Order*> matching;
-    for (const QString& id : ids) {
-        const Order& o = *d.orders.constFind(id);
-        if (std::all_of(tests.begin(), tests.end(), [&](const OrderTest& t) { return t(d, o); }))
-            matching.append(&o);
+    using Created = Data::CreatedOrder;
+    CreatedOrders first = byCreation.cbegin();
+    CreatedOrders last = byCreation.cend();
+    for (const QString& term : terms) {
+        const std::optional<CreatedTerm> t = createdTerm(term);
+        if (!t)
+            continue;
+        const QString& moment = t->moment;
+        const auto before = [&](const Created& o) { return o.createdAt < moment; };
+        const auto notAfter = [&](const Created& o) { return o.createdAt <= moment; };
+        if (t->op == QLatin1String(">")) {
+            first = std::partition_point(first, last, notAfter);
+        } else if (t->op == QLatin1String(">=")) {
+            first = std::partition_point(first, last, before);
+        } else if (t->op == QLatin1String("<")) {
+            last = std::partition_point(first, last, before);
+        } else if (t->op == QLatin1String("<=")) {
+            last = std::partition_point(first, last, notAfter);
+        } else {
+            first = std::partition_point(first, last, before);
+            last = std::partition_point(first, last, [&](const Created& o) { return o.createdAt.startsWith(moment); });
+        }
     }
-    return matching;
+    return {first, last};
+}
+
+// The orders the search finds: in creation order (oldest first, the smaller id first among
+// orders made at one time) when asked, else in the order they were placed. Its created_at
+// terms are answered by the span alone; only its other terms are tried on each order.
+QList<const Data::CreatedOrder*> matchingOrders(const Data& d, const QString& query, bool inCreationOrder)
+{
+    const QStringList terms = query.split(u' ', Qt::SkipEmptyParts);
+    QList<OrderTest> tests;
+    for (const QString& term : terms) {
+        if (!createdTerm(term))
+            tests.append(termTest(term));
+    }
+    const auto [first, last] = createdSpan(d.ordersByCreation(), terms);
+    QList<const Data::CreatedOrder*> found;
+    for (auto it = first; it != last; ++it) {
+        if (!tests.isEmpty()) {
+            const auto o = d.orders.constFind(it->id);
+            if (o == d.orders.cend() || !std::all_of(tests.begin(), tests.end(), [&](const OrderTest& t) { return t(d, *o); }))
+                continue;
+        }
+        found.append(&*it);
+    }
+    if (!inCreationOrder)
+        std::sort(found.begin(), found.end(), [](const auto* x, const auto* y) { return x->place < y->place; });
+    return found;
 }
 
 // The count of the orders matching the search, at most the limit (10,000 unless given).
@@ -118,7 +179,7 @@ QJsonValue ordersCount(Resolver& r, const Selection& f)
     const Data& d = r.data();
     const QJsonObject a = r.args(f);
     const qsizetype limit = a.value(QLatin1String("limit")).toInteger(10000);
-    const qsizetype found = matchingOrders(d, d.orderOrder, a.value(QLatin1String("query")).toString()).size();
+    const qsizetype found = matchingOrders(d, a.value(QLatin1String("query")).toString(), true).size();
     const QJsonObject count{{QStringLiteral("count"), qint64(std::min(found, limit))},
         {QStringLiteral("precision"), found > limit ? QStringLiteral("AT_LEAST") : QStringLiteral("EXACT")}};
     return projectJson(count, f.selections);
@@ -132,19 +193,14 @@ QJsonValue orders(Resolver& r, const Selection& f)
     if (!sortKey.isEmpty() && sortKey != QLatin1String("CREATED_AT"))
         throw Resolver::QueryError{QStringLiteral("This store sorts orders by CREATED_AT only")};
     // Without a sort key the store lists orders as they were placed; CREATED_AT lists
-    // them oldest first unless reversed. Only the orders found are sorted, and only
-    // when they were not placed in time order, so that each page of a long read of a
-    // large store stays cheap.
-    QList<const Order*> matching = matchingOrders(d, d.orderOrder, a.value(QLatin1String("query")).toString());
-    if (!sortKey.isEmpty()) {
-        const auto older = [](const Order* x, const Order* y) { return Data::newerFirst(*y, *x); };
-        if (!std::is_sorted(matching.begin(), matching.end(), older))
-            std::sort(matching.begin(), matching.end(), older);
-        if (a.value(QLatin1String("reverse")).toBool())
-            std::reverse(matching.begin(), matching.end());
-    }
-    return r.connection(
-        f, matching.size(), [&](qsizetype i, const gql::SelectionSet& set) { return r.object(orderType(), *matching[i], set); });
+    // them oldest first unless reversed.
+    QList<const Data::CreatedOrder*> matching =
+        matchingOrders(d, a.value(QLatin1String("query")).toString(), !sortKey.isEmpty());
+    if (!sortKey.isEmpty() && a.value(QLatin1String("reverse")).toBool())
+        std::reverse(matching.begin(), matching.end());
+    return r.connection(f, matching.size(), [&](qsizetype i, const gql::SelectionSet& set) {
+        return r.object(orderType(), *d.orders.constFind(matching[i]->id), set);
+    });
 }
 
 QJsonObject errorAt(const QString& field, const QString& message) { return userError(QJsonArray{field}, message); }

@@ -51,7 +51,25 @@ FakeShopifyStore::FakeShopifyStore(QObject* parent, quint16 port) : QObject(pare
     clock_.start();
 }
 
-FakeShopifyStore::~FakeShopifyStore() = default;
+FakeShopifyStore::~FakeShopifyStore()
+{
+    if (!thread_)
+        return;
+    QMetaObject::invokeMethod(server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+}
+
+void FakeShopifyStore::answerOnOwnThread()
+{
+    if (thread_)
+        return;
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("fake-online-store"));
+    server_->setParent(nullptr);
+    server_->moveToThread(thread_.get());
+    thread_->start();
+}
 
 QUrl FakeShopifyStore::baseUrl() const { return server_->baseUrl(); }
 quint16 FakeShopifyStore::port() const { return server_->port(); }
@@ -88,7 +106,11 @@ QString FakeShopifyStore::addOrder(Order order, const QString& locationId)
     return data_.addOrder(std::move(order), locationId);
 }
 
-FakeShopifyStore::Order& FakeShopifyStore::order(const QString& id) { return data_.orders[id]; }
+FakeShopifyStore::Order& FakeShopifyStore::order(const QString& id)
+{
+    data_.ordersChanged();
+    return data_.orders[id];
+}
 
 FakeShopifyStore::FulfillmentOrder& FakeShopifyStore::fulfillmentOrder(const QString& id)
 {
@@ -216,14 +238,24 @@ void FakeShopifyStore::runHooks(const QStringList& names, Phase phase)
     // A hook may add hooks; those run from the next request on.
     const QList<OperationHook> hooks = operationHooks_;
     for (const OperationHook& h : hooks) {
-        if (h.phase == phase && names.contains(h.operation))
+        if (h.phase == phase && names.contains(h.operation)) {
             h.hook();
+            data_.ordersChanged();
+        }
     }
 }
 
 void FakeShopifyStore::holdAnswersUntil(const QString& operation, int count)
 {
     heldAnswers_.append({operation, count, std::make_shared<ReplyGate>()});
+}
+
+void FakeShopifyStore::openHeldAnswers()
+{
+    for (const HeldAnswers& held : std::as_const(heldAnswers_)) {
+        if (held.untilOpened && !held.gate->isOpen())
+            held.gate->open();
+    }
 }
 
 void FakeShopifyStore::delayIfLate(const QStringList& names, ScriptedReply& reply)
@@ -235,7 +267,7 @@ void FakeShopifyStore::delayIfLate(const QStringList& names, ScriptedReply& repl
             continue;
         reply.gate = held.gate;
         // Opened once this last answer is queued behind the gate too.
-        if (--held.remaining == 0)
+        if (--held.remaining == 0 && !held.untilOpened)
             QTimer::singleShot(0, held.gate.get(), &ReplyGate::open);
         break;
     }
@@ -329,6 +361,7 @@ std::optional<ScriptedReply> FakeShopifyStore::takeFault(
 
 ScriptedReply FakeShopifyStore::handle(const ReceivedRequest& request)
 {
+    const QMutexLocker locker(&lock_);
     const QString path = request.path();
     ScriptedReply reply;
     if (path.startsWith(QLatin1String("/admin/oauth/")))
@@ -356,8 +389,10 @@ ScriptedReply FakeShopifyStore::handle(const ReceivedRequest& request)
             break;
         }
     }
-    if (onAnswered_)
+    if (onAnswered_) {
         onAnswered_(operations_.value(operations_.size() - 1));
+        data_.ordersChanged();
+    }
     return reply;
 }
 
@@ -455,6 +490,8 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
     for (const gql::Selection& field : op.selections)
         names.append(field.name);
     QJsonObject reply;
+    if (op.type == QLatin1String("mutation"))
+        data_.ordersChanged();
     runHooks(names, Phase::Before);
     try {
         const QJsonObject data = resolver.execute(op);

@@ -7,9 +7,11 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 
 #include <functional>
@@ -56,6 +58,12 @@ public:
     explicit FakeShopifyStore(QObject* parent = nullptr, quint16 port = 0);
     ~FakeShopifyStore() override;
 
+    // From now on the store answers on a thread of its own, so that a bench's event loop
+    // waits on the program alone, not on the store working out its answers. Seed it
+    // first: while a client reads, only advanceClock() may be called; the rest once the
+    // client is idle again.
+    void answerOnOwnThread();
+
     QUrl baseUrl() const;
     quint16 port() const;
     QString domain() const { return data_.shop.domain; }
@@ -78,7 +86,11 @@ public:
     QString addPublication(const QString& name);
     // Everything the store holds, for what the accessors above do not reach (draft
     // orders, orders and their fulfilment orders).
-    FakeShopifyData& data() { return data_; }
+    FakeShopifyData& data()
+    {
+        data_.ordersChanged();
+        return data_;
+    }
     // Adds the order with one open fulfilment order at the location (none without one)
     // for all its lines (an id and a name are given when it has none); gives its id.
     QString addOrder(Order order, const QString& locationId);
@@ -109,7 +121,11 @@ public:
     // The clock that refills the bucket, as a factor of real time (the bench scales it).
     // 0 stops real time; advanceClock() then moves the store's clock alone.
     void setClockScale(double scale) { clockScale_ = scale; }
-    void advanceClock(double ms) { clockOffsetMs_ += ms; }
+    void advanceClock(double ms)
+    {
+        const QMutexLocker locker(&lock_);
+        clockOffsetMs_ += ms;
+    }
     double currentlyAvailable();
     int throttledReplies() const { return throttledReplies_; }
     // The points charged so far: the actual cost of every answered query.
@@ -132,6 +148,11 @@ public:
     // arrive, and all their answers are held back until the last of them has been, so
     // clients that read at once all read before any of them goes on.
     void holdAnswersUntil(const QString& operation, int count);
+    // The next request naming the operation is carried out when it arrives and its
+    // answer held back until openHeldAnswers(): its client stays suspended inside the
+    // call for as long as a test needs.
+    void holdAnswer(const QString& operation) { heldAnswers_.append({operation, 1, std::make_shared<ReplyGate>(), true}); }
+    void openHeldAnswers();
     // Runs the hook whenever a request naming the operation is about to be carried
     // out (Before) or has just been, before its answer leaves (After). Faults and
     // throttling come first: a refused request runs neither.
@@ -176,6 +197,10 @@ private:
     void logBody(const QByteArray& body) const;
 
     RawHttpServer* server_;
+    std::unique_ptr<QThread> thread_;
+    // Held while a request is answered, which on a thread of the store's own is beside
+    // the client's calls.
+    QRecursiveMutex lock_;
     QString accessToken_ = QStringLiteral("shpat_fake_token");
     FakeShopifyData data_;
     QHash<QString, QByteArray> idempotentReplies_;
@@ -193,6 +218,8 @@ private:
         QString operation;
         int remaining = 0;
         std::shared_ptr<ReplyGate> gate;
+        // Opened by openHeldAnswers() alone.
+        bool untilOpened = false;
     };
     QList<HeldAnswers> heldAnswers_;
     struct OperationHook {

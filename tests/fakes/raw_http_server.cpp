@@ -148,7 +148,8 @@ void RawHttpServer::answer(QTcpSocket* socket, const ScriptedReply& reply)
         socket->disconnectFromHost();
         return;
     }
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+        + (reply.reason.isEmpty() ? QByteArrayLiteral("Status") : reply.reason) + "\r\n";
     bool hasType = false;
     for (const auto& [name, value] : reply.headers) {
         out += name + ": " + value + "\r\n";

@@ -68,6 +68,8 @@ struct ScriptedReply {
     bool hangUp = false;
     // Sent (after any delay) only once the gate has opened.
     std::shared_ptr<ReplyGate> gate;
+    // The status line's reason phrase; "Status" when none is given.
+    QByteArray reason;
 
     static ScriptedReply json(int status, const QByteArray& body);
 };

@@ -44,10 +44,15 @@ TEST(InvoiceRowsFuzz, MutatedFilesReadIntoSoundRowsOrAClearError)
         reading.today = QDate(2025, 6, 1);
         try {
             const ImportSheet sheet = readImportSheet(bytes);
-            for (const ImportRow& row : readImportRows(sheet, reading)) {
+            const ImportRowsRead read = readImportRows(sheet, reading);
+            for (const ImportRow& row : read.rows) {
                 if (row.csvSupplierName.trimmed().isEmpty() || !row.invoiceDate.isValid() || row.amountPence <= 0
                     || row.invoiceId.isEmpty() || row.paymentId.isEmpty() || (row.dueDate && !row.dueDate->isValid()))
                     ++unsound;
+            }
+            for (const RefusedImportRow& refused : read.refused) {
+                if (refused.row < 2 || refused.reason.isEmpty())
+                    ++unexplained;
             }
         } catch (const Error& e) {
             if (e.message().isEmpty())

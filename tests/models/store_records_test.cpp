@@ -304,6 +304,26 @@ TEST(StoreRecords, ARecordWithAValueOfTheWrongKindCannotBeRead)
     EXPECT_NO_THROW(Supplier::fromMap(supplier));
 }
 
+TEST(StoreRecords, NaNAndInfinityAreNoPounds)
+{
+    for (const double odd : {qQNaN(), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(odd);
+        const QVariantMap map{{"price", odd}};
+        EXPECT_EQ(stored::optionalPounds(map, "price"), std::nullopt);
+        EXPECT_EQ(stored::pounds(map, "price", 7.5), 7.5);
+        EXPECT_EQ(stored::checkedPounds(map, "price"), std::nullopt);
+        EXPECT_THROW(stored::requiredPounds(map, "price"), Error);
+        const stored::WrongKind wrongKind = [](const QString& key, const QString& kind) { return key + u' ' + kind; };
+        EXPECT_EQ(stored::checkedPounds(QJsonObject{{"price", odd}}, "price", wrongKind), std::nullopt)
+            << "a JSON record's pounds are no NaN either";
+        // A purchase order line holding one cannot be read, so it never round-trips unequal.
+        QVariantMap line = SupplierOrderLine{}.toMap();
+        line.insert(SupplierOrderLine::kUnitPrice, odd);
+        EXPECT_THROW(SupplierOrderLine::fromMap(line), Error);
+    }
+    EXPECT_EQ(stored::checkedPounds(QVariantMap{{"price", 12.5}}, "price"), 12.5);
+}
+
 TEST(StoreRecords, DocumentIds)
 {
     const struct {

@@ -90,7 +90,7 @@ TEST(HttpClient, TransportFailuresAreErrorsNotResponses)
     slow.delayMs = 2000;
     const TransportCase cases[] = {
         {"idle time-out", silent, 300, 5000, TransportError::Kind::Timeout, "127.0.0.1 did not respond within"},
-        {"total time-out", slow, 5000, 400, TransportError::Kind::Timeout, "127.0.0.1 did not respond within 0"},
+        {"total time-out", slow, 5000, 400, TransportError::Kind::Timeout, "127.0.0.1 did not respond within 1 second"},
         {"connection dropped part-way", dropped, 5000, 5000, TransportError::Kind::Network, "Could not reach 127.0.0.1"},
     };
     for (const auto& c : cases) {
@@ -149,7 +149,7 @@ TEST(HttpClient, FollowsRedirectsOneRequestEach)
         ADD_FAILURE() << "expected a time-out";
     } catch (const TransportError& e) {
         EXPECT_EQ(e.kind(), TransportError::Kind::Timeout);
-        EXPECT_EQ(e.message(), "127.0.0.1 did not respond within 0 seconds");
+        EXPECT_EQ(e.message(), "127.0.0.1 did not respond within 1 second") << "a part of a second counts as one";
     }
     server.setHandler([](const auto&) { return redirectTo("/again"); });
     HttpRequest looping;

@@ -7,7 +7,6 @@
 // the faults gone, committing finishes it with each taken once.
 #include "fakes/fake_shopify_store.h"
 #include "models/pricing/advent_set.h"
-#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/bar/advent_commit.h"
@@ -106,20 +105,16 @@ struct AdventShop {
     // waited for strikes; then starts the killed device again. Gives the failure.
     QString commit(int i)
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
         const AdventSet shown = listed(devices->device(i)).value_or(stored());
-        platform::startDetached(
-            [](state::ProviderContainer& device, AdventSet set, std::shared_ptr<bool> done,
-                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+        const std::shared_ptr<const bool> done = devices->start(
+            [](state::ProviderContainer& device, AdventSet set, std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     co_await commitAdventSetToStock(device, set, AdventCosting());
                 } catch (const std::exception& e) {
                     *failure = errorMessage(e);
                 }
-                *done = true;
-            }(devices->device(i), shown, done, failure),
-            QStringLiteral("advent-commit-state-machine"));
+            }(devices->device(i), shown, failure));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();

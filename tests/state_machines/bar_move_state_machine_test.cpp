@@ -5,7 +5,6 @@
 // the shop did not stock is stocked there only while a move is under way; at the end,
 // with the faults gone, the sale is moved once.
 #include "fakes/fake_shopify_store.h"
-#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/device_providers.h"
@@ -94,27 +93,33 @@ struct BarMoveShop {
         const auto& levels = store.item(store.variant(variant).itemId).levels;
         return levels.value(location, fakes::FakeShopifyStore::Level{{}, 0, 0, 0, false});
     }
+    // Starts moving the sale on the device; `outcome` is set to its failure, or empty,
+    // when it ends. Nothing when the device no longer shows the sale.
+    bool startMove(int i, std::shared_ptr<std::optional<QString>> outcome)
+    {
+        const std::optional<QString> id = alertId(i);
+        if (!id)
+            return false;
+        devices->start([](SalesMonitorNotifier& m, QString id, QSet<QString> variants, std::shared_ptr<std::optional<QString>> outcome)
+                           -> QCoro::Task<> {
+            try {
+                co_await m.transferSaleToBar(id, variants);
+                *outcome = QString();
+            } catch (const std::exception& e) {
+                *outcome = errorMessage(e);
+            }
+        }(monitor(i), *id, QSet<QString>{gin, rum}, outcome));
+        return true;
+    }
     // Moves the sale on the device and waits until it ends or the kill strikes; a
     // killed device starts again. Gives whether the move was done.
     bool move(int i)
     {
-        const std::optional<QString> id = alertId(i);
-        if (!id) {
+        auto outcome = std::make_shared<std::optional<QString>>();
+        if (!startMove(i, outcome)) {
             devices->clearFaults();
             return false;
         }
-        auto outcome = std::make_shared<std::optional<QString>>();
-        platform::startDetached(
-            [](SalesMonitorNotifier& m, QString id, QSet<QString> variants, std::shared_ptr<std::optional<QString>> outcome)
-                -> QCoro::Task<> {
-                try {
-                    co_await m.transferSaleToBar(id, variants);
-                    *outcome = QString();
-                } catch (const std::exception& e) {
-                    *outcome = errorMessage(e);
-                }
-            }(monitor(i), *id, QSet<QString>{gin, rum}, outcome),
-            QStringLiteral("bar-move-state-machine"));
         RC_ASSERT(processUntil([&] { return outcome->has_value() || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();
@@ -174,6 +179,43 @@ struct MoveSale : BarMoveCommand {
     }
 };
 
+// Both devices inside one move at once: one is held at a call (its claim's write to the
+// shared store, before the store sees it, or an online-store stock call, its answer
+// held) while the other moves the same sale; then the held one goes on.
+struct MoveWhileOtherMoves : BarMoveCommand {
+    int held = barMovePick(0, kBarDevices);
+    bool atClaim = *rc::gen::arbitrary<bool>();
+    const char* call = kBarMoveCalls[barMovePick(0, 2)];
+    void run(const BarMoveModel&, BarMoveShop& shop) const override
+    {
+        test::ShopDevices& devices = *shop.devices;
+        if (atClaim)
+            devices.holdStoreWrite(held, QStringLiteral("work_claims"));
+        else
+            devices.holdAt(call);
+        auto outcome = std::make_shared<std::optional<QString>>();
+        if (!shop.startMove(held, outcome)) {
+            devices.release();
+            return;
+        }
+        RC_ASSERT(processUntil([&] { return outcome->has_value() || devices.holding(); }, 30000));
+        const bool holding = !outcome->has_value();
+        if (!holding)
+            devices.release();
+        shop.move(1 - held);
+        shop.check();
+        devices.release();
+        RC_ASSERT(processUntil([&] { return outcome->has_value(); }, 30000));
+        if (!(*outcome)->isEmpty())
+            RC_LOG() << "held device " << held << ": " << (*outcome)->toStdString() << "\n";
+        shop.check();
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "MoveWhileOtherMoves(held device " << held << " at " << (atClaim ? "its claim" : call) << ")";
+    }
+};
+
 struct RestartTill : BarMoveCommand {
     int device = barMovePick(0, kBarDevices);
     void run(const BarMoveModel&, BarMoveShop& shop) const override
@@ -190,7 +232,7 @@ TEST(BarMoveStateMachine, EachSaleMovesToTheBarOnce)
     test::checkStateMachine(
         [] {
             BarMoveShop shop;
-            rc::state::check(BarMoveModel{}, shop, rc::state::gen::execOneOfWithArgs<MoveSale, MoveSale, RestartTill>());
+            rc::state::check(BarMoveModel{}, shop, rc::state::gen::execOneOfWithArgs<MoveSale, MoveSale, MoveWhileOtherMoves, RestartTill>());
             // Without faults, the device whose move is under way, or either, finishes it.
             for (int i = 0; i < kBarDevices && shop.ginMoved() == 0; ++i) {
                 if (!shop.dismissedOn(i))

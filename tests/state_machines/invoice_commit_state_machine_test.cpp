@@ -1,19 +1,20 @@
 // InvoiceCommitWorld an invoice import as a state machine: device A commits one reviewed import
 // that marks a sent purchase order received, meeting lost answers, refusals and kills at
 // the online store's calls (with a start again on the same disk) and refused writes to
-// the shared store, finishes or gives up; device B meanwhile writes the order's notes.
+// the shared store, finishes or gives up; device B meanwhile writes the order's notes,
+// and receives the order while A is held inside its commit.
 // After every command the stock is added once at most, no audit record or shelf label
 // is stored twice, and B's notes are never undone; at the end, finishing the commit adds
 // the stock once, records every audit and marks the order received with B's notes kept.
 #include "fakes/fake_shopify_store.h"
 #include "models/purchasing/supplier_order.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "platform/ids.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
 #include "providers/purchasing/invoice_import_commit.h"
+#include "providers/purchasing/supplier_order_receiving.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "support/core/shop_devices.h"
@@ -71,9 +72,11 @@ struct InvoiceCommitWorld {
         orderId = order.id;
         await(devices->documents().set(devices->collection("supplier_orders") + "/" + order.id, order.toMap()));
         prepare(0);
+        prepare(1);
 
         InvoiceCommitAsk ask;
         ask.operationId = platform::uuidV4();
+        ask.invoiceIdentity = QStringLiteral("number:inv-1");
         ask.supplierId = QStringLiteral("s1");
         ask.supplierName = QStringLiteral("Speyside Traders");
         InvoiceLine line{.productName = QStringLiteral("Hedgerow Gin"), .casePrice = 66, .caseQty = 2, .catalogueMatch = row,
@@ -105,29 +108,36 @@ struct InvoiceCommitWorld {
         return await(devices->documents().get(platform::Query(devices->collection(collection)))).documents;
     }
     QVariantMap order() { return await(devices->documents().get(devices->collection("supplier_orders") + "/" + orderId)).data; }
-    // Commits on device A (or finishes its unfinished commit) until it ends or the kill
-    // waited for strikes; then starts the killed device again. Gives the failure.
-    QString commit()
+    // Commits on device A (or finishes its unfinished commit); `failure` holds its
+    // failure, if any, once the work given back has ended.
+    std::shared_ptr<const bool> startCommit(std::shared_ptr<QString> failure)
     {
-        auto done = std::make_shared<bool>(false);
-        auto failure = std::make_shared<QString>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, InvoiceCommitPlan plan, std::shared_ptr<bool> done,
-                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+        return devices->start(
+            [](state::ProviderContainer& device, InvoiceCommitPlan plan, std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     InvoiceImportCommit commit(device);
                     co_await commit.run(std::move(plan), {});
                 } catch (const std::exception& e) {
                     *failure = errorMessage(e);
                 }
-                *done = true;
-            }(devices->device(0), plan, done, failure),
-            QStringLiteral("invoice-commit-state-machine"));
-        RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
-        if (!failure->isEmpty())
-            RC_LOG() << "device A: " << failure->toStdString() << "\n";
-        else if (*done)
+            }(devices->device(0), plan, failure));
+    }
+    void ended(const QString& failure)
+    {
+        if (!failure.isEmpty())
+            RC_LOG() << "device A: " << failure.toStdString() << "\n";
+        else
             finished = true;
+    }
+    // Commits on device A until it ends or the kill waited for strikes; then starts the
+    // killed device again. Gives the failure.
+    QString commit()
+    {
+        auto failure = std::make_shared<QString>();
+        const std::shared_ptr<const bool> done = startCommit(failure);
+        RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
+        if (*done)
+            ended(*failure);
         const bool killed = devices->killed();
         devices->clearFaults();
         if (killed) {
@@ -204,16 +214,57 @@ struct EditOrderNotes : InvoiceCommitCommand {
     void show(std::ostream& os) const override { os << "EditOrderNotes(device B, " << text << ")"; }
 };
 
+// Device B receives the linked order while A is held inside its commit (at its claim's
+// write to the shared store, before the store sees it, or at a stock call, its answer
+// held): the delivery is added once, by whichever gets to it.
+struct ReceiveOrderWhileCommitting : InvoiceCommitCommand {
+    bool atClaim = *rc::gen::arbitrary<bool>();
+    const char* call = kInvoiceCommitCalls[invoiceCommitPick(2, 4)];
+    void run(const InvoiceCommitModel&, InvoiceCommitWorld& shop) const override
+    {
+        test::ShopDevices& devices = *shop.devices;
+        if (atClaim)
+            devices.holdStoreWrite(0, QStringLiteral("work_claims"));
+        else
+            devices.holdAt(call);
+        auto failure = std::make_shared<QString>();
+        const std::shared_ptr<const bool> done = shop.startCommit(failure);
+        RC_ASSERT(processUntil([&] { return *done || devices.holding(); }, 30000));
+        if (*done)
+            devices.release();
+        const std::shared_ptr<const bool> received = devices.start(
+            [](state::ProviderContainer& device, QString id, QString location) -> QCoro::Task<> {
+                try {
+                    co_await order_receiving::receive(device, id, location, QStringLiteral("Received from Speyside"));
+                } catch (const std::exception& e) {
+                    RC_LOG() << "device B: " << errorMessage(e).toStdString() << "\n";
+                }
+            }(devices.device(1), shop.orderId, shop.location));
+        RC_ASSERT(processUntil([&] { return *received; }, 30000));
+        shop.check();
+        devices.release();
+        RC_ASSERT(processUntil([&] { return *done; }, 30000));
+        shop.ended(*failure);
+        if (shop.givenUp)
+            RC_ASSERT(!failure->isEmpty());
+        shop.check();
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "ReceiveOrderWhileCommitting(device A held at " << (atClaim ? "its claim" : call) << ")";
+    }
+};
+
 struct GiveUpInvoiceCommit : InvoiceCommitCommand {
     void run(const InvoiceCommitModel&, InvoiceCommitWorld& shop) const override
     {
         state::ProviderContainer& a = shop.devices->device(0);
         InvoiceImportCommit commit(a);
-        if (commit.unfinished(QStringLiteral("s1"))) {
+        if (!commit.unfinished(QStringLiteral("s1")).isEmpty()) {
             await(commit.giveUp(shop.plan.operationId, QStringLiteral("given up by the state machine")));
             shop.givenUp = true;
         }
-        RC_ASSERT(!commit.unfinished(QStringLiteral("s1")));
+        RC_ASSERT(commit.unfinished(QStringLiteral("s1")).isEmpty());
         shop.check();
     }
     void show(std::ostream& os) const override { os << "GiveUp(device A)"; }
@@ -235,7 +286,8 @@ TEST(InvoiceCommitStateMachine, StockAndRecordsAreWrittenOnceAndAnotherDevicesEd
         [] {
             InvoiceCommitWorld shop;
             rc::state::check(InvoiceCommitModel{}, shop,
-                rc::state::gen::execOneOfWithArgs<RunInvoiceCommit, RunInvoiceCommit, EditOrderNotes, GiveUpInvoiceCommit, RestartInvoiceCommitter>());
+                rc::state::gen::execOneOfWithArgs<RunInvoiceCommit, RunInvoiceCommit, EditOrderNotes, ReceiveOrderWhileCommitting, GiveUpInvoiceCommit,
+                    RestartInvoiceCommitter>());
             // Without faults, finishing a commit not given up writes everything once.
             if (!shop.finished && !shop.givenUp)
                 shop.commit();

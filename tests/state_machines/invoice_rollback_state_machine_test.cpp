@@ -8,7 +8,6 @@
 // back the price B left alone and deletes the invoice unless B paid it.
 #include "fakes/fake_shopify_store.h"
 #include "models/payables/invoice_payment.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "platform/ids.h"
@@ -128,20 +127,16 @@ struct RollbackWorld {
     // kill waited for strikes; then starts the killed device again. Gives the failure.
     QString rollBack()
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, InvoiceCommitPlan record, std::shared_ptr<bool> done,
-                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+        const std::shared_ptr<const bool> done = devices->start(
+            [](state::ProviderContainer& device, InvoiceCommitPlan record, std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     InvoiceImportRollback rollback(device);
                     co_await rollback.run(std::move(record), {});
                 } catch (const std::exception& e) {
                     *failure = errorMessage(e);
                 }
-                *done = true;
-            }(devices->device(0), record, done, failure),
-            QStringLiteral("invoice-rollback-state-machine"));
+            }(devices->device(0), record, failure));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         if (!failure->isEmpty())
             RC_LOG() << "device A: " << failure->toStdString() << "\n";

@@ -6,7 +6,6 @@
 // no operation is open on either device every product's backup holds exactly the
 // store's active rows mapped to it, whichever device mapped them.
 #include "models/online_store/supplier_mapping_entry.h"
-#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/operation_journal.h"
 #include "providers/store_id_provider.h"
@@ -88,11 +87,10 @@ struct BackupWorld {
     // starts the killed device again. Gives whether it ended without a failure.
     bool run(int i, std::function<QCoro::Task<>(state::ProviderContainer&)> work)
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     co_await work(device);
                 } catch (const std::exception& e) {
@@ -100,9 +98,7 @@ struct BackupWorld {
                     if (failure->isEmpty())
                         *failure = QStringLiteral("failed");
                 }
-                *done = true;
-            }(devices->device(i), std::move(work), done, failure),
-            QStringLiteral("mapping-backup-state-machine"));
+            }(devices->device(i), std::move(work), failure));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         if (devices->killed() && !*done) {
             devices->clearFaults();

@@ -1,12 +1,12 @@
 // Receiving one purchase order into stock as a state machine: two devices press
 // "Mark as Received", meet lost answers, refusals and kills at the online store's
 // calls with a start again on the same disk, a refused write of the order's status,
-// and give unfinished receipts up. After
+// one device held inside its receipt while the other receives, and give unfinished
+// receipts up. After
 // every command the order's stock is added once at most, and never twice; a received
 // order has its stock; and at the end, finishing receives it with its stock once.
 #include "fakes/fake_shopify_store.h"
 #include "models/purchasing/supplier_order.h"
-#include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/supplier_order_receiving.h"
@@ -70,25 +70,26 @@ struct Receiving {
         const auto repository = devices->device(0).read(supplierOrderRepositoryProvider);
         return await(repository->getStored(orderId)).order->status;
     }
-    // Presses "Mark as Received" (or its finish) on the device and waits until it ends
-    // or the kill waited for strikes; then starts the killed device again. Gives the
-    // failure it ended with, if any.
-    QString receive(int i)
+    // Presses "Mark as Received" (or its finish) on the device; `failure` holds the
+    // failure it ended with, if any, once the work given back has ended.
+    std::shared_ptr<const bool> startReceive(int i, std::shared_ptr<QString> failure)
     {
-        auto done = std::make_shared<bool>(false);
-        auto failure = std::make_shared<QString>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, QString id, QString location, std::shared_ptr<bool> done,
-                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+        return devices->start(
+            [](state::ProviderContainer& device, QString id, QString location, std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 const QString reference = QStringLiteral("Received from Speyside");
                 try {
                     co_await order_receiving::receive(device, id, location, reference);
                 } catch (const std::exception& e) {
                     *failure = errorMessage(e);
                 }
-                *done = true;
-            }(devices->device(i), orderId, location, done, failure),
-            QStringLiteral("order-receipt-state-machine"));
+            }(devices->device(i), orderId, location, failure));
+    }
+    // Presses it and waits until it ends or the kill waited for strikes; then starts the
+    // killed device again. Gives the failure it ended with, if any.
+    QString receive(int i)
+    {
+        auto failure = std::make_shared<QString>();
+        const std::shared_ptr<const bool> done = startReceive(i, failure);
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         if (!failure->isEmpty())
             RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";
@@ -148,6 +149,39 @@ struct Receive : ReceiptCommand {
     }
 };
 
+// Both devices inside one receipt at once: one is held at a call (its claim's write to
+// the shared store, before the store sees it, or an online-store call, its answer held)
+// while the other receives the same order; then the held one goes on.
+struct ReceiveWhileOtherReceives : ReceiptCommand {
+    int held = receiptPick(0, kReceivers);
+    bool atClaim = *rc::gen::arbitrary<bool>();
+    const char* call = kReceiptCalls[receiptPick(0, 2)];
+    void run(const ReceiptModel&, Receiving& shop) const override
+    {
+        test::ShopDevices& devices = *shop.devices;
+        if (atClaim)
+            devices.holdStoreWrite(held, QStringLiteral("work_claims"));
+        else
+            devices.holdAt(call);
+        auto failure = std::make_shared<QString>();
+        const std::shared_ptr<const bool> done = shop.startReceive(held, failure);
+        RC_ASSERT(processUntil([&] { return *done || devices.holding(); }, 30000));
+        if (*done)
+            devices.release();
+        shop.receive(1 - held);
+        shop.check();
+        devices.release();
+        RC_ASSERT(processUntil([&] { return *done; }, 30000));
+        if (!failure->isEmpty())
+            RC_LOG() << "held device " << held << ": " << failure->toStdString() << "\n";
+        shop.check();
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "ReceiveWhileOtherReceives(held device " << held << " at " << (atClaim ? "its claim" : call) << ")";
+    }
+};
+
 struct GiveUpReceipt : ReceiptCommand {
     int device = receiptPick(0, kReceivers);
     void run(const ReceiptModel&, Receiving& shop) const override
@@ -177,7 +211,7 @@ TEST(OrderReceiptStateMachine, TwoDevicesNeverAddAnOrdersStockTwice)
     test::checkStateMachine(
         [] {
             Receiving shop;
-            rc::state::check(ReceiptModel{}, shop, rc::state::gen::execOneOfWithArgs<Receive, Receive, GiveUpReceipt, RestartReceiver>());
+            rc::state::check(ReceiptModel{}, shop, rc::state::gen::execOneOfWithArgs<Receive, Receive, ReceiveWhileOtherReceives, GiveUpReceipt, RestartReceiver>());
             // Without faults, receiving on either device finishes it, its stock added once.
             if (shop.status() != SupplierOrderStatus::received)
                 shop.receive(0);

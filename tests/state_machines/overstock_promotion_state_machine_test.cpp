@@ -2,12 +2,13 @@
 // and revert their own, meeting lost answers, refusals and kills at the online store's
 // price call (with a start again on the same disk) and refused writes of the audit and
 // the shelf label; another screen meanwhile sets the price by hand, and open changes
-// are finished or given up. After every command no audit entry or label is stored for a
-// price that never reached the store, none twice, and a revert never puts a price back
-// over one set elsewhere; at the end, once every open change is finished, each price the
-// store took has its audit entry and its label.
+// are finished or given up. A promotion is asked over the price the device shows, which
+// may be behind the store. After every command no audit entry or label is stored for a
+// price that never reached the store, none twice, no promotion replaces a price its
+// device had not seen and a revert never puts a price back over one set elsewhere; at
+// the end, once every open change is finished, each price the store took has its audit
+// entry and its label.
 #include "fakes/fake_shopify_store.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/operation_journal.h"
@@ -65,6 +66,13 @@ struct PromotionWorld {
         RC_ASSERT(processUntil([&] { return device.read(allProductsUnfilteredProvider).valueOr({}).size() == 1; }));
     }
     qint64 storePrice() { return qRound64(devices->shop().variant(variant).price.toDouble() * 100); }
+    // The price the device's screen shows: its catalogue's, which hears of another's change
+    // only at its next download.
+    qint64 shownPrice(int i)
+    {
+        const Catalogue products = devices->device(i).read(allProductsUnfilteredProvider).valueOr({});
+        return qRound64(products.front()->variants.front().price.toDouble() * 100);
+    }
     QList<platform::DocumentSnapshot> stored(const QString& collection)
     {
         return await(devices->documents().get(platform::Query(devices->collection(collection)))).documents;
@@ -81,18 +89,15 @@ struct PromotionWorld {
     std::optional<PromotionOutcome> drive(int on, std::function<QCoro::Task<PromotionOutcome>(state::ProviderContainer&)> work)
     {
         auto outcome = std::make_shared<std::optional<PromotionOutcome>>();
-        auto done = std::make_shared<bool>(false);
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<PromotionOutcome>(state::ProviderContainer&)> work,
-                std::shared_ptr<std::optional<PromotionOutcome>> outcome, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                std::shared_ptr<std::optional<PromotionOutcome>> outcome) -> QCoro::Task<> {
                 try {
                     *outcome = co_await work(device);
                 } catch (const std::exception& e) {
                     RC_LOG() << "failed: " << errorMessage(e).toStdString() << "\n";
                 }
-                *done = true;
-            }(devices->device(on), std::move(work), outcome, done),
-            QStringLiteral("overstock-promotion-state-machine"));
+            }(devices->device(on), std::move(work), outcome));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();
@@ -155,16 +160,25 @@ struct ApplyPromotion : PromotionCommand {
     const char* write = kPromotionStoreWrites[promotionPick(0, 2)];
     void run(const PromotionModel&, PromotionWorld& shop) const override
     {
-        const qint64 before = shop.storePrice();
-        // A promotion asked for after a price set by hand may replace it, now or when it
-        // is finished.
-        shop.setElsewhere.reset();
+        // Asked over the price the device's screen shows, as its screen asks.
+        const qint64 before = shop.shownPrice(on);
+        const qint64 held = shop.storePrice();
+        // A change of the device's own still open is finished in its place.
+        const bool ownOpen = !OverstockPromotions(shop.devices->device(on)).unfinished().isEmpty();
+        // A promotion asked for over a price set by hand that the device shows may replace
+        // it, now or when it is finished.
+        if (before == held)
+            shop.setElsewhere.reset();
         bringPromotionFault(shop, fault, on, write);
         const PromotionAsk ask{PromotionAsk::Kind::apply, shop.product, shop.variant, QStringLiteral("Glen Dorran 12"),
             std::nullopt, price, before};
         const std::optional<PromotionOutcome> outcome = shop.drive(on, [ask](state::ProviderContainer& device) {
             return OverstockPromotions(device).run(ask);
         });
+        // One asked over a price the store no longer held (another's change the device
+        // had not heard of) sends nothing over it.
+        if (before != held && !ownOpen)
+            RC_ASSERT(shop.storePrice() == held);
         if (outcome && outcome->priceWritten && outcome->ask == ask)
             shop.remembered[on] = {price, before};
         shop.check();

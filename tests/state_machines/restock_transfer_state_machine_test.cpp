@@ -10,7 +10,6 @@
 #include "fakes/fake_shopify_store.h"
 #include "models/stock/restock_session.h"
 #include "models/stock/transfer_log.h"
-#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/operation_journal.h"
@@ -118,16 +117,14 @@ struct RestockShop {
     std::optional<TransferOutcome> submit(int i)
     {
         auto outcome = std::make_shared<std::optional<TransferOutcome>>();
-        platform::startDetached(
-            [](state::ProviderContainer& device, QDateTime now, std::shared_ptr<std::optional<TransferOutcome>> outcome)
-                -> QCoro::Task<> {
-                try {
-                    *outcome = co_await submitTransfer(device, now, false);
-                } catch (const std::exception& e) {
-                    *outcome = TransferOutcome{TransferOutcome::Kind::failed, errorMessage(e)};
-                }
-            }(devices->device(i), devices->now(), outcome),
-            QStringLiteral("restock-transfer-state-machine"));
+        devices->start([](state::ProviderContainer& device, QDateTime now, std::shared_ptr<std::optional<TransferOutcome>> outcome)
+                           -> QCoro::Task<> {
+            try {
+                *outcome = co_await submitTransfer(device, now, false);
+            } catch (const std::exception& e) {
+                *outcome = TransferOutcome{TransferOutcome::Kind::failed, errorMessage(e)};
+            }
+        }(devices->device(i), devices->now(), outcome));
         RC_ASSERT(processUntil([&] { return outcome->has_value() || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();

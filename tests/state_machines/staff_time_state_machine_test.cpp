@@ -136,8 +136,9 @@ struct StaffTimeWorld {
         return failure->isEmpty();
     }
     // Starts the work on device 0 and holds it at its commit touching the fragment; runs
-    // `other` on device 1 meanwhile; then lets device 0 go on and waits for it.
-    void both(const QString& fragment, std::function<QCoro::Task<>(state::ProviderContainer&)> held,
+    // `other` on device 1 meanwhile; then lets device 0 go on and waits for it. Gives
+    // whether the work was held: one that ended without such a commit came first.
+    bool both(const QString& fragment, std::function<QCoro::Task<>(state::ProviderContainer&)> held,
         std::function<QCoro::Task<>(state::ProviderContainer&)> other)
     {
         test::GateStore& gate = *store(0).gate;
@@ -152,9 +153,11 @@ struct StaffTimeWorld {
             QStringLiteral("staff-time-state-machine"));
         const bool wasHeld = processUntil([&] { return gate.holding() || *done; }, 30000);
         RC_ASSERT(wasHeld);
+        const bool reached = !*done;
         RC_ASSERT(run(1, std::move(other)));
         gate.release();
         RC_ASSERT(processUntil([&] { return *done; }, 30000));
+        return reached;
     }
 
     static bool doneDespite(CommitFault fault)
@@ -358,7 +361,7 @@ struct ClockOutWhileSettingDay : StaffTimeCommand {
         staffTimePasses(world);
         const QDateTime today = world.today;
         const double set = hours;
-        world.both(
+        const bool held = world.both(
             kEntriesFragment,
             [today, set](state::ProviderContainer& on) -> QCoro::Task<> {
                 co_await on.notifier(staffHoursProvider).setDayHours(today, kClockedPerson, set);
@@ -366,8 +369,13 @@ struct ClockOutWhileSettingDay : StaffTimeCommand {
             [](state::ProviderContainer& on) -> QCoro::Task<> {
                 co_await on.notifier(staffHoursProvider).clockOut(kClockedPerson, std::nullopt);
             });
+        // A day set to none while only the open entry stands has nothing to write, and
+        // ends before the clock-out: that entry, closed after, counts.
+        if (!held)
+            world.daySet(hours);
         world.clockedOut();
-        world.daySet(hours);
+        if (held)
+            world.daySet(hours);
         world.check();
     }
     void show(std::ostream& os) const override { os << "ClockOutWhileSettingDay(" << hours << " h)"; }

@@ -6,7 +6,7 @@
 // never written over, and what a run settled is in its device's catalogue; at the end,
 // once every batch is finished and the rest asked for, every variant has its cost.
 #include "fakes/fake_shopify_store.h"
-#include "platform/detached_task.h"
+#include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/operation_journal.h"
 #include "providers/stock/supplier_cost_writes.h"
@@ -34,6 +34,8 @@ namespace {
 // Two requests' worth of variants: the second request of a batch is met as often as the first.
 constexpr int kCostProducts = 4;
 constexpr int kCostVariantsEach = 8;
+// Long enough for the fake store's query budget to refill from none.
+constexpr double kCostBudgetRefillMs = 30'000;
 
 enum class CostFault { none, lostAnswer, refusal, refusalOfOne, killBefore, killAfter };
 const char* const kCostFaultNames[] = {"none", "lost answer", "refusal", "refusal of one", "kill before", "kill after"};
@@ -98,7 +100,9 @@ struct CostWorld {
     {
         state::ProviderContainer& device = devices->device(i);
         // The catalogue shown once it is a download's: every cost as the store holds it,
-        // downloaded again (three times at most) until it shows them.
+        // downloaded again (three times at most) until it shows them. A download the
+        // store throttled (the devices' client never waits for the store's budget) is
+        // made again once the budget has refilled, the store's clock moved on for it.
         const auto current = [&] {
             const QHash<QString, std::optional<double>> costs = catalogueCosts(i);
             return std::all_of(variants.cbegin(), variants.cend(),
@@ -107,7 +111,10 @@ struct CostWorld {
         bool shown = false;
         for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
             await(device.notifier(productsProvider).downloadAll());
-            shown = processUntil(current, 5000);
+            if (device.read(catalogueDownloadProvider).phase == CatalogueDownloadStatus::Phase::failed)
+                devices->shop().advanceClock(kCostBudgetRefillMs);
+            else
+                shown = processUntil(current, 5000);
         }
         RC_ASSERT(shown);
     }
@@ -144,18 +151,15 @@ struct CostWorld {
     std::optional<SupplierCostsOutcome> drive(int on, std::function<QCoro::Task<SupplierCostsOutcome>(state::ProviderContainer&)> work)
     {
         auto outcome = std::make_shared<std::optional<SupplierCostsOutcome>>();
-        auto done = std::make_shared<bool>(false);
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<SupplierCostsOutcome>(state::ProviderContainer&)> work,
-                std::shared_ptr<std::optional<SupplierCostsOutcome>> outcome, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                std::shared_ptr<std::optional<SupplierCostsOutcome>> outcome) -> QCoro::Task<> {
                 try {
                     *outcome = co_await work(device);
                 } catch (const std::exception& e) {
                     RC_LOG() << "failed: " << errorMessage(e).toStdString() << "\n";
                 }
-                *done = true;
-            }(devices->device(on), std::move(work), outcome, done),
-            QStringLiteral("supplier-cost-state-machine"));
+            }(devices->device(on), std::move(work), outcome));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         const bool killed = devices->killed();
         devices->clearFaults();

@@ -17,19 +17,21 @@ enum class CommitFault { none, lostAnswer, refusal, killBefore, killAfter };
 inline const char* const kCommitFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};
 
 // A device's store, bringing the fault it is armed with to the next commit touching a
-// path containing a fragment: refused (nothing done); done and its answer lost; or the
-// device killed before or after the store did it, its wait never answered (`killed`
-// set), so that nothing it would do afterwards ever happens.
+// path containing a fragment (or, with `skip`, to the one after that many such commits):
+// refused (nothing done); done and its answer lost; or the device killed before or after
+// the store did it, its wait never answered (`killed` set), so that nothing it would do
+// afterwards ever happens.
 class CommitFaultStore : public platform::DocumentStore {
 public:
     CommitFaultStore(std::shared_ptr<platform::DocumentStore> own, std::shared_ptr<bool> killed)
         : own_(std::move(own)), killed_(std::move(killed))
     {
     }
-    void arm(QString fragment, CommitFault fault)
+    void arm(QString fragment, CommitFault fault, int skip = 0)
     {
         fragment_ = std::move(fragment);
         fault_ = fault;
+        skip_ = skip;
     }
     void disarm() { fault_ = CommitFault::none; }
 
@@ -40,8 +42,12 @@ public:
     QCoro::Task<> commit(platform::WriteBatch batch) override
     {
         const auto& writes = batch.writes();
-        const bool touched = fault_ != CommitFault::none
+        bool touched = fault_ != CommitFault::none
             && std::any_of(writes.begin(), writes.end(), [&](const platform::Write& w) { return w.path.contains(fragment_); });
+        if (touched && skip_ > 0) {
+            --skip_;
+            touched = false;
+        }
         const CommitFault fault = touched ? std::exchange(fault_, CommitFault::none) : CommitFault::none;
         if (fault == CommitFault::refusal)
             throw Error(QStringLiteral("The store refused the write."));
@@ -78,6 +84,7 @@ private:
     std::shared_ptr<bool> killed_;
     QString fragment_;
     CommitFault fault_ = CommitFault::none;
+    int skip_ = 0;
 };
 
 } // namespace ravelin::test

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "platform/poppler_document.h"
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <ZXing/DecodeHints.h>
@@ -27,7 +28,7 @@ QByteArray textPdf(const QString& text)
 
 RenderedPdf renderPdf(const QByteArray& bytes, double pixelsPerPoint)
 {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    const platform::PopplerDocument document = platform::loadPopplerDocument(bytes);
     if (!document || document->isLocked() || document->numPages() < 1)
         throw std::runtime_error("not a readable PDF");
     RenderedPdf rendered;

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -23,17 +24,31 @@ bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 void processFor(int ms);
 
 namespace detail {
+// What an awaited task ended with, shared with the coroutine that awaits it: a task still
+// running when the wait gives up writes here, not into the waiting test's frame.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>& result, std::exception_ptr& error, bool& done)
+struct Settled {
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+};
+template <>
+struct Settled<void> {
+    std::exception_ptr error;
+    bool done = false;
+};
+
+template <typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Settled<T>> settled)
 {
     try {
-        result.emplace(co_await std::move(task));
+        settled->result.emplace(co_await std::move(task));
     } catch (...) {
-        error = std::current_exception();
+        settled->error = std::current_exception();
     }
-    done = true;
+    settled->done = true;
 }
-QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error, bool& done);
+QCoro::Task<> settle(QCoro::Task<> task, std::shared_ptr<Settled<void>> settled);
 } // namespace detail
 
 // Awaits a task from a test by running the event loop until it finishes, and
@@ -41,26 +56,23 @@ QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error, bool& done);
 template <typename T>
 T await(QCoro::Task<T>&& task, int timeoutMs = 30000)
 {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    detail::settle(std::move(task), result, error, done);
-    if (!processUntil([&] { return done; }, timeoutMs))
+    const auto settled = std::make_shared<detail::Settled<T>>();
+    detail::settle(std::move(task), settled);
+    if (!processUntil([&] { return settled->done; }, timeoutMs))
         throw std::runtime_error("the awaited task did not finish in time");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
+    if (settled->error)
+        std::rethrow_exception(settled->error);
+    return std::move(*settled->result);
 }
 
 inline void await(QCoro::Task<>&& task, int timeoutMs = 30000)
 {
-    std::exception_ptr error;
-    bool done = false;
-    detail::settle(std::move(task), error, done);
-    if (!processUntil([&] { return done; }, timeoutMs))
+    const auto settled = std::make_shared<detail::Settled<void>>();
+    detail::settle(std::move(task), settled);
+    if (!processUntil([&] { return settled->done; }, timeoutMs))
         throw std::runtime_error("the awaited task did not finish in time");
-    if (error)
-        std::rethrow_exception(error);
+    if (settled->error)
+        std::rethrow_exception(settled->error);
 }
 
 } // namespace ravelin::test

@@ -211,7 +211,7 @@ TEST_F(InstallerRoadTest, AnInstallerThatFailsAnyCheckIsDeletedAndNeverStarted)
         {"older than the running build", executables_.older, {},
             "Update failed: The installer is version 1.4.0 (build 30), older than the release offered"},
         {"an empty file", {}, empty, "Update failed: The downloaded file was empty — please try again."},
-        {"no answer", {}, silent, "Update failed: 127.0.0.1 did not respond within 0 seconds"},
+        {"no answer", {}, silent, "Update failed: 127.0.0.1 did not respond within 1 second"},
         {"not found", {}, missing, "Update failed: The installer download returned 404"},
     };
     for (const Row& row : rows) {

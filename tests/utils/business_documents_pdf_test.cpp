@@ -71,6 +71,7 @@ SalesGroup salesGroup(QString label, std::optional<QString> sku, double revenue,
     group.units = 2;
     group.revenuePence = qRound64(revenue * 100);
     group.costPence = qRound64(cost * 100);
+    group.revenueExVatPence = group.revenuePence * 5 / 6;
     group.orders = 1;
     return group;
 }

@@ -37,6 +37,7 @@ TEST(DocumentFileNames, AsThePartsGiveThemAndAlwaysInsideTheFolder)
     order.name = QStringLiteral("#1001");
     SupplierOrder purchase;
     purchase.id = QStringLiteral("abcdef123456");
+    purchase.supplierId = QStringLiteral("s9");
     struct Row {
         QString made;
         QString expected;
@@ -57,6 +58,8 @@ TEST(DocumentFileNames, AsThePartsGiveThemAndAlwaysInsideTheFolder)
         {reorderFileName(std::nullopt, ".pdf"), "reorder_order.pdf"},
         {purchaseOrderAttachmentName("A/B ..\\Wines"), "purchase_order_A_B_Wines.pdf"},
         {orderExcelFileName(purchase), "order_abcdef12.xlsx"},
+        {supplierOrderPdfName(purchase, supplierNamed("Ward Wines")), "purchase_order_ABCDEF12_Ward_Wines.pdf"},
+        {supplierOrderPdfName(purchase, std::nullopt), "purchase_order_ABCDEF12_s9.pdf"},
         {stockCheckFileName("Oak Cellars", today), "stock_check_Oak_Cellars_20250303.pdf"},
         {stockCheckFileName("A/B ..\\Wines", today), "stock_check_A_B_.._Wines_20250303.pdf"},
         {bankLedgerFileName(today), "bank_ledger_20250303.pdf"},

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace ravelin::ui {
 
@@ -40,7 +41,13 @@ QFont materialIconFont(int pixelSize)
 
 QPixmap materialPixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(pixelSize, pixelSize) * devicePixelRatio);
+    // Screens draw the same few icons over and over: each is drawn once and then copied
+    // from QPixmapCache, which shares its pixels.
+    const QString key = QStringLiteral("material:%1:%2:%3:%4").arg(name).arg(pixelSize).arg(color.rgba()).arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(QSize(pixelSize, pixelSize) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -48,6 +55,8 @@ QPixmap materialPixmap(const QString& name, int pixelSize, const QColor& color, 
     painter.setFont(materialIconFont(pixelSize));
     painter.setPen(color);
     painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(name));
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

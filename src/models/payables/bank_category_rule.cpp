@@ -42,6 +42,13 @@ CategorySelection BankCategoryRule::categorySelection() const
     return {categoryId, std::nullopt};
 }
 
+bool BankCategoryRule::triedBefore(const BankCategoryRule& a, const BankCategoryRule& b)
+{
+    if (a.createdAt != b.createdAt)
+        return a.createdAt < b.createdAt;
+    return a.id < b.id;
+}
+
 bool BankCategoryRule::matches(const QString& text) const
 {
     return BankRuleMatcher({*this}).matches(0, text);
@@ -127,6 +134,11 @@ bool BankRuleMatcher::applies(const Prepared& rule, const QString& text, const Q
 bool BankRuleMatcher::matches(qsizetype rule, const QString& text) const
 {
     return applies(rules_[size_t(rule)], text, text.toLower());
+}
+
+bool BankRuleMatcher::matches(qsizetype rule, const QString& text, const QString& lowered) const
+{
+    return applies(rules_[size_t(rule)], text, lowered);
 }
 
 std::optional<qsizetype> BankRuleMatcher::firstMatch(const QString& text) const

@@ -67,6 +67,10 @@ struct BankCategoryRule {
     // The custom category (as other) when the rule has one, else its category.
     CategorySelection categorySelection() const;
 
+    // Whether a is tried before b: the one created first, then the lower id, so that
+    // every device tries the shop's rules in one order.
+    static bool triedBefore(const BankCategoryRule& a, const BankCategoryRule& b);
+
     // Whether the rule applies to the text (see BankRuleMatcher). A pass over many texts
     // uses a matcher, which prepares the pattern once.
     bool matches(const QString& text) const;
@@ -92,6 +96,8 @@ public:
 
     // Whether the rule at that place of the list applies to the text.
     bool matches(qsizetype rule, const QString& text) const;
+    // The same, the text lower-cased once by a caller that tries several rules on it.
+    bool matches(qsizetype rule, const QString& text, const QString& lowered) const;
     // The place of the first rule of the list that applies to the text; none.
     std::optional<qsizetype> firstMatch(const QString& text) const;
 

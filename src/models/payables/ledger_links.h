@@ -52,6 +52,15 @@ struct LinkedLinePayment {
     bool operator==(const LinkedLinePayment&) const = default;
 };
 
+// What recording the payments of matched lines did: the lines it linked, in the order
+// given, and how many distinct invoices they name.
+struct RecordedLinks {
+    QStringList lineIds;
+    int invoices = 0;
+
+    bool operator==(const RecordedLinks&) const = default;
+};
+
 // The ledger lines that deleted payments were matched to, in the order met.
 struct PaymentLedgerLines {
     QStringList bankLineIds;

@@ -118,6 +118,17 @@ PayrollEntry PayrollEntry::fromMap(const QVariantMap& map)
     return entry;
 }
 
+bool PayrollRun::paidBefore(const PayrollRun& a, const PayrollRun& b)
+{
+    const QDate first = a.paymentDate.date();
+    const QDate second = b.paymentDate.date();
+    if (first != second)
+        return first < second;
+    if (a.createdAt != b.createdAt)
+        return a.createdAt < b.createdAt;
+    return a.id < b.id;
+}
+
 qint64 PayrollRun::totalGross() const
 {
     return sumOf(entries, [](const PayrollEntry& e) { return pence::fromPounds(e.grossPay); });
@@ -153,6 +164,9 @@ QVariantMap PayrollRun::toMap() const
         {kPaymentDate, stored::isoText(paymentDate)}, {kEntries, list}, {kCreatedAt, stored::isoText(createdAt)}};
     if (notes && !notes->isEmpty())
         map.insert(kNotes, *notes);
+    if (submission)
+        map.insert(kSubmission, submission->toMap());
+    stored::putDateTime(map, kBacsExportedAt, bacsExportedAt);
     return map;
 }
 
@@ -166,6 +180,10 @@ PayrollRun PayrollRun::fromMap(const QVariantMap& map)
     run.entries = storedEntries(map);
     run.notes = stored::checkedText(map, kNotes);
     run.createdAt = stored::requiredDateTime(map, kCreatedAt);
+    if (const std::optional<QVariantMap> submission = stored::checkedMap(map, kSubmission))
+        run.submission = RunSubmission::fromMap(*submission);
+    if (map.contains(kBacsExportedAt) && !map.value(kBacsExportedAt).isNull())
+        run.bacsExportedAt = stored::requiredDateTime(map, kBacsExportedAt);
     return run;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/people/run_submission.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -97,6 +99,8 @@ struct PayrollRun {
     static inline const QString kEntries = QStringLiteral("entries");
     static inline const QString kNotes = QStringLiteral("notes");
     static inline const QString kCreatedAt = QStringLiteral("createdAt");
+    static inline const QString kSubmission = QStringLiteral("submission");
+    static inline const QString kBacsExportedAt = QStringLiteral("bacsExportedAt");
 
     QString id;
     QDateTime periodStart;
@@ -108,11 +112,18 @@ struct PayrollRun {
     std::optional<QString> notes;
     // When the run was first saved; kept on later edits.
     QDateTime createdAt;
+    // Its payment submission to the tax authority, once one was begun.
+    std::optional<RunSubmission> submission;
+    // When its bank payment file was last saved.
+    std::optional<QDateTime> bacsExportedAt;
 
     bool operator==(const PayrollRun&) const = default;
 
     // The order of the lists of runs: the later payment date first.
     static bool listedBefore(const PayrollRun& a, const PayrollRun& b) { return a.paymentDate > b.paymentDate; }
+    // The order runs are paid in within a tax year: by payment day, then by when each
+    // was first saved (two runs paid on one day take the period's figures in turn).
+    static bool paidBefore(const PayrollRun& a, const PayrollRun& b);
 
     // Sums over the entries, in whole pence.
     qint64 totalGross() const;
@@ -121,9 +132,10 @@ struct PayrollRun {
     qint64 totalEmployerNi() const;
     qint64 totalNet() const;
 
+    // The notes, the submission and the export time only when set.
     QVariantMap toMap() const;
-    // Fails (ravelin::Error) without the id or a readable date, or when an entry cannot
-    // be read; no entries read as none.
+    // Fails (ravelin::Error) without the id or a readable date, or when an entry or the
+    // submission cannot be read; no entries read as none.
     static PayrollRun fromMap(const QVariantMap& map);
 };
 

@@ -24,6 +24,8 @@ struct DayHours {
 // Opening hours per weekday (1 = Monday … 7 = Sunday).
 struct ShopHoursConfig {
     QMap<int, DayHours> days;
+    // Whether the owner has set any day's hours; until then the defaults stand in.
+    bool isSet = false;
 
     bool operator==(const ShopHoursConfig&) const = default;
 
@@ -33,6 +35,9 @@ struct ShopHoursConfig {
     // Open when the day is open and open ≤ minute of day < close.
     bool isOpenAt(const QDateTime& localTime) const;
     bool isNowInHours() const { return isOpenAt(QDateTime::currentDateTime()); }
+    // What the sales monitor polls as open: the hours once set, else all the time (a new
+    // shop's hours are not yet its own).
+    bool watchedAsOpenAt(const QDateTime& localTime) const { return !isSet || isOpenAt(localTime); }
 };
 
 } // namespace ravelin

@@ -72,6 +72,13 @@ qint64 InvoiceLine::totalBottlesReceived() const
     return overrideQty.value_or(caseQty) * effectivePackSize();
 }
 
+double InvoiceLine::billedValue() const
+{
+    if (qtyIsSingles)
+        return overrideCostPrice.value_or(effectivePerBottleCost().value_or(casePrice)) * double(overrideQty.value_or(singlesQty));
+    return casePrice * double(overrideQty.value_or(caseQty));
+}
+
 std::optional<double> InvoiceLine::effectivePerBottleCost() const
 {
     if (!packSizeOverride || !unitOfIssue)

@@ -99,6 +99,10 @@ struct InvoiceLine {
     // The invoice cost of one bottle after the user's pack-size correction; the invoice
     // figure unchanged without a correction or a unit of issue.
     std::optional<double> effectivePerBottleCost() const;
+    // What the line comes to as billed, before VAT: for singles its unit cost (a
+    // corrected cost, else its cost per bottle, else its price) times its bottles, else
+    // its case price times its cases; a corrected quantity first.
+    double billedValue() const;
     // The selling price that keeps the current margin on the effective bottle cost.
     std::optional<double> marginPreservingSell() const;
     // The selling price at a 30 % margin on the effective bottle cost.

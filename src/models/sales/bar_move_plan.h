@@ -16,10 +16,9 @@ namespace ravelin {
 // under its key.
 struct BarMovePlan {
     static inline const QString kJournalKind = QStringLiteral("sales-bar-move");
-    // The steps, in order: the shared acknowledgement that claims the sale, the shop's
-    // figures read, the items not stocked at the shop stocked there, the one adjustment
-    // (bar down, shop up), the newly stocked items set to 0, and their levels removed.
-    static inline const QString kClaimStep = QStringLiteral("claim");
+    // The steps, in order, after the sale's claim: the shop's figures read, the items not
+    // stocked at the shop stocked there, the one adjustment (bar down, shop up), the newly
+    // stocked items set to 0, and their levels removed.
     static inline const QString kReadStep = QStringLiteral("readShop");
     static inline const QString kActivateStep = QStringLiteral("activate");
     static inline const QString kAdjustStep = QStringLiteral("adjust");

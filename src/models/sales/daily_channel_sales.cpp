@@ -3,6 +3,7 @@
 #include "platform/whole_number.h"
 #include "utils/json_text_writer.h"
 #include "utils/pence.h"
+#include "utils/vat_breakdown.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,19 +103,24 @@ double DailyChannelSales::revenue(SalesChannel channel) const
 
 double DailyChannelSales::totalRevenue() const { return online + shopifyPos + barTab + posSale + appOther + unknown; }
 
+double DailyChannelSales::totalRevenueExVat() const
+{
+    return pounds(VatBreakdown::ofGross(pence::fromPounds(totalRevenue()), VatRate::standard()).netPence);
+}
+
 std::optional<double> DailyChannelSales::grossProfit() const
 {
     if (costedUnits < 1)
         return std::nullopt;
-    return totalRevenue() - cogs;
+    return pounds(pence::fromPounds(totalRevenueExVat()) - pence::fromPounds(cogs));
 }
 
 std::optional<double> DailyChannelSales::grossMarginPercent() const
 {
-    const double revenue = totalRevenue();
-    if (costedUnits <= 0 || !(revenue > 0))
+    const qint64 revenue = pence::fromPounds(totalRevenueExVat());
+    if (costedUnits <= 0 || revenue <= 0)
         return std::nullopt;
-    return (revenue - cogs) / revenue * 100;
+    return double(revenue - pence::fromPounds(cogs)) / double(revenue) * 100;
 }
 
 DailyChannelSales DailyChannelSales::fromJson(const QJsonObject& json)

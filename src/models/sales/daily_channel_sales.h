@@ -42,9 +42,13 @@ struct DailyChannelSales {
     double revenue(SalesChannel channel) const;
     // The six channels' revenue together.
     double totalRevenue() const;
-    // Revenue less cogs; none without a costed unit.
+    // That revenue without its VAT, at the standard rate of every sale, to the penny: the
+    // order totals hold VAT and the cost of goods does not.
+    double totalRevenueExVat() const;
+    // Revenue ex VAT less cogs, to the penny; none without a costed unit.
     std::optional<double> grossProfit() const;
-    // (revenue − cogs) / revenue × 100; none without a costed unit or revenue.
+    // (revenue ex VAT − cogs) / revenue ex VAT × 100; none without a costed unit or
+    // revenue.
     std::optional<double> grossMarginPercent() const;
 
     // Any number (whole or not) is read for every key; an absent key is 0.

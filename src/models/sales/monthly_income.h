@@ -32,14 +32,17 @@ struct MonthlyIncome {
     bool operator==(const MonthlyIncome&) const = default;
 
     qint64 totalPence() const { return onlinePence + shopifyPosPence + terminalPence + otherPence; }
+    // The total without its VAT, at the standard rate of every sale: the order totals
+    // hold VAT and the cost of goods does not.
+    qint64 totalExVatPence() const;
     // The first day of the month at local midnight.
     QDateTime month() const;
     // The terminal's share of the total as a percentage; 0 without a total above 0.
     double stripeSharePercent() const;
-    // Total less cost of goods; none without a costed unit.
+    // Total ex VAT less cost of goods; none without a costed unit.
     std::optional<qint64> grossProfitPence() const;
-    // Gross profit over the total as a percentage; none without a costed unit or a total
-    // above 0.
+    // Gross profit over the total ex VAT as a percentage; none without a costed unit or a
+    // total above 0.
     std::optional<double> grossMarginPercent() const;
     // Gross profit less card fees and Capital repayments; none without a gross profit.
     std::optional<qint64> netProfitPence() const;

@@ -44,8 +44,7 @@ QDate bucketStart(SalesGrouping grouping, const QDateTime& moment)
 
 double SalesGroup::grossMarginPct() const
 {
-    const double exVat = revenueExVat();
-    return exVat > 0 ? grossProfit() / exVat : 0;
+    return revenueExVatPence > 0 ? double(grossProfitPence()) / double(revenueExVatPence) : 0;
 }
 
 double SalesGroup::averageOrderValue() const

@@ -30,8 +30,9 @@ QDate bucketStart(SalesGrouping grouping, const QDateTime& moment);
 
 // One row of a sales breakdown. Money is whole pence, summed line by line, so a total
 // is always the sum of its rows: revenue VAT-inclusive and net of discounts, cost
-// ex-VAT; every sale is taken as 20 % VAT-inclusive. The lines of one order are counted
-// together, so the group keeps the count of its distinct orders.
+// ex-VAT, and the revenue ex-VAT taken off each line at its VAT rate and rounded to the
+// penny there, so that a footer casts: it adds the pence of its rows. The lines of one
+// order are counted together, so the group keeps the count of its distinct orders.
 struct SalesGroup {
     QString key;
     QString label;
@@ -41,6 +42,7 @@ struct SalesGroup {
     qint64 costPence = 0;
     qint64 discountsPence = 0;
     qint64 orders = 0;
+    qint64 revenueExVatPence = 0;
 
     bool operator==(const SalesGroup&) const = default;
 
@@ -48,9 +50,10 @@ struct SalesGroup {
     double revenue() const { return double(revenuePence) / 100; }
     double cost() const { return double(costPence) / 100; }
     double discounts() const { return double(discountsPence) / 100; }
-    double revenueExVat() const { return revenue() / 1.2; }
+    double revenueExVat() const { return double(revenueExVatPence) / 100; }
     // Revenue ex-VAT less cost.
-    double grossProfit() const { return revenueExVat() - cost(); }
+    qint64 grossProfitPence() const { return revenueExVatPence - costPence; }
+    double grossProfit() const { return double(grossProfitPence()) / 100; }
     // Gross profit as a fraction of revenue ex-VAT; 0 when that is not above 0.
     double grossMarginPct() const;
     // Revenue per order; 0 without an order.

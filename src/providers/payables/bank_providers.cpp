@@ -4,6 +4,10 @@
 #include "providers/payables/payables_repositories.h"
 #include "providers/store_id_provider.h"
 #include "repositories/payables/firestore_bank_repository.h"
+#include "state/provider_container.h"
+#include "utils/payables/ledger_timeline.h"
+
+#include <algorithm>
 
 namespace ravelin {
 
@@ -21,14 +25,49 @@ BankStatementsNotifier::BankStatementsNotifier()
 {
 }
 
+std::optional<BankStatement> BankStatementsNotifier::latestStatement() const
+{
+    const BankStatement* latest = nullptr;
+    for (const BankStatement& statement : state()) {
+        if (!statement.endDate.isValid())
+            continue;
+        if (!latest || statement.endDate > latest->endDate
+            || (statement.endDate == latest->endDate && statement.importDate > latest->importDate))
+            latest = &statement;
+    }
+    return latest ? std::optional(*latest) : std::nullopt;
+}
+
 std::optional<QDateTime> BankStatementsNotifier::latestStatementDate() const
 {
-    std::optional<QDateTime> latest;
-    for (const BankStatement& statement : state()) {
-        if (statement.endDate.isValid() && (!latest || statement.endDate > *latest))
-            latest = statement.endDate;
+    const std::optional<BankStatement> latest = latestStatement();
+    return latest ? std::optional(latest->endDate) : std::nullopt;
+}
+
+std::optional<double> BankStatementsNotifier::latestClosingBalance() const
+{
+    const std::optional<BankStatement> latest = latestStatement();
+    return latest ? latest->closingBalance : std::nullopt;
+}
+
+void BankStatementsNotifier::showImported(const BankStatement& statement)
+{
+    QList<BankStatement> statements = state();
+    statements.removeIf([&](const BankStatement& held) { return held.id == statement.id; });
+    statements.prepend(statement);
+    supersedeLoad();
+    setState(std::move(statements));
+}
+
+QCoro::Task<> BankStatementsNotifier::deleteStatement(QString statementId)
+{
+    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
+    QList<BankStatement> statements = state();
+    if (statements.removeIf([&](const BankStatement& held) { return held.id == statementId; }) > 0) {
+        supersedeLoad();
+        setState(std::move(statements));
     }
-    return latest;
+    co_await repository->deleteStatement(std::move(statementId));
 }
 
 QCoro::Task<QList<BankStatement>> BankStatementsNotifier::load(const FirestoreBankRepository& repository) const
@@ -41,52 +80,123 @@ BankLedgerNotifier::BankLedgerNotifier()
 {
 }
 
+std::shared_ptr<const LedgerTimeline> BankLedgerNotifier::timeline() const
+{
+    if (!caches_->timeline)
+        caches_->timeline = std::make_shared<const LedgerTimeline>(state());
+    return caches_->timeline;
+}
+
+QHash<QString, qsizetype> BankLedgerNotifier::positionsOf(const QList<BankLedgerEntry>& lines)
+{
+    QHash<QString, qsizetype> positions;
+    positions.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        positions.insert(lines[i].id, i);
+    return positions;
+}
+
+bool BankLedgerNotifier::applyPatch(
+    QList<BankLedgerEntry>& lines, const QHash<QString, qsizetype>& positions, const Patch& patch)
+{
+    bool changed = false;
+    for (const QString& id : patch.lineIds) {
+        const auto at = positions.constFind(id);
+        if (at == positions.cend())
+            continue;
+        patch.change(lines[*at]);
+        changed = true;
+    }
+    return changed;
+}
+
+void BankLedgerNotifier::patchLines(QStringList lineIds, LineChange change)
+{
+    if (lineIds.isEmpty())
+        return;
+    Patch patch{std::move(lineIds), std::move(change)};
+    if (caches_->positions.isEmpty())
+        caches_->positions = positionsOf(state());
+    const QHash<QString, qsizetype>& positions = caches_->positions;
+    const bool held = std::any_of(patch.lineIds.cbegin(), patch.lineIds.cend(), [&](const QString& id) { return positions.contains(id); });
+    if (held)
+        editState([&](QList<BankLedgerEntry>& lines) { applyPatch(lines, positions, patch); });
+    if (caches_->loading)
+        caches_->sinceLoad.push_back(std::move(patch));
+}
+
 void BankLedgerNotifier::applyLinks(const QList<LedgerInvoiceLink>& links)
 {
-    QList<BankLedgerEntry> lines = state();
-    const bool linked = applyLedgerLinks(lines, links, [](BankLedgerEntry& line) {
+    QHash<QString, QString> invoiceOf;
+    QStringList ids;
+    for (const LedgerInvoiceLink& link : links) {
+        invoiceOf.insert(link.lineId, link.invoiceId);
+        ids.append(link.lineId);
+    }
+    patchLines(std::move(ids), [invoiceOf](BankLedgerEntry& line) {
+        line.matchedInvoiceId = invoiceOf.value(line.id);
         line.suggestedSupplierId.reset();
         line.suggestedPayeeId.reset();
     });
-    if (linked)
-        setState(std::move(lines));
+}
+
+void BankLedgerNotifier::applyRuleCategory(const QStringList& lineIds, const CategorySelection& selection)
+{
+    patchLines(lineIds, [selection](BankLedgerEntry& line) {
+        line.categoryId = selection.category;
+        line.customCategoryId = selection.customCategoryId;
+        line.autoAssigned = true;
+    });
+}
+
+void BankLedgerNotifier::applySuggestions(const QMap<QString, QString>& supplierOf, const QMap<QString, QString>& payeeOf)
+{
+    patchLines(supplierOf.keys(), [supplierOf](BankLedgerEntry& line) { line.suggestedSupplierId = supplierOf.value(line.id); });
+    patchLines(payeeOf.keys(), [payeeOf](BankLedgerEntry& line) { line.suggestedPayeeId = payeeOf.value(line.id); });
 }
 
 QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::load(const FirestoreBankRepository& repository) const
 {
-    return readableLedger(repository.getLedger(), unreadable_);
+    // What is written from now on may be missing from what this load reads.
+    caches_->loading = true;
+    caches_->sinceLoad.clear();
+    return readableLedger(repository.getLedger(), caches_);
+}
+
+QList<BankLedgerEntry> BankLedgerNotifier::loaded(QList<BankLedgerEntry> read) const
+{
+    caches_->timeline.reset();
+    caches_->positions.clear();
+    if (!caches_->sinceLoad.empty()) {
+        const QHash<QString, qsizetype> positions = positionsOf(read);
+        for (const Patch& patch : caches_->sinceLoad)
+            applyPatch(read, positions, patch);
+    }
+    caches_->loading = false;
+    caches_->sinceLoad.clear();
+    return read;
 }
 
 QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::readableLedger(
-    QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Unreadable> unreadable)
+    QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Caches> caches)
 {
     repository::ReadableList<BankLedgerEntry> read = co_await std::move(reading);
+    Unreadable& unreadable = caches->unreadable;
     for (const repository::UnreadableDocument& document : read.unreadable) {
         const QString key = document.id + u'\n' + document.message;
-        if (unreadable->reported.contains(key))
+        if (unreadable.reported.contains(key))
             continue;
-        unreadable->reported.insert(key);
+        unreadable.reported.insert(key);
         platform::CrashLog::breadcrumb(
             QStringLiteral("FIRESTORE bank ledger: the line %1 is left out: %2").arg(document.id, document.message));
     }
-    unreadable->count = int(read.unreadable.size());
+    unreadable.count = int(read.unreadable.size());
     co_return std::move(read.records);
 }
 
 BankCategoryRulesNotifier::BankCategoryRulesNotifier()
     : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("bank-category-rules-load"))
 {
-}
-
-QCoro::Task<> BankCategoryRulesNotifier::save(BankCategoryRule rule)
-{
-    QList<BankCategoryRule> rules = state();
-    rules.removeIf([&](const BankCategoryRule& held) { return held.id == rule.id; });
-    rules << rule;
-    supersedeLoad();
-    setState(std::move(rules));
-    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
-    co_await repository->saveCategoryRule(std::move(rule));
 }
 
 QCoro::Task<> BankCategoryRulesNotifier::remove(QString id)
@@ -110,6 +220,32 @@ BankCustomCategoriesNotifier::BankCustomCategoriesNotifier()
 {
 }
 
+QCoro::Task<> BankCustomCategoriesNotifier::save(BankCustomCategory category)
+{
+    QList<BankCustomCategory> categories = state();
+    const auto held = std::find_if(
+        categories.begin(), categories.end(), [&](const BankCustomCategory& c) { return c.id == category.id; });
+    if (held != categories.end())
+        *held = category;
+    else
+        categories.append(category);
+    supersedeLoad();
+    setState(std::move(categories));
+    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
+    co_await repository->saveCustomCategory(std::move(category));
+}
+
+QCoro::Task<> BankCustomCategoriesNotifier::remove(QString id)
+{
+    QList<BankCustomCategory> categories = state();
+    if (categories.removeIf([&](const BankCustomCategory& held) { return held.id == id; }) > 0) {
+        supersedeLoad();
+        setState(std::move(categories));
+    }
+    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
+    co_await repository->deleteCustomCategory(std::move(id));
+}
+
 QCoro::Task<QList<BankCustomCategory>> BankCustomCategoriesNotifier::load(
     const FirestoreBankRepository& repository) const
 {
@@ -126,11 +262,21 @@ QCoro::Task<BankAccountConfig> BankAccountConfigNotifier::load(const FirestoreBa
     return repository.getBankAccountConfig();
 }
 
+QCoro::Task<> BankAccountConfigNotifier::save(BankAccountConfig config)
+{
+    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
+    BankAccountConfig held = state();
+    supersedeLoad();
+    setState(config);
+    co_await repository->saveBankAccountConfig(std::move(held), std::move(config));
+}
+
 QCoro::Task<> BankAccountConfigNotifier::saveInvoiceCsvMapping(QMap<QString, QString> mapping)
 {
     const std::shared_ptr<FirestoreBankRepository> held = repository();
     BankAccountConfig next = state();
     next.invoiceCsvMapping = mapping;
+    supersedeLoad();
     setState(std::move(next));
     co_await held->saveInvoiceCsvMapping(std::move(mapping));
 }

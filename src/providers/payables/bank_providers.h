@@ -10,70 +10,189 @@
 #include "repositories/record_reads.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ravelin {
 
 class FirestoreBankRepository;
+class LedgerTimeline;
 
-// The imported bank statements, latest start date first. Loaded once per build while the store id is set.
+// The imported bank statements, latest start date first. Loaded once per build while the
+// store id is set. An import puts its statement at the front and a deletion takes one out
+// at once, before the store is written.
 class BankStatementsNotifier : public StoreLoadedNotifier<QList<BankStatement>, FirestoreBankRepository> {
     Q_OBJECT
 public:
     BankStatementsNotifier();
 
-    // The latest end date among the statements held; none without a statement.
+    using StoreLoadedNotifier::ensureLoaded;
+
+    // The statement with the latest end date (of those ending on one day, the one
+    // imported last); none without a statement.
+    std::optional<BankStatement> latestStatement() const;
+    // Its end date and its closing balance (none when it states none, whatever older
+    // statements state).
     std::optional<QDateTime> latestStatementDate() const;
+    std::optional<double> latestClosingBalance() const;
+
+    // Imports the parsed statement on this device's operation journal
+    // (BankStatementImport): its record and lines stored, a ledger line per transaction
+    // (those new to the ledger categorised by the first matching rule), the ledger read
+    // again, the invoice references linked and, when given, the CSV mapping saved into
+    // the bank settings. An unfinished import of the same statement is finished instead.
+    // Failures reach the caller.
+    QCoro::Task<> importStatement(
+        BankStatement statement, QList<BankTransaction> transactions, std::optional<CsvColumnMapping> mapping = std::nullopt);
+    // Finishes this device's unfinished imports, then writes a ledger line for every
+    // stored statement line (statements stored before the ledger existed), statement by
+    // statement in list order, and reads the ledger again. Runs no linking. Stops at the
+    // first statement that fails; those before it stay written.
+    QCoro::Task<> backfillLedger();
+    // Takes the statement out of the list at once, then deletes its lines and its record.
+    // Its ledger lines stay.
+    QCoro::Task<> deleteStatement(QString statementId);
+
+    // Puts the statement at the front of the list, in place of one of its id.
+    void showImported(const BankStatement& statement);
 
 protected:
     QCoro::Task<QList<BankStatement>> load(const FirestoreBankRepository& repository) const override;
 };
 
+// What categorising one line by hand writes besides its category.
+struct LedgerCategoryChange {
+    // A rule gave the category; the line's pattern becomes a new rule.
+    bool autoAssign = false;
+    std::optional<QString> customCategoryId;
+    // The new rule's pattern; none: the line's whole description.
+    std::optional<QString> pattern;
+    // The supplier the new rule names.
+    std::optional<QString> supplierId;
+    std::optional<double> vatAmount;
+    bool vatExempt = false;
+};
+
 // Every bank ledger line, oldest first. Loaded once per build while the store id is set.
 // A stored line that cannot be read is left out, so one bad document hides no other,
-// and named once in the crash log.
+// and named once in the crash log. Its writes lay what they wrote over the held lines
+// (a load under way when they land takes them too), so that a change of one line reads
+// no ledger; imports, backfills, re-matching and a full sync read it again.
 class BankLedgerNotifier : public StoreLoadedNotifier<QList<BankLedgerEntry>, FirestoreBankRepository> {
     Q_OBJECT
 public:
     BankLedgerNotifier();
 
     // How many stored lines the last load left out as unreadable, for a warning.
-    int unreadableCount() const { return unreadable_->count; }
+    int unreadableCount() const { return caches_->unreadable.count; }
+    // The held lines in date order with their sums, made once per load.
+    std::shared_ptr<const LedgerTimeline> timeline() const;
 
     // Reads the whole ledger again and makes it the state. Failures reach the caller.
     QCoro::Task<> reload() { return loadAgain(); }
-    // Lays links just written by FirestoreBankRepository::batchLinkLedgerLines over the
-    // held lines (matched, suggestions gone), sparing a whole reload.
+    using StoreLoadedNotifier::ensureLoaded;
+    using StoreLoadedNotifier::hasLoaded;
+
+    // Books the line to the category with what the change gives, removing what it does
+    // not give. With autoAssign, a rule is then made from the line (a contains rule of
+    // the pattern, or of the whole description, trimmed, with the category or the custom
+    // category and the supplier given) and saved through the rules' save, which books
+    // the open lines it matches and links; that fails, after the line was written, when
+    // the line is not held.
+    QCoro::Task<> updateCategory(QString lineId, BankCategory category, LedgerCategoryChange change = {});
+    // Books every line given to the selection, as a rule would (auto-assigned). Nothing
+    // for no lines.
+    QCoro::Task<> bulkUpdateCategory(QStringList lineIds, CategorySelection selection);
+    // Sets each line's VAT and removes its exempt mark. Nothing for none.
+    QCoro::Task<> bulkUpdateVat(QMap<QString, double> vatOf);
+    // Books every line open to the rules (uncategorised, no custom category) to the first
+    // rule that matches it, grouped by selection (the store's lines as they stand when
+    // written: a line categorised meanwhile on another device stays as it is), then runs
+    // the supplier-payment pass of every rule naming a supplier with the supplier-payment
+    // category, and the expense-receipt pass of every rule naming a payee with an expense
+    // category, one run, so that no invoice is paid by two lines. Gives the lines booked;
+    // 0, touching nothing, without rules.
+    QCoro::Task<int> reapplyRules();
+    // Runs the invoice-reference pass for every supplier with reference patterns; reads
+    // the ledger again when it linked any. Gives the lines linked.
+    QCoro::Task<int> rematchInvoiceRefs();
+    // Marks the line as the repayment of the card, or removes the mark.
+    QCoro::Task<> linkCreditCard(QString lineId, std::optional<QString> cardId);
+    // Marks the line as the payout of the till settlement of that day.
+    QCoro::Task<> linkPosSettlement(QString lineId, QString settlementId);
+    // Removes the line's invoice link; the invoice and its payments stay as they are.
+    QCoro::Task<> clearMatchedInvoice(QString lineId);
+
+    // Lays what a write just stored over the held lines. None of these moves a line's
+    // date or amount.
+    // Links written by FirestoreBankRepository::batchLinkLedgerLines (matched,
+    // suggestions gone).
     void applyLinks(const QList<LedgerInvoiceLink>& links);
+    // Lines booked to a selection by a rule (auto-assigned).
+    void applyRuleCategory(const QStringList& lineIds, const CategorySelection& selection);
+    // Suggestions written: suppliers, payees.
+    void applySuggestions(const QMap<QString, QString>& supplierOf, const QMap<QString, QString>& payeeOf);
 
 protected:
     QCoro::Task<QList<BankLedgerEntry>> load(const FirestoreBankRepository& repository) const override;
+    QList<BankLedgerEntry> loaded(QList<BankLedgerEntry> read) const override;
 
 private:
+    using LineChange = std::function<void(BankLedgerEntry&)>;
+    struct Patch {
+        QStringList lineIds;
+        LineChange change;
+    };
     struct Unreadable {
         QSet<QString> reported; // id and reason of each line named in the crash log
         int count = 0;
     };
+    // What is worked out from the held lines once and kept until the next load.
+    struct Caches {
+        Unreadable unreadable;
+        std::shared_ptr<const LedgerTimeline> timeline;
+        QHash<QString, qsizetype> positions; // by id; empty until asked for
+        // The patches made while a load was under way, which it may not have read.
+        bool loading = false;
+        std::vector<Patch> sinceLoad;
+    };
     static QCoro::Task<QList<BankLedgerEntry>> readableLedger(
-        QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Unreadable> unreadable);
+        QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Caches> caches);
+    // Changes the held lines of the ids in place, and remembers the change for a load
+    // under way.
+    void patchLines(QStringList lineIds, LineChange change);
+    static bool applyPatch(QList<BankLedgerEntry>& lines, const QHash<QString, qsizetype>& positions, const Patch& patch);
+    static QHash<QString, qsizetype> positionsOf(const QList<BankLedgerEntry>& lines);
 
-    std::shared_ptr<Unreadable> unreadable_ = std::make_shared<Unreadable>();
+    std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
 };
 
-// The active categorisation rules, in the order they are tried. Loaded once per build while the store id is set.
+// The active categorisation rules, in the order they are tried (the one created first,
+// then by id, on every device). Loaded once per build while the store id is set.
 class BankCategoryRulesNotifier : public StoreLoadedNotifier<QList<BankCategoryRule>, FirestoreBankRepository> {
     Q_OBJECT
 public:
     BankCategoryRulesNotifier();
 
-    // Puts the rule in place of any of its id, at the end of the list, and writes it.
-    // Failures reach the caller; the list keeps the rule, as a retry writes it again.
+    using StoreLoadedNotifier::ensureLoaded;
+
+    // Puts the rule in place of the one of its id, or where it belongs in the order, and
+    // writes it; then books the ledger's open lines it matches (its active flag aside; a
+    // line categorised meanwhile on another device stays as it is), and runs the
+    // supplier-payment pass when it names a supplier and the expense-receipt pass when it
+    // names a payee with an expense category. Failures reach the caller; the list keeps
+    // the rule, as a retry writes it again, and what the passes wrote before a failure
+    // stays.
     QCoro::Task<> save(BankCategoryRule rule);
-    // Takes the rule of that id out of the list and deletes it. Failures reach the caller.
+    // Takes the rule of that id out of the list and deletes it; lines it booked keep
+    // their category. Failures reach the caller.
     QCoro::Task<> remove(QString id);
 
 protected:
@@ -86,6 +205,15 @@ class BankCustomCategoriesNotifier : public StoreLoadedNotifier<QList<BankCustom
 public:
     BankCustomCategoriesNotifier();
 
+    using StoreLoadedNotifier::ensureLoaded;
+
+    // Puts the category in place of the one of its id, or at the end, and writes it.
+    // Failures reach the caller; the list keeps it.
+    QCoro::Task<> save(BankCustomCategory category);
+    // Takes it out of the list and deletes it; lines, card lines and rules that name it
+    // keep its id. Failures reach the caller.
+    QCoro::Task<> remove(QString id);
+
 protected:
     QCoro::Task<QList<BankCustomCategory>> load(const FirestoreBankRepository& repository) const override;
 };
@@ -97,6 +225,12 @@ class BankAccountConfigNotifier : public StoreLoadedNotifier<BankAccountConfig, 
 public:
     BankAccountConfigNotifier();
 
+    using StoreLoadedNotifier::ensureLoaded;
+
+    // Takes the settings at once and writes the fields that differ from those held, so
+    // that a field another device saved meanwhile (an import's column mapping) is kept.
+    // Failures reach the caller; the state keeps the settings, as a retry writes them.
+    QCoro::Task<> save(BankAccountConfig config);
     // Takes the historic invoice import's column mapping at once and writes that field.
     // Failures reach the caller; the state keeps the mapping, as a retry writes it again.
     QCoro::Task<> saveInvoiceCsvMapping(QMap<QString, QString> mapping);

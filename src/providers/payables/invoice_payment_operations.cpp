@@ -4,6 +4,7 @@
 #include "providers/payables/invoices_provider.h"
 
 #include "models/payables/payment_status.h"
+#include "platform/crash_log.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/credit_card_providers.h"
 #include "providers/payables/payables_repositories.h"
@@ -253,7 +254,11 @@ QCoro::Task<> InvoicesNotifier::link(Ledger ledger, QString invoiceId, QString p
     if (!self)
         co_return;
     co_await self->setBankLinked(invoiceId, true);
-    co_await reloadLedger(container, bank);
+    // The held ledger takes the link as written, sparing a read of the whole ledger.
+    if (bank)
+        container.notifier(bankLedgerProvider).applyLinks(links);
+    else
+        container.notifier(creditCardLedgerProvider).applyLinks(links);
     if (self)
         co_await self->refreshStatusFromRepo(std::move(invoiceId));
 }
@@ -290,87 +295,170 @@ QCoro::Task<> InvoicesNotifier::unlink(Ledger ledger, QString invoiceId, QString
 
 QCoro::Task<int> InvoicesNotifier::autoRecordBankLinkPayments(QList<LinkedLinePayment> links)
 {
+    const RecordedLinks recorded = co_await autoRecord(Ledger::bank, std::move(links));
+    co_return recorded.invoices;
+}
+
+QCoro::Task<RecordedLinks> InvoicesNotifier::recordBankLinks(QList<LinkedLinePayment> links)
+{
     return autoRecord(Ledger::bank, std::move(links));
 }
 
 QCoro::Task<int> InvoicesNotifier::autoRecordCcLinkPayments(QList<LinkedLinePayment> links)
 {
-    return autoRecord(Ledger::card, std::move(links));
+    const RecordedLinks recorded = co_await autoRecord(Ledger::card, std::move(links));
+    co_return recorded.invoices;
 }
 
-QCoro::Task<int> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePayment> links)
+namespace {
+
+// The payment a matched line makes, for the amount given.
+InvoicePayment automaticPayment(bool bank, const LinkedLinePayment& link, qint64 amountPence)
+{
+    InvoicePayment payment;
+    payment.id = (bank ? kBankAutoPrefix : kCardAutoPrefix) + link.lineId;
+    payment.amount = double(amountPence) / 100.0;
+    payment.paymentDate = *link.date;
+    payment.method = bank ? PaymentMethod::bacs : PaymentMethod::card;
+    payment.reference = bank ? kBankAutoReference : kCardAutoReference;
+    (bank ? payment.bankTransactionId : payment.ccTransactionId) = link.lineId;
+    return payment;
+}
+
+// Whether the payment, other than the line's own automatic one, carries the line.
+bool carriesLine(const InvoicePayment& payment, bool bank, const QString& lineId, const QString& ownId)
+{
+    const std::optional<QString>& carried = bank ? payment.bankTransactionId : payment.ccTransactionId;
+    return payment.id != ownId && carried == lineId;
+}
+
+} // namespace
+
+QCoro::Task<RecordedLinks> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePayment> links)
 {
     if (links.isEmpty())
-        co_return 0;
+        co_return RecordedLinks{};
     QPointer self(this);
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     const bool bank = ledger == Ledger::bank;
-    QList<LedgerInvoiceLink> matches;
-    QHash<QString, QList<InvoicePayment>> recording;
-    QHash<QString, QList<LedgerInvoiceLink>> linking;
-    QStringList invoiceIds;
-    matches.reserve(links.size());
-    for (const LinkedLinePayment& link : links) {
-        matches.append({link.lineId, link.invoiceId});
-        if (!recording.contains(link.invoiceId)) {
-            recording.insert(link.invoiceId, {});
-            invoiceIds.append(link.invoiceId);
-        }
-        linking[link.invoiceId].append(matches.last());
-        if (!link.amount || !link.date)
-            continue;
-        InvoicePayment payment;
-        payment.id = (bank ? kBankAutoPrefix : kCardAutoPrefix) + link.lineId;
-        payment.amount = *link.amount;
-        payment.paymentDate = *link.date;
-        payment.method = bank ? PaymentMethod::bacs : PaymentMethod::card;
-        payment.reference = bank ? kBankAutoReference : kCardAutoReference;
-        (bank ? payment.bankTransactionId : payment.ccTransactionId) = link.lineId;
-        recording[link.invoiceId].append(std::move(payment));
-    }
-    // The listed invoices as they stand now, for their amounts and the statuses to compare.
-    QHash<QString, Invoice> listedNow;
-    for (const Invoice& invoice : state()) {
-        if (recording.contains(invoice.id) && !listedNow.contains(invoice.id))
-            listedNow.insert(invoice.id, invoice);
-    }
     const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
     const std::shared_ptr<FirestoreCreditCardRepository> cardRepository = container.read(creditCardRepositoryProvider);
+    // One link a line, the first given.
+    QStringList lineIds;
+    {
+        QSet<QString> seen;
+        links.removeIf([&](const LinkedLinePayment& link) {
+            if (seen.contains(link.lineId))
+                return true;
+            seen.insert(link.lineId);
+            lineIds.append(link.lineId);
+            return false;
+        });
+    }
+    // A line the store shows matched to another invoice that still exists backs that
+    // invoice; it is not linked again here.
+    QHash<QString, QString> matchedNow;
+    if (bank)
+        matchedNow = co_await bankRepository->storedMatchedInvoices(lineIds);
+    else
+        matchedNow = co_await cardRepository->storedMatchedInvoices(lineIds);
+    QStringList elsewhere;
+    for (const LinkedLinePayment& link : std::as_const(links)) {
+        const QString matched = matchedNow.value(link.lineId);
+        if (!matched.isEmpty() && matched != link.invoiceId && !elsewhere.contains(matched))
+            elsewhere.append(matched);
+    }
+    QHash<QString, bool> elsewhereExists;
+    for (const QString& invoiceId : std::as_const(elsewhere)) {
+        const bool exists = co_await repository->exists(invoiceId);
+        elsewhereExists.insert(invoiceId, exists);
+    }
+    links.removeIf([&](const LinkedLinePayment& link) {
+        const auto matched = matchedNow.constFind(link.lineId);
+        if (matched == matchedNow.cend() || *matched == link.invoiceId || !elsewhereExists.value(*matched))
+            return false;
+        platform::CrashLog::breadcrumb(QStringLiteral("%1 line %2 is matched to invoice %3 already, so it is not linked to %4")
+                                           .arg(bank ? QStringLiteral("Bank") : QStringLiteral("Card"), link.lineId,
+                                               *matched, link.invoiceId));
+        return true;
+    });
+    if (links.isEmpty())
+        co_return RecordedLinks{};
+    QList<LedgerInvoiceLink> matches;
+    QHash<QString, QList<const LinkedLinePayment*>> linking;
+    QStringList invoiceIds;
+    matches.reserve(links.size());
+    for (const LinkedLinePayment& link : std::as_const(links)) {
+        matches.append({link.lineId, link.invoiceId});
+        if (!linking.contains(link.invoiceId))
+            invoiceIds.append(link.invoiceId);
+        linking[link.invoiceId].append(&link);
+    }
+    // Each invoice as listed now, else as stored, for its amount and status.
+    QHash<QString, Invoice> invoiceOf;
+    for (const Invoice& invoice : state()) {
+        if (linking.contains(invoice.id) && !invoiceOf.contains(invoice.id))
+            invoiceOf.insert(invoice.id, invoice);
+    }
+    for (const QString& invoiceId : std::as_const(invoiceIds)) {
+        if (!invoiceOf.contains(invoiceId)) {
+            if (const std::optional<Invoice> stored = co_await repository->getInvoice(invoiceId))
+                invoiceOf.insert(invoiceId, *stored);
+        }
+    }
     // Each invoice's status from its stored payments with the new ones in their place (a
     // payment of the same line recorded before is replaced), written once with them and
     // the links of its lines, so that a line is never linked without its payment.
     const QHash<QString, QList<InvoicePayment>> stored = co_await repository->getPaymentsOf(invoiceIds);
     QList<InvoiceLinkedPayments> entries;
     entries.reserve(invoiceIds.size());
-    for (const QString& invoiceId : invoiceIds) {
-        const QList<LedgerInvoiceLink>& lines = linking[invoiceId];
-        InvoiceLinkedPayments entry{invoiceId, recording.value(invoiceId), std::nullopt,
-            bank ? bankRepository->linkWrites(lines) : cardRepository->matchedInvoiceWrites(lines)};
-        const auto listed = listedNow.constFind(invoiceId);
-        if (listed != listedNow.cend()) {
-            QList<InvoicePayment> all = stored.value(invoiceId);
-            for (const InvoicePayment& payment : entry.payments) {
-                const auto same = std::find_if(all.begin(), all.end(), [&](const InvoicePayment& p) { return p.id == payment.id; });
-                if (same != all.end())
-                    *same = payment;
-                else
-                    all.append(payment);
-            }
-            const PaymentStatus worked = paymentStatusOf(listed->invoiceAmount, all);
-            if (worked.status != listed->status)
+    QHash<QString, PaymentStatus> statuses;
+    for (const QString& invoiceId : std::as_const(invoiceIds)) {
+        QList<LedgerInvoiceLink> lines;
+        for (const LinkedLinePayment* link : linking.value(invoiceId))
+            lines.append({link->lineId, invoiceId});
+        InvoiceLinkedPayments entry;
+        entry.invoiceId = invoiceId;
+        if (bank)
+            entry.ledgerWrites = bankRepository->linkWrites(lines);
+        else
+            entry.ledgerWrites = cardRepository->matchedInvoiceWrites(lines);
+        QList<InvoicePayment> all = stored.value(invoiceId);
+        const auto known = invoiceOf.constFind(invoiceId);
+        for (const LinkedLinePayment* link : linking.value(invoiceId)) {
+            if (!link->amount || !link->date)
+                continue;
+            const QString ownId = (bank ? kBankAutoPrefix : kCardAutoPrefix) + link->lineId;
+            // A payment recorded by hand for this line already pays for it.
+            if (std::any_of(all.cbegin(), all.cend(), [&](const InvoicePayment& p) { return carriesLine(p, bank, link->lineId, ownId); }))
+                continue;
+            all.removeIf([&](const InvoicePayment& p) { return p.id == ownId; });
+            qint64 amount = pence::fromPounds(*link->amount);
+            if (known != invoiceOf.cend())
+                amount = std::min(amount, pence::add(pence::fromPounds(known->invoiceAmount), -paidPenceOf(all)));
+            if (amount < 1)
+                continue;
+            InvoicePayment payment = automaticPayment(bank, *link, amount);
+            all.append(payment);
+            entry.payments.append(std::move(payment));
+        }
+        if (known != invoiceOf.cend()) {
+            const PaymentStatus worked = paymentStatusOf(known->invoiceAmount, all);
+            if (worked.status != known->status) {
                 entry.status = worked;
+                statuses.insert(invoiceId, worked);
+            }
         }
         entries.append(std::move(entry));
     }
     co_await repository->batchAddLinkedPayments(entries);
+    RecordedLinks done;
+    done.invoices = int(invoiceIds.size());
+    for (const LedgerInvoiceLink& match : std::as_const(matches))
+        done.lineIds.append(match.lineId);
     if (!self)
-        co_return int(invoiceIds.size());
-    QHash<QString, PaymentStatus> statuses;
-    for (const InvoiceLinkedPayments& entry : entries) {
-        if (entry.status)
-            statuses.insert(entry.invoiceId, *entry.status);
-    }
+        co_return done;
     const QSet<QString> named(invoiceIds.cbegin(), invoiceIds.cend());
     self->changeListedAll(named, [&](Invoice& held) {
         held.bankLinked = true;
@@ -384,7 +472,7 @@ QCoro::Task<int> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePay
         container.notifier(bankLedgerProvider).applyLinks(matches);
     else
         container.notifier(creditCardLedgerProvider).applyLinks(matches);
-    co_return int(invoiceIds.size());
+    co_return done;
 }
 
 QCoro::Task<> InvoicesNotifier::bulkRecordPayment(

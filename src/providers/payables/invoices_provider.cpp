@@ -106,22 +106,11 @@ QString storedDuplicateMessage(const Invoice& invoice)
         + invoice.supplierName + QStringLiteral(" already exists.");
 }
 
-// Names each unreadable document once per reason.
-void reportUnreadable(QSet<QString>& reported, const QList<repository::UnreadableDocument>& unreadable)
-{
-    for (const repository::UnreadableDocument& document : unreadable) {
-        const QString key = document.id + u'\n' + document.message;
-        if (reported.contains(key))
-            continue;
-        reported.insert(key);
-        platform::CrashLog::breadcrumb(kUnreadableSource.arg(document.id, document.message));
-    }
-}
-
 } // namespace
 
 InvoicesNotifier::InvoicesNotifier(std::shared_ptr<platform::ValueReleaser> releaser)
-    : StoreLiveListNotifier(invoiceRepositoryProvider), releaser_(std::move(releaser))
+    : StoreLiveListNotifier(invoiceRepositoryProvider), releaser_(std::move(releaser)),
+      unreadable_(std::make_shared<repository::UnreadableLog>(kUnreadableSource))
 {
 }
 
@@ -129,8 +118,8 @@ platform::ListenerRegistration InvoicesNotifier::watch(const FirestoreInvoiceRep
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
     return repository.watchReadable(
-        [reported = reported_, onItems = std::move(onItems)](repository::ReadableList<Invoice> list) {
-            reportUnreadable(*reported, list.unreadable);
+        [unreadable = unreadable_, onItems = std::move(onItems)](repository::ReadableList<Invoice> list) {
+            unreadable->report(list.unreadable);
             onItems(std::move(list.records));
         },
         std::move(onError));
@@ -378,7 +367,7 @@ QCoro::Task<QList<Invoice>> InvoicesNotifier::bulkImport(QList<InvoiceImportEntr
     if (!accepted.isEmpty())
         co_await repository->batchCreateWithPayments(accepted);
     repository::ReadableList<Invoice> stored = co_await repository->getReadable();
-    reportUnreadable(*reported_, stored.unreadable);
+    unreadable_->report(stored.unreadable);
     if (self)
         self->replaceList(std::move(stored.records));
     bankLinks.removeIf([&](const LedgerInvoiceLink& link) { return !acceptedIds.contains(link.invoiceId); });
@@ -397,20 +386,31 @@ QCoro::Task<> InvoicesNotifier::removePdf(QString invoiceId)
     if (listed == state().cend() || !listed->pdfStoragePath)
         co_return;
     const Invoice invoice = *listed;
+    state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    if (ownsPdf(invoice)) {
-        const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container());
-        co_await storage.remove(*invoice.pdfStoragePath);
-    }
+    // The invoice stops naming the PDF first: were the object deleted first and this
+    // write then failed, the invoice would name a PDF that is gone for good.
     co_await repository->updatePdfPath(invoiceId, std::nullopt);
-    if (!self)
-        co_return;
-    Items items = self->state();
-    for (Invoice& held : items) {
-        if (held.id == invoiceId)
-            held.pdfStoragePath.reset();
+    if (self) {
+        Items items = self->state();
+        for (Invoice& held : items) {
+            if (held.id == invoiceId)
+                held.pdfStoragePath.reset();
+        }
+        self->replaceList(std::move(items));
     }
-    self->replaceList(std::move(items));
+    if (!ownsPdf(invoice))
+        co_return;
+    // The removal is done once the invoice no longer names the object; an object that
+    // cannot be deleted is left behind, named for whoever tidies the storage.
+    try {
+        const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container);
+        co_await storage.remove(*invoice.pdfStoragePath);
+    } catch (const std::exception& e) {
+        platform::CrashLog::breadcrumb(QStringLiteral("invoice %1: its removed PDF %2 could not be deleted and is left in "
+                                                      "storage: %3")
+                                           .arg(invoice.id, *invoice.pdfStoragePath, errorMessage(e)));
+    }
 }
 
 } // namespace ravelin

@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "providers/store_live_list_notifier.h"
 #include "repositories/payables/firestore_invoice_repository.h"
+#include "repositories/unreadable_log.h"
 #include "utils/payables/duplicate_key.h"
 
 #include <QByteArray>
@@ -103,8 +104,10 @@ public:
     // duplicate key an earlier entry or a listed invoice has; reloads the list; matches
     // the bank lines that pay accepted invoices. Gives the skipped invoices in order.
     QCoro::Task<QList<Invoice>> bulkImport(QList<InvoiceImportEntry> entries, QList<LedgerInvoiceLink> bankLinks);
-    // Deletes the listed invoice's PDF and removes its path; nothing for an invoice
-    // without one or not listed.
+    // Removes the listed invoice's PDF path from its document (the list then), and then
+    // deletes the PDF; nothing for an invoice without one or not listed. A failure of the
+    // document's write reaches the caller with nothing changed; an object that cannot be
+    // deleted afterwards is left in storage and named in the crash log.
     QCoro::Task<> removePdf(QString invoiceId);
     // Writes the fields a form changed on the invoice, and only those (the list takes
     // the edited record at once): a status, paid date, bank link or PDF recorded
@@ -147,8 +150,15 @@ public:
     // works each named invoice's status out once from its stored payments (read a few
     // invoices at a time) with the new ones in their place, writes it with the payments
     // and "bankLinked" as one update of the invoice, and lays the links over the held
-    // ledger. Gives the number of distinct invoices named.
+    // ledger. No invoice is paid twice: a line the store shows matched to another invoice
+    // that still exists is left out (and named in the crash log); a line an invoice's
+    // other payment already carries is linked without a payment of its own; and each
+    // payment is at most what the invoice still owes after its other payments (none once
+    // it is covered), so a line paying more than is owed pays what is owed. Gives the
+    // number of distinct invoices named by the lines linked.
     QCoro::Task<int> autoRecordBankLinkPayments(QList<LinkedLinePayment> links);
+    // The same, giving the lines it linked.
+    QCoro::Task<RecordedLinks> recordBankLinks(QList<LinkedLinePayment> links);
     QCoro::Task<int> autoRecordCcLinkPayments(QList<LinkedLinePayment> links);
     // Pays each listed invoice of the ids that is not paid what is still owed on it (its
     // amount less its stored payments, in pence), in batches; one already covered gets
@@ -179,7 +189,7 @@ private:
     // Clears the invoice's bank link when no stored payment of it keeps one, then works
     // its status out from those payments.
     QCoro::Task<> settleAfterUnlink(QString invoiceId);
-    QCoro::Task<int> autoRecord(Ledger ledger, QList<LinkedLinePayment> links);
+    QCoro::Task<RecordedLinks> autoRecord(Ledger ledger, QList<LinkedLinePayment> links);
     QCoro::Task<> link(Ledger ledger, QString invoiceId, QString paymentId, QString lineId);
     QCoro::Task<> unlink(Ledger ledger, QString invoiceId, QString paymentId, QString lineId);
     // Leaves the stored PDF of a deleted invoice; one at a path that is no PDF of that
@@ -188,8 +198,7 @@ private:
 
     mutable std::shared_ptr<DuplicateIndex> duplicates_;
     std::shared_ptr<platform::ValueReleaser> releaser_;
-    // The unreadable documents already named in the crash log, by id and reason.
-    std::shared_ptr<QSet<QString>> reported_ = std::make_shared<QSet<QString>>();
+    std::shared_ptr<repository::UnreadableLog> unreadable_;
 };
 
 extern const state::NotifierProvider<InvoicesNotifier> invoicesProvider;

@@ -147,6 +147,11 @@ std::function<void(QWidget* parent)> PayablesForSuppliers::invoiceEditor(state::
     return {};
 }
 
+std::function<void(QWidget* parent)> PayablesForSuppliers::newInvoiceEditor(state::ProviderContainer&, StockInvoice) const
+{
+    return {};
+}
+
 QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
     state::ProviderContainer& container, ServiceInvoice data, QByteArray pdf) const
 {

@@ -25,6 +25,8 @@ public:
     std::function<void(QWidget* parent)> orderInvoiceEditor(
         state::ProviderContainer& container, OrderInvoiceRequest request) const override;
     std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const override;
+    std::function<void(QWidget* parent)> newInvoiceEditor(
+        state::ProviderContainer& container, StockInvoice prepared) const override;
     QCoro::Task<StockInvoiceAdded> addStockInvoice(state::ProviderContainer& container, StockInvoice invoice) const override;
     QCoro::Task<> attachInvoicePdf(state::ProviderContainer& container, QString invoiceId, QByteArray pdf) const override;
     QCoro::Task<bool> deleteStockInvoice(state::ProviderContainer& container, QString invoiceId) const override;

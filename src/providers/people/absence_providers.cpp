@@ -29,6 +29,18 @@ QCoro::Task<> AbsenceNotifier::remove(QString id)
     co_await repository->deleteAbsence(std::move(id));
 }
 
+QCoro::Task<> AbsenceNotifier::saveChanged(Absence before, Absence after)
+{
+    const auto repository = container_->read(staffRepositoryProvider);
+    co_await repository->updateAbsence(std::move(before), std::move(after));
+}
+
+QCoro::Task<> AbsenceNotifier::removeAsShown(Absence before)
+{
+    const auto repository = container_->read(staffRepositoryProvider);
+    co_await repository->deleteAbsenceAsRead(std::move(before));
+}
+
 const state::StreamProvider<QList<Absence>> weekAbsencesProvider(
     QStringLiteral("weekAbsencesProvider"), [](state::Ref& ref, state::Emitter<QList<Absence>> sink) {
         const QDateTime monday = ref.watch(weekStartProvider);

@@ -25,9 +25,15 @@ class AbsenceNotifier : public state::Notifier<std::monostate> {
 public:
     std::monostate build(state::Ref& ref) override;
 
-    // Replaces the absence's document whole.
+    // Replaces the absence's document whole: a new absence.
     QCoro::Task<> save(Absence absence);
     QCoro::Task<> remove(QString id);
+    // An edit of the absence shown as `before`: only what changed is written, and only
+    // while the store still holds it as shown; a change another device made meanwhile
+    // refuses the edit (AbsenceChangedError) and stays.
+    QCoro::Task<> saveChanged(Absence before, Absence after);
+    // Deletes the absence shown as `before`, unless another device changed it meanwhile.
+    QCoro::Task<> removeAsShown(Absence before);
 
 private:
     state::ProviderContainer* container_ = nullptr;

@@ -32,21 +32,33 @@ void PayrollRunsNotifier::reportError(const QString& message) const
 QCoro::Task<> PayrollRunsNotifier::save(PayrollRun run)
 {
     const std::shared_ptr<FirestorePayrollRepository> repository = container().read(payrollRepositoryProvider);
+    show({run});
+    co_await repository->saveRun(std::move(run));
+}
+
+void PayrollRunsNotifier::show(const QList<PayrollRun>& runs)
+{
     Items shown = state();
-    shown.removeIf([&](const PayrollRun& each) { return each.id == run.id; });
-    shown.append(run);
+    for (const PayrollRun& run : runs) {
+        shown.removeIf([&](const PayrollRun& each) { return each.id == run.id; });
+        shown.append(run);
+    }
     std::stable_sort(shown.begin(), shown.end(), PayrollRun::listedBefore);
     setState(std::move(shown));
-    co_await repository->saveRun(std::move(run));
 }
 
 QCoro::Task<> PayrollRunsNotifier::remove(QString id)
 {
     const std::shared_ptr<FirestorePayrollRepository> repository = container().read(payrollRepositoryProvider);
+    drop(id);
+    co_await repository->deleteRun(std::move(id));
+}
+
+void PayrollRunsNotifier::drop(const QString& id)
+{
     Items shown = state();
     shown.removeIf([&](const PayrollRun& each) { return each.id == id; });
     setState(std::move(shown));
-    co_await repository->deleteRun(std::move(id));
 }
 
 } // namespace ravelin

@@ -20,6 +20,12 @@ public:
     QCoro::Task<> save(PayrollRun run);
     // Takes the run off the list, then deletes its document.
     QCoro::Task<> remove(QString id);
+    // Shows the runs in place of any of their ids, for a write made elsewhere (a pay
+    // run's save with the runs it changed, a submission's record): the store's next list
+    // replaces them.
+    void show(const QList<PayrollRun>& runs);
+    // Takes the run off the list, for a delete made elsewhere.
+    void drop(const QString& id);
 
 protected:
     platform::ListenerRegistration watch(const FirestorePayrollRepository& repository,

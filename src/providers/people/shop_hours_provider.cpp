@@ -26,9 +26,13 @@ void ShopHoursConfigNotifier::didBuild(state::Ref&)
         ShopHoursConfig loaded = ShopHoursConfig::defaults();
         for (int day = 1; day <= 7; ++day) {
             DayHours& hours = loaded.days[day];
-            hours.isOpen = prefs->getBool(openKey(day)).value_or(hours.isOpen);
-            hours.openMinutes = int(prefs->getInt(startKey(day)).value_or(hours.openMinutes));
-            hours.closeMinutes = int(prefs->getInt(endKey(day)).value_or(hours.closeMinutes));
+            const std::optional<bool> open = prefs->getBool(openKey(day));
+            const std::optional<qint64> start = prefs->getInt(startKey(day));
+            const std::optional<qint64> end = prefs->getInt(endKey(day));
+            loaded.isSet = loaded.isSet || open || start || end;
+            hours.isOpen = open.value_or(hours.isOpen);
+            hours.openMinutes = int(start.value_or(hours.openMinutes));
+            hours.closeMinutes = int(end.value_or(hours.closeMinutes));
         }
         setState(loaded);
     });
@@ -40,6 +44,7 @@ void ShopHoursConfigNotifier::update(int day, DayHours hours, const std::functio
 {
     ShopHoursConfig next = state();
     next.days.insert(day, hours);
+    next.isSet = true;
     setState(next);
     try {
         store();

@@ -21,18 +21,35 @@ namespace {
 constexpr int kPayoutWorkingDays = 2;
 } // namespace
 
+namespace {
+
+// The settlements from the day `firstDay` gives for the clock's now, live into the
+// sink; nothing while the store id is empty.
+void followSettlementsFrom(
+    state::Ref& ref, const state::Emitter<QList<PosSettlement>>& sink, QDate (*firstDay)(const QDateTime& now))
+{
+    const QString storeId = ref.watch(storeIdProvider);
+    const auto repository = ref.watch(posSettlementRepositoryProvider);
+    if (storeId.isEmpty())
+        return;
+    auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchSince(
+        firstDay(ref.read(clockProvider)()), [sink](QList<PosSettlement> settlements) { sink.data(std::move(settlements)); },
+        [sink](const QString& message) { sink.error(message); }));
+    ref.onDispose([registration] { registration->remove(); });
+}
+
+} // namespace
+
 const state::StreamProvider<QList<PosSettlement>> posSettlementsProvider(
     QStringLiteral("posSettlementsProvider"), [](state::Ref& ref, state::Emitter<QList<PosSettlement>> sink) {
-        const QString storeId = ref.watch(storeIdProvider);
-        const auto repository = ref.watch(posSettlementRepositoryProvider);
-        if (storeId.isEmpty())
-            return;
-        const QDateTime now = ref.read(clockProvider)();
-        auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchRecent(
-            now, [sink](QList<PosSettlement> settlements) { sink.data(std::move(settlements)); },
-            [sink](const QString& message) { sink.error(message); }));
-        ref.onDispose([registration] { registration->remove(); });
+        followSettlementsFrom(ref, sink, &FirestorePosSettlementRepository::recentFirstDay);
     });
+
+QDate takingsYearStart(const QDateTime& now) { return now.toLocalTime().date().addYears(-1); }
+
+const state::StreamProvider<QList<PosSettlement>> yearOfSettlementsProvider(
+    QStringLiteral("yearOfSettlementsProvider"),
+    [](state::Ref& ref, state::Emitter<QList<PosSettlement>> sink) { followSettlementsFrom(ref, sink, &takingsYearStart); });
 
 const state::NotifierProvider<PosSettlementsNotifier> posSettlementsNotifierProvider(
     QStringLiteral("posSettlementsNotifierProvider"));

@@ -5,6 +5,8 @@
 #include "state/notifier.h"
 #include "state/provider.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -19,6 +21,15 @@ namespace ravelin {
 // The settlements of the last 90 days, newest first, live; nothing while the store id
 // is empty. A settlement that cannot be read makes the list fail with its message.
 extern const state::StreamProvider<QList<PosSettlement>> posSettlementsProvider;
+
+// The first day of the card reader's takings, which reach the same date one year back:
+// the day reconciliation compares from there.
+QDate takingsYearStart(const QDateTime& now);
+
+// The settlements of the takings' year (from takingsYearStart of the clock when first
+// read), newest first, live; nothing while the store id is empty. A settlement that
+// cannot be read makes the list fail with its message.
+extern const state::StreamProvider<QList<PosSettlement>> yearOfSettlementsProvider;
 
 // The recent settlements as the last list the live query gave (empty before the
 // first); its loading and failures are not passed on. It records sales and closes and

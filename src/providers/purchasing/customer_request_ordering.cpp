@@ -3,7 +3,9 @@
 #include "platform/error.h"
 #include "providers/device_providers.h"
 #include "providers/purchasing/customer_requests_notifier.h"
+#include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/supplier_orders_provider.h"
+#include "repositories/purchasing/firestore_customer_request_repository.h"
 #include "utils/purchasing/customer_request_po.h"
 
 namespace ravelin {
@@ -25,6 +27,14 @@ QCoro::Task<SupplierOrder> putRequestOnOrder(
 {
     if (!request.supplierId)
         throw Error(QStringLiteral("Choose a supplier for this request first"));
+    // The request as stored, not as the screen showed it: one put on an order since, on
+    // this device or another, is not ordered again.
+    const std::shared_ptr<FirestoreCustomerRequestRepository> repository = container.read(customerRequestRepositoryProvider);
+    const std::optional<CustomerRequest> stored = co_await repository->getStored(request.id);
+    if (!stored)
+        throw Error(kRequestGone);
+    if (stored->status == RequestStatus::ordered || stored->supplierOrderId)
+        throw Error(kRequestOrderedAlready);
     const QDateTime now = container.read(clockProvider)();
     const SupplierOrderLine line = orderLineForRequest(request);
     const QList<CustomerRequest> waiting{request};

@@ -15,15 +15,18 @@
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "providers/purchasing/keyed_stock_adjustment.h"
 #include "providers/purchasing/purchasing_repositories.h"
+#include "providers/purchasing/supplier_order_receiving.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/work_claims.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "state/provider_container.h"
 #include "utils/purchasing/invoice_columns.h"
+#include "utils/purchasing/order_receiving.h"
 
 namespace ravelin {
 
@@ -42,6 +45,8 @@ const QString kTemplateStep = QStringLiteral("template");
 const QString kDraftStep = QStringLiteral("draft");
 const QString kSentKey = QStringLiteral("sent");
 const QString kCommitReceivedReason = QStringLiteral("received");
+const QString kDeliveryRole = QStringLiteral("delivery");
+const QString kLeftToKey = QStringLiteral("leftTo");
 
 bool stepDone(const OperationEntry& entry, const QString& step) { return entry.outcome(step) == CommitOutcome::done; }
 
@@ -83,14 +88,41 @@ QCoro::Task<> storeNewOrder(state::ProviderContainer& container, std::shared_ptr
     co_await container.notifier(supplierOrdersProvider).save(order);
 }
 
-// Every line's change in one edit of the catalogue, however many lines there are.
-void applyCatalogueChanges(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
+// The key of the stock adjustment's try: the linked order's own, so that the delivery has
+// one key whether it is received on its order or through its invoice; else one made from
+// the invoice, the same on every device; for a plan frozen before commits were claimed,
+// its operation's.
+QString commitStockKeyOf(const InvoiceCommitPlan& plan, int attempt)
 {
-    QList<SupplierCatalogueNotifier::FigureChange> changes;
-    changes.reserve(plan.catalogue.size());
-    for (const CatalogueRowChange& change : plan.catalogue)
-        changes.append({change.rowId, change.price, change.abv, change.packSize});
-    container.notifier(supplierCatalogueProvider).updateFigures(changes);
+    if (plan.invoiceIdentity.isEmpty())
+        return invoiceCommitStockKey(plan.operationId, attempt);
+    if (plan.linkOrderId)
+        return orderReceiptKey(*plan.linkOrderId, attempt);
+    return invoiceCommitStockKey(plan.work().key(), attempt);
+}
+
+// The plan as the record of what was done, once the stock step found the linked order's
+// delivery received elsewhere: nothing was received by this commit.
+void leaveStockTo(InvoiceCommitPlan& plan, const QString& why)
+{
+    plan.deltas.clear();
+    plan.receipts.clear();
+    plan.linesReceived = 0;
+    plan.stockLeftTo = QStringLiteral("Stock not received: ") + why;
+}
+
+// The catalogue rows' new prices, strengths and pack sizes (a pack below 1 is no
+// change), written in one batch: the task completes when the store holds them.
+QCoro::Task<> applyCatalogueChanges(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
+{
+    QList<QPair<QString, SupplierProduct::Changes>> changes;
+    for (const CatalogueRowChange& change : plan.catalogue) {
+        SupplierProduct::Changes row{.price = change.price, .abv = change.abv};
+        if (change.packSize && *change.packSize > 0)
+            row.packSize = change.packSize;
+        changes.append({change.rowId, row});
+    }
+    return container.notifier(supplierCatalogueProvider).changeRows(std::move(changes));
 }
 
 void countTemplateUse(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
@@ -115,11 +147,21 @@ QString invoiceCommitStockKey(const QString& operationId, int attempt)
     return platform::uuidV5(attempt == 0 ? key : key + u'/' + QString::number(attempt));
 }
 
-std::optional<OperationEntry> InvoiceImportCommit::unfinished(const QString& supplierId) const
+QList<OperationEntry> InvoiceImportCommit::unfinished(const QString& supplierId) const
 {
+    QList<OperationEntry> open;
     const std::shared_ptr<OperationJournal> journal = container_.read(operationJournalProvider);
-    for (const OperationEntry& entry : journal->entriesOf(InvoiceCommitPlan::kJournalKind)) {
-        if (entry.isOpen() && entry.inputs.value(QLatin1String("supplierId")).toString() == supplierId)
+    for (const OperationEntry& entry : journal->openEntriesOf(InvoiceCommitPlan::kJournalKind)) {
+        if (entry.inputs.value(QLatin1String("supplierId")).toString() == supplierId)
+            open.append(entry);
+    }
+    return open;
+}
+
+std::optional<OperationEntry> InvoiceImportCommit::unfinishedOf(const QString& supplierId, const QString& invoiceIdentity) const
+{
+    for (const OperationEntry& entry : unfinished(supplierId)) {
+        if (entry.inputs.value(QLatin1String("invoiceIdentity")).toString() == invoiceIdentity)
             return entry;
     }
     return std::nullopt;
@@ -153,20 +195,34 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
         throw Error(QStringLiteral("This invoice import was already committed."));
     OperationEntry entry = found ? *found
                                  : OperationEntry{InvoiceCommitPlan::kJournalKind, asked.operationId,
-                                       QStringLiteral("Invoice import from ") + asked.supplierName, clock(), clock(),
+                                       QStringLiteral("Import of ") + asked.invoiceText(), clock(), clock(),
                                        frozen->first};
     InvoiceCommitPlan plan = found ? InvoiceCommitPlan::fromJson(entry.inputs) : std::move(frozen->second);
+    if (const QString left = entry.step(kCommitStockStep).produced.value(kLeftToKey).toString(); !left.isEmpty())
+        leaveStockTo(plan, left);
     const auto tell = [&progress](const QString& status) {
         if (progress)
             progress(status);
     };
     std::exception_ptr failure;
+    bool claimed = false;
     try {
         entry.problem.reset();
+        co_await journal->write(entry);
+        // The invoice is claimed before the first write, on every try: a press on another
+        // device, or a retry whose claim another device took over, is refused.
+        WorkClaims claims(container);
+        const ClaimTaken taken = co_await claims.take(plan.work(), claimOperationOf(entry));
+        claimed = true;
+        recordClaim(entry, taken);
         journal->note(entry);
         tell(QStringLiteral("Updating catalogue prices\u2026"));
         if (!stepDone(entry, kCatalogueStep)) {
-            applyCatalogueChanges(container, plan);
+            // Setting a row's figures is the same twice: a step whose answer was lost is
+            // written again.
+            setCommitStep(entry, kCatalogueStep, CommitOutcome::unknown, {}, clock());
+            co_await journal->write(entry);
+            co_await applyCatalogueChanges(container, plan);
             setCommitStep(entry, kCatalogueStep, CommitOutcome::done, {}, clock());
             journal->note(entry);
         }
@@ -219,11 +275,31 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                 setCommitStep(entry, kCommitStockStep, CommitOutcome::done, {}, clock());
                 journal->note(entry);
             } else {
-                const QString operationId = plan.operationId;
-                KeyedStockAdjustment adjustment{kCommitStockStep, plan.deltas, kCommitReceivedReason, plan.stockReference(),
-                    [operationId](int attempt) { return invoiceCommitStockKey(operationId, attempt); }};
-                const QDateTime now = clock();
-                co_await addStockOnce(inventory, journal, entry, std::move(adjustment), now);
+                std::optional<QString> leftTo;
+                if (plan.linkOrderId && !plan.invoiceIdentity.isEmpty()) {
+                    // The linked order's delivery is one piece of work, whether it is received
+                    // on the order or through this invoice: one that was received elsewhere
+                    // is not received again.
+                    try {
+                        const ClaimTaken delivery =
+                            co_await claims.take(order_receiving::deliveryWork(*plan.linkOrderId), claimOperationOf(entry));
+                        recordClaim(entry, delivery, kDeliveryRole);
+                        co_await journal->write(entry);
+                    } catch (const WorkClaimRefused& e) {
+                        leftTo = e.message();
+                    }
+                }
+                if (leftTo) {
+                    leaveStockTo(plan, *leftTo);
+                    setCommitStep(entry, kCommitStockStep, CommitOutcome::done, {{kLeftToKey, *leftTo}}, clock());
+                    co_await journal->write(entry);
+                } else {
+                    const InvoiceCommitPlan keyed = plan;
+                    KeyedStockAdjustment adjustment{kCommitStockStep, plan.deltas, kCommitReceivedReason, plan.stockReference(),
+                        [keyed](int attempt) { return commitStockKeyOf(keyed, attempt); }};
+                    const QDateTime now = clock();
+                    co_await addStockOnce(inventory, journal, entry, std::move(adjustment), now);
+                }
             }
         }
         tell(QStringLiteral("Saving purchase order\u2026"));
@@ -269,16 +345,27 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
             journal->note(entry);
         }
         if (!stepDone(entry, kDraftStep)) {
-            if (const std::shared_ptr<InvoiceImportDraftStore> drafts = container.read(invoiceImportDraftStoreProvider))
-                drafts->clear(plan.supplierId, container.read(storeIdProvider));
+            if (const std::shared_ptr<InvoiceImportDraftStore> drafts = container.read(invoiceImportDraftStoreProvider)) {
+                // Only this invoice's draft: the supplier's draft may be of the invoice
+                // being reviewed now, which this commit must not clear.
+                const QString supplierId = plan.supplierId;
+                const QString storeId = container.read(storeIdProvider);
+                const std::optional<StoredInvoiceDraft> held = co_await drafts->load(supplierId, storeId);
+                if (held && (plan.invoiceIdentity.isEmpty()
+                        || invoiceIdentityOf(held->draft.extraction, held->pdf) == plan.invoiceIdentity))
+                    drafts->clear(supplierId, storeId);
+            }
             entry.setStep(OperationStep{kDraftStep, CommitOutcome::done});
         }
+        co_await completeClaimsOf(container, entry);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         if (!entry.reachedOutside()) {
             co_await journal->forget(entry.kind, entry.id);
+            if (claimed)
+                co_await endClaimOf(container, entry);
         } else {
             entry.problem = failureText(failure);
             co_await journal->write(entry);
@@ -296,6 +383,7 @@ QCoro::Task<> InvoiceImportCommit::giveUp(QString operationId, QString why)
     const QString by = staff ? staff->name : QString();
     const QString kind = InvoiceCommitPlan::kJournalKind;
     co_await journal->giveUp(kind, operationId, by, why);
+    co_await endClaimOf(container_, kind, operationId);
 }
 
 } // namespace ravelin

@@ -112,6 +112,30 @@ QStringList InvoiceImportRollback::confirmationLines(const InvoiceCommitPlan& re
     return lines;
 }
 
+QString InvoiceImportRollback::rollbackNote(const InvoiceCommitPlan& record)
+{
+    QStringList parts;
+    if (!record.allDeltas().isEmpty())
+        parts << QStringLiteral("reverses all inventory adjustments");
+    if (!record.priceChanges.isEmpty())
+        parts << QStringLiteral("restores original prices");
+    if (!record.done.createdProducts.isEmpty())
+        parts << QStringLiteral("deletes created draft products");
+    if (record.done.financeInvoiceId && record.done.financeInvoiceCreated)
+        parts << QStringLiteral("removes the finance invoice");
+    if (parts.isEmpty())
+        return {};
+    QString note = parts.takeFirst();
+    note[0] = note.at(0).toUpper();
+    if (!parts.isEmpty()) {
+        const QString last = parts.takeLast();
+        for (const QString& part : parts)
+            note += QStringLiteral(", ") + part;
+        note += (parts.isEmpty() ? QStringLiteral(" and ") : QStringLiteral(", and ")) + last;
+    }
+    return note + QLatin1Char('.');
+}
+
 std::optional<OperationEntry> InvoiceImportRollback::unfinished(const QString& commitId) const
 {
     const std::optional<OperationEntry> found = container_.read(operationJournalProvider)->find(kJournalKind, commitId);
@@ -134,6 +158,13 @@ QCoro::Task<InvoiceRollbackResult> InvoiceImportRollback::run(InvoiceCommitPlan 
                                        QStringLiteral("Invoice import rollback for ") + asked.supplierName, clock(), clock(),
                                        asked.toJson()};
     const InvoiceCommitPlan record = InvoiceCommitPlan::fromJson(entry.inputs);
+    // Stock, prices and draft products are reversed in the online store: without it a
+    // rollback would remove the records and leave those, so it is not begun.
+    const bool onlineWorkLeft = (!record.allDeltas().isEmpty() && !rollbackStepDone(entry, kRollbackStockStep))
+        || (!record.priceChanges.isEmpty() && !rollbackStepDone(entry, kRollbackPriceStep))
+        || (!record.done.createdProducts.isEmpty() && !rollbackStepDone(entry, kRollbackProductsStep));
+    if (!connected && onlineWorkLeft)
+        throw Error(kRollbackNotConnectedMessage);
     const auto tell = [&progress](const QString& status) {
         if (progress)
             progress(status);

@@ -39,6 +39,11 @@ struct InvoiceRollbackResult {
 class InvoiceImportRollback {
 public:
     static inline const QString kJournalKind = QStringLiteral("invoiceImportRollback");
+    // Why a rollback that still has stock, prices or draft products to reverse is not
+    // begun without the online store's connection.
+    static inline const QString kRollbackNotConnectedMessage = QStringLiteral(
+        "Not connected to Shopify: this import's stock, prices and draft products can only be reversed there. Nothing "
+        "was rolled back — connect the store in Settings and roll back again.");
     using Progress = std::function<void(const QString& status)>;
 
     explicit InvoiceImportRollback(state::ProviderContainer& container) : container_(container) {}
@@ -46,6 +51,11 @@ public:
     // The confirmation's lines: "• 2 inventory adjustments", "• 1 catalogue entry", …,
     // "• Finance invoice" for an invoice the import created.
     static QStringList confirmationLines(const InvoiceCommitPlan& record);
+    // The note under "Roll back this import", naming only what this record holds of the
+    // stock adjustments, the prices, the draft products and a finance invoice it created:
+    // "Reverses all inventory adjustments, restores original prices, deletes created
+    // draft products, and removes the finance invoice." for all four; empty for none.
+    static QString rollbackNote(const InvoiceCommitPlan& record);
 
     // The unfinished rollback of the commit on this device, if any.
     std::optional<OperationEntry> unfinished(const QString& commitId) const;

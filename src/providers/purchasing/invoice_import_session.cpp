@@ -17,6 +17,7 @@
 #include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/suppliers_settings.h"
 #include "utils/purchasing/invoice_linking.h"
+#include "utils/purchasing/invoice_new_products.h"
 #include "utils/purchasing/invoice_rows.h"
 #include "utils/suppliers/product_matcher.h"
 #include "providers/store_id_provider.h"
@@ -26,6 +27,7 @@
 #include "state/provider_container.h"
 #include "utils/export_service/file_read_limits.h"
 #include "utils/export_service/xlsx_reader.h"
+#include "utils/imported_money.h"
 #include "utils/purchasing/invoice_intake.h"
 
 #include <QFileInfo>
@@ -71,6 +73,9 @@ InvoiceImportSession::~InvoiceImportSession()
 void InvoiceImportSession::update(const std::function<void(InvoiceImportState&)>& change)
 {
     change(state_);
+    // Another invoice loaded: its own unfinished commit, if any, is the one to finish.
+    if (invoiceIdentity() != knownIdentity_)
+        findUnfinishedCommit();
     emit changed();
 }
 
@@ -398,6 +403,25 @@ bool InvoiceImportSession::hasInvalidAllocations() const
     return ravelin::hasInvalidAllocations(state_.lines, state_.allocations);
 }
 
+std::optional<StockInvoice> InvoiceImportSession::invoiceToRecord() const
+{
+    const InvoiceImportState& s = state_;
+    const bool madeByCommit = s.committed ? s.commitRecord && s.commitRecord->done.financeInvoiceId : s.isPdf && s.fileBytes;
+    const std::optional<Supplier> held = supplier();
+    if (madeByCommit || s.lines.isEmpty() || !held)
+        return std::nullopt;
+    const NewProductsAsk ask{supplierId_, held->name, s.lines, {}, {}, s.extraction, s.invoiceTotal, false, roundMode(),
+        container_.read(clockProvider)()};
+    const StockInvoicePlan planned = stockInvoiceOf(ask, QString());
+    return StockInvoice{QString(), supplierId_, held->name, planned.invoiceNumber, planned.invoiceDate, planned.dueDate,
+        planned.amount, planned.amountFromLines ? std::optional(kAmountFromLinesNote) : std::nullopt};
+}
+
+QString InvoiceImportSession::receiptBlockedText() const
+{
+    return ravelin::receiptBlockedText(state_.lines, state_.allocations, allocationPlaces(), !locations().isEmpty());
+}
+
 void InvoiceImportSession::setReceiptMode(ReceiptMode mode)
 {
     container_.notifier(stockReceiptModeProvider).set(receiptModeName(mode));
@@ -418,6 +442,22 @@ bool InvoiceImportSession::confirmQty(qsizetype position, const QString& text)
     update([&](InvoiceImportState& s) { s.lines[position].overrideQty = *qty; });
     reseedLineAllocation(position);
     saveDraft();
+    return true;
+}
+
+bool InvoiceImportSession::setPayablesAmount(const QString& text)
+{
+    const imported_money::Reading read = imported_money::read(text);
+    std::optional<double> amount;
+    if (read.amount) {
+        const std::optional<qint64> pence = imported_money::penceOf(*read.amount);
+        if (!pence)
+            return false;
+        amount = double(*pence) / 100;
+    } else if (read.isRefused()) {
+        return false;
+    }
+    update([&amount](InvoiceImportState& s) { s.payablesAmount = amount; });
     return true;
 }
 
@@ -465,7 +505,10 @@ void InvoiceImportSession::addAllocationRow(qsizetype line)
     if (line < 0 || line >= state_.allocations.size())
         return;
     LineAllocation rows = state_.allocations.at(line);
-    if (!ravelin::addAllocationRow(rows, locations(), state_.lines.at(line).totalBottlesReceived()))
+    const QList<ShopifyLocation> loaded = locations();
+    const std::optional<QString> preferred
+        = modeLocation(allocationPlaces(), loaded, container_.read(locationRolesProvider));
+    if (!ravelin::addAllocationRow(rows, loaded, state_.lines.at(line).totalBottlesReceived(), preferred))
         return;
     update([&](InvoiceImportState& s) { s.allocations[line] = rows; });
 }
@@ -757,6 +800,7 @@ QCoro::Task<std::optional<QString>> InvoiceImportSession::runLlmExtraction()
         }
         update([&result](InvoiceImportState& s) {
             s.extraction = result;
+            s.payablesAmount.reset();
             if (result.totalGross)
                 s.invoiceTotal = result.totalGross;
         });
@@ -789,10 +833,15 @@ QCoro::Task<> InvoiceImportSession::runPdfLlmParse(InvoiceExtractResult result)
     const SupplierParsingTemplate t = extractionTemplate(supplierId_,
         invoiceTemplateSuccessCount(container_.read(parsingTemplatesProvider), supplierId_),
         container_.read(clockProvider)());
-    auto reading = [lines = result.lines, t](const QList<SupplierProduct>& rows, const QHash<QString, double>& prices,
+    // The reading's own total, which a line's quantity must not be far beyond.
+    std::optional<double> total = result.totalGross;
+    if (!total && result.totalNet && result.totalVat)
+        total = *result.totalNet + *result.totalVat;
+    auto reading = [lines = result.lines, t, total](const QList<SupplierProduct>& rows, const QHash<QString, double>& prices,
                        const InvoiceRowsOptions& given) {
         InvoiceRowsOptions options = given;
         options.unitOfIssueByRow = extractionUnitsOfIssue(lines);
+        options.invoiceTotal = total;
         return parseInvoiceRows(rows, extractionRows(lines), t, prices, options);
     };
     QCoro::Task<std::optional<InvoiceParseResult>> parsing = parseOffThread(std::move(reading));

@@ -6,9 +6,11 @@
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "models/suppliers/supplier.h"
 #include "providers/purchasing/invoice_import_state.h"
+#include "providers/suppliers/supplier_payables.h"
 #include "state/subscription.h"
 #include "utils/purchasing/compliance_offers.h"
 #include "utils/purchasing/invoice_rows.h"
+#include "utils/purchasing/receipt_guidance.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -94,6 +96,8 @@ public:
     // Seeds one line again after its quantity is confirmed: split gives the shop 0.
     void reseedLineAllocation(qsizetype line);
     bool hasInvalidAllocations() const;
+    // Why Continue is held on this step and what to do, or nothing.
+    QString receiptBlockedText() const;
     // Stores the mode as the store's preference and seeds every line again.
     void setReceiptMode(ReceiptMode mode);
     void setSplitFill(SplitFill fill);
@@ -101,6 +105,10 @@ public:
     // saves the draft at once; false, changing nothing, when it is no whole number of
     // at least 0.
     bool confirmQty(qsizetype line, const QString& text);
+    // The payables invoice's amount as typed on the Confirm step ("1,656.00", "165.60");
+    // false, changing nothing, when it is no amount of whole pence. An empty text goes
+    // back to the amount as read.
+    bool setPayablesAmount(const QString& text);
 
     // The allocation rows of a line. Each is held to 0..kMaxAllocationQty; with two
     // rows the other follows. Only the receive tick saves the draft (debounced).
@@ -161,6 +169,11 @@ public:
     void setPoMode(PoMode mode);
     void selectPurchaseOrder(const QString& orderId);
 
+    // The invoice to record by hand in the register, filled from the import, while the
+    // import makes no finance invoice of its own: not read from a PDF it keeps, or
+    // committed without one. None without lines or a supplier.
+    std::optional<StockInvoice> invoiceToRecord() const;
+
     // Lines needing action: the add-to-catalogue tick of a product name, saved at once.
     void setAddToCatalogue(const QString& productName, bool add);
     // "2 products will be created and stocked for …", or nothing when none is ticked.
@@ -189,14 +202,16 @@ public:
 
     // The commit. The two checks come first: unconfirmed quantities (the dialog, then
     // the Stock Receipt step) and duplicate actions (the dialog, then the Price Review
-    // step); then, when the invoice's number is already in the supplier's register, the
-    // question whether to commit it again (no by default). Without an online-store
-    // connection it says "Not connected to Shopify"; with the supplier gone it does
-    // nothing.
+    // step); then, when the invoice's number is already in the supplier's register, or
+    // the invoice (its number, else its file) was committed before, the question whether
+    // to commit it again (no by default); while another device commits it, its claim
+    // says who does. An unfinished commit of this invoice is finished, never another
+    // invoice's. Without an online-store connection it says "Not connected to Shopify";
+    // with the supplier gone it does nothing.
     using Notice = std::function<QCoro::Task<>(QString title, QString text)>;
     using Confirm = std::function<QCoro::Task<bool>(QString text)>;
     QCoro::Task<> commitChanges(Notice notice, Confirm confirm);
-    // Ends this supplier's unfinished commit without doing more.
+    // Ends this invoice's unfinished commit without doing more.
     QCoro::Task<> giveUpCommit(QString why);
     // Compliance details of a loaded PDF: the AWRS reference, then the VAT number found
     // in its page texts, each offered through `ask` when the supplier holds none or
@@ -239,8 +254,14 @@ private:
     void setRowQty(LineAllocation& rows, qsizetype row, qint64 qty, qint64 total);
     // Changes one line of the review, when it is there, and saves.
     void changeLine(qsizetype line, const std::function<void(InvoiceLine&)>& change, bool saveNow);
-    // Looks for this supplier's unfinished commit on the journal.
+    // Looks for this invoice's unfinished commit on the journal, and tells of the
+    // supplier's others.
     void findUnfinishedCommit();
+    // What names the invoice loaded (invoiceIdentityOf); empty with none.
+    QString invoiceIdentity() const;
+    // The plan of this invoice's commit under the identity given. Throws ravelin::Error
+    // when a matched line's catalogue row has gone.
+    InvoiceCommitPlan commitPlanFor(const Supplier& supplier, const QString& identity) const;
 
     state::ProviderContainer& container_;
     QString supplierId_;
@@ -250,6 +271,8 @@ private:
     state::Subscription templates_;
     state::Subscription locations_;
     bool resumeOffered_ = false;
+    // The invoice whose unfinished commit was looked for last.
+    QString knownIdentity_;
 };
 
 // How long ago the time was: "just now", "12 min ago", "5 h ago", "2 day(s) ago".

@@ -75,6 +75,9 @@ struct InvoiceImportState {
     std::optional<QString> parseMessage;
     // The invoice's total: the sum of line totals, or the AI reading's gross total.
     std::optional<double> invoiceTotal;
+    // The payables invoice's amount as corrected on the Confirm step; none: as read.
+    // Cleared by a new reading.
+    std::optional<double> payablesAmount;
 
     // An AI reading runs: "text" while the PDF's text is read, "vision" while its page
     // images are.

@@ -6,18 +6,23 @@
 
 namespace ravelin {
 
+namespace {
+const QString kAttemptKey = QStringLiteral("attempt");
+}
+
 QCoro::Task<> addStockOnce(std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<OperationJournal> journal,
     OperationEntry& entry, KeyedStockAdjustment adjustment, QDateTime now)
 {
     using Outcome = OperationStep::Outcome;
-    for (int attempt = 0;; ++attempt) {
+    for (;;) {
         OperationStep stock = entry.step(adjustment.step);
         const bool sentBefore = stock.outcome == Outcome::unknown;
+        const int attempt = int(stock.produced.value(kAttemptKey).toInteger());
         if (!sentBefore) {
             const QJsonObject prepared =
                 co_await inventory->prepareAdjustment(adjustment.deltas, adjustment.reason, adjustment.reference);
             stock = OperationStep{adjustment.step, Outcome::unknown, now,
-                QJsonObject{{"idempotencyKey", adjustment.keyOf(attempt)}, {"prepared", prepared}}};
+                QJsonObject{{"idempotencyKey", adjustment.keyOf(attempt)}, {"prepared", prepared}, {kAttemptKey, attempt}}};
             entry.setStep(stock);
             co_await journal->write(entry);
         }
@@ -34,10 +39,12 @@ QCoro::Task<> addStockOnce(std::shared_ptr<ShopifyInventoryApi> inventory, std::
             journal->note(entry);
             co_return;
         }
-        if (outcomeUnknown(failure) || sentBefore)
+        if (outcomeUnknown(failure))
             std::rethrow_exception(failure);
-        // Refused: nothing was added, and a new try reads the quantities again.
-        entry.setStep(OperationStep{adjustment.step});
+        // Refused, whether sent first now or again: the store answers a key it carried
+        // out with what it did, so nothing was added under this one. The next try is made
+        // ready again from the quantities now (a sale since moves them) under the next key.
+        entry.setStep(OperationStep{adjustment.step, Outcome::notStarted, std::nullopt, QJsonObject{{kAttemptKey, attempt + 1}}});
         co_await journal->write(entry);
         if (attempt + 1 >= adjustment.attempts)
             std::rethrow_exception(failure);

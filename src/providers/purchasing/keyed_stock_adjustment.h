@@ -19,8 +19,10 @@ class ShopifyInventoryApi;
 // One journaled step that adds stock in the online store at most once: the adjustment
 // is made ready (each change from the quantity read then) and kept in the step with the
 // key of the try, and sent under that key until the store answers it; after a lost
-// answer or a restart it is sent again as kept. A refusal of a try never sent before
-// (nothing done) moves on to the next key of the sequence, up to `attempts`.
+// answer or a restart it is sent again as kept. A refusal (nothing done under that key,
+// whether the try was sent first or again) moves on to the next key of the sequence,
+// made ready again from the quantities then, up to `attempts`; the try reached is kept
+// in the step, so a start again goes on from it.
 struct KeyedStockAdjustment {
     QString step;
     QList<StockDelta> deltas;

@@ -12,6 +12,7 @@
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "platform/document_store/write_batch.h"
+#include "providers/work_claims.h"
 #include "state/provider_container.h"
 #include "utils/purchasing/order_receiving.h"
 
@@ -100,6 +101,11 @@ QCoro::Task<> writeReceivedStatus(std::shared_ptr<FirestoreSupplierOrderReposito
 
 } // namespace
 
+WorkIdentity deliveryWork(const QString& orderId)
+{
+    return {QStringLiteral("delivery"), {orderId, QStringLiteral("1")}, QStringLiteral("Receiving this purchase order")};
+}
+
 std::optional<OperationEntry> unfinished(state::ProviderContainer& container, const QString& orderId)
 {
     std::optional<OperationEntry> entry = container.read(operationJournalProvider)->find(kJournalKind, orderId);
@@ -136,8 +142,15 @@ QCoro::Task<OrderReceived> receive(state::ProviderContainer& container, QString 
     }
     const OrderReceived result = receivedOf(*entry);
     std::exception_ptr failure;
+    bool claimed = false;
     try {
         entry->problem.reset();
+        co_await journal->write(*entry);
+        // Taken on every try: a retry whose claim another device took over is refused.
+        WorkClaims claims(container);
+        const ClaimTaken taken = co_await claims.take(deliveryWork(orderId), claimOperationOf(*entry));
+        claimed = true;
+        recordClaim(*entry, taken);
         co_await journal->write(*entry);
         if (entry->outcome(kStockStep) != Outcome::done) {
             const std::shared_ptr<ShopifyInventoryApi> inventory = container.read(shopifyInventoryApiProvider);
@@ -156,6 +169,8 @@ QCoro::Task<OrderReceived> receive(state::ProviderContainer& container, QString 
     if (failure) {
         if (!entry->reachedOutside()) {
             co_await journal->forget(entry->kind, entry->id);
+            if (claimed)
+                co_await endClaimOf(container, *entry);
         } else {
             entry->problem = failureText(failure);
             co_await journal->write(*entry);
@@ -164,6 +179,7 @@ QCoro::Task<OrderReceived> receive(state::ProviderContainer& container, QString 
     }
     try {
         co_await writeReceivedStatus(repository, *entry);
+        co_await completeClaimsOf(container, *entry);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -187,6 +203,7 @@ QCoro::Task<> giveUp(state::ProviderContainer& container, QString orderId, QStri
     const QString by = staff ? staff->name : QString();
     const QString kind = kJournalKind;
     co_await journal->giveUp(kind, orderId, by, why);
+    co_await endClaimOf(container, kind, orderId);
 }
 
 } // namespace ravelin::order_receiving

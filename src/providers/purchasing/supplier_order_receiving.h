@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/operation_entry.h"
+#include "models/work_claim.h"
 #include "platform/error.h"
 
 #include <QString>
@@ -32,16 +33,22 @@ public:
 
 // Receiving a sent purchase order into the online store's stock, on this device's
 // operation journal under the order's id: the order is read from the store first and
-// refused unless it is still sent; its lines' bottles go in one adjustment ("received")
-// made ready once (each change from the quantity read then) and sent, again after a
-// lost answer or a restart, under one key made from the order, so that the online store
-// adds the stock at most once whichever device or try sends it; then the order's status
-// alone is written as received. An unfinished receipt is finished, or given up by a
-// person, from the order's screen.
+// refused unless it is still sent; the order's delivery is claimed (deliveryWork, the
+// same claim an invoice import linked to the order takes), so that of two devices, or a
+// device and an invoice commit, one receives it and the other is told who does; its
+// lines' bottles go in one adjustment ("received") made ready once (each change from the
+// quantity read then) and sent, again after a lost answer or a restart, under one key
+// made from the order, so that the online store adds the stock at most once whichever
+// device or try sends it; then the order's status alone is written as received. An
+// unfinished receipt is finished, or given up by a person, from the order's screen.
 namespace order_receiving {
 
 inline const QString kJournalKind = QStringLiteral("supplierOrderReceipt");
 inline const QString kAlreadyReceived = QStringLiteral("This order was already received.");
+
+// The delivery of the order (its first and, while orders are received whole, only
+// receipt), whether received on the order or through the invoice linked to it.
+WorkIdentity deliveryWork(const QString& orderId);
 
 // Receives the order at the location under the reference ("Received from " + the
 // supplier); an unfinished receipt of the order is finished instead. Fails with the

@@ -8,11 +8,15 @@
 #include "providers/box_reads.h"
 #include "providers/device_providers.h"
 #include "providers/ordered_box_writer.h"
+#include "platform/detached_task.h"
+#include "providers/sales/sale_news.h"
 #include "providers/sales/shopify_sales_api_provider.h"
 #include "utils/turn_queue.h"
 #include "services/sales/shopify_sales_api.h"
 #include "state/notifier.h"
 #include "state/provider_container.h"
+#include "utils/calendar_days.h"
+#include "utils/sales/daily_sales.h"
 #include "utils/sales/daily_sales_cache.h"
 
 #include <QByteArray>
@@ -68,6 +72,11 @@ public:
     // The state turns to loading, the days held so far still shown, and then to the
     // fetched days or the error; completes once it has.
     QCoro::Task<> refresh();
+    // Reads today's orders again and puts today in place in the days held (and kept),
+    // without a turn to loading: what news of a sale (saleNewsProvider) asks. Only while
+    // days of this store are held and nothing else is being fetched; a failure leaves
+    // the days as they were and is logged. Completes once done.
+    QCoro::Task<> followToday();
 
 protected:
     struct Kept {
@@ -78,10 +87,16 @@ protected:
 
     // The days of the store from `base` on, and the fetched ones saved (save()).
     virtual QCoro::Task<Days> fetch(state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, Days base) = 0;
+    // The days of the orders created from the moment (a local midnight) on.
+    virtual QCoro::Task<Days> fetchSince(
+        state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, QDateTime since) = 0;
 
     QCoro::Task<Days> load(state::Ref& ref) final
     {
         container_ = &ref.container();
+        QObject::disconnect(news_);
+        news_ = QObject::connect(ref.read(saleNewsProvider).get(), &SaleNews::arrived, this,
+            [this] { platform::startDetached(followToday(), keys_.source); });
         return serve(true);
     }
 
@@ -109,6 +124,7 @@ private:
     DailySalesCacheKeys<V> keys_;
     OrderedBoxWriter writer_;
     state::ProviderContainer* container_ = nullptr;
+    QMetaObject::Connection news_;
     TurnQueue turns_;
     // Refreshes asked so far, and how many of them the fetches begun so far serve.
     quint64 asked_ = 0;
@@ -152,6 +168,41 @@ QCoro::Task<> DailySalesNotifier<V>::refresh()
         this->setData(std::move(*days));
     else
         this->setError(failure);
+}
+
+template <typename V>
+QCoro::Task<> DailySalesNotifier<V>::followToday()
+{
+    QPointer<DailySalesNotifier> self(this);
+    if (!container_ || !this->state().isData())
+        co_return;
+    auto turn = turns_.take();
+    co_await turn;
+    if (!self)
+        co_return;
+    state::ProviderContainer& container = *container_;
+    const std::shared_ptr<ShopifySalesApi> api = container.read(shopifySalesApiProvider);
+    if (!api || !this->state().isData() || heldStore_ != api->storeUrl()) {
+        turns_.release();
+        co_return;
+    }
+    const QDateTime midnight = CalendarDays::dayOf(container.read(clockProvider)().toLocalTime());
+    std::optional<Days> fetched;
+    try {
+        fetched = co_await fetchSince(container, api, midnight);
+    } catch (...) {
+        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), keys_.source);
+    }
+    if (!self)
+        co_return;
+    if (fetched && this->state().isData()) {
+        Days days = mergeDailySales(this->state().valueOr(Days()), *fetched);
+        this->setData(days);
+        co_await save(container, std::move(days), api->storeUrl());
+        if (!self)
+            co_return;
+    }
+    turns_.release();
 }
 
 template <typename V>

@@ -37,7 +37,7 @@ HourlySalesNotifier::HourlySalesNotifier() : writer_(kHourlyCacheSource) {}
 QList<HourlySale> HourlySalesNotifier::merged(
     const QList<HourlySale>& base, const QList<HourlySale>& fetched, QDate fetchStart)
 {
-    const QDateTime covered(QDate(fetchStart.year(), fetchStart.month(), 1), QTime(0, 0), Qt::UTC);
+    const QDateTime covered = ShopifySalesApi::windowsStart(fetchStart);
     QList<HourlySale> sales;
     sales.reserve(base.size() + fetched.size());
     for (const HourlySale& sale : base) {

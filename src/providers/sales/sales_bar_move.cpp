@@ -1,12 +1,13 @@
 // Moving a sale to the bar: the lines the online store booked against the shop's stock
 // become bar sales. The bar's stock goes down and the shop's back up by each line's
-// quantity in one adjustment, prepared once from the figures the store holds and sent
-// (again, after a lost answer) under one key, so neither location is changed twice and
-// a sale made meanwhile stands. Items the shop did not stock are stocked there first
-// and their levels removed after. The sale is claimed in the shared acknowledgements
-// before anything changes stock, so another device cannot move it too; the steps are
-// kept in the operation journal, and a move stopped halfway goes on from where it
-// stood the next time it is asked for.
+// quantity in one adjustment, prepared from the figures the store holds and sent (again,
+// after a lost answer) under a key made from the sale, so neither location is changed
+// twice, by this device or another, and a sale made meanwhile stands. Items the shop did
+// not stock are stocked there first and their levels removed after. The sale is claimed
+// with the kernel's claim before anything changes stock, so another device pressing at
+// the same moment is refused and told who moves it; a dismissal alone claims nothing.
+// The steps are kept in the operation journal, and a move stopped halfway goes on from
+// where it stood the next time it is asked for.
 #include "models/sales/bar_move_plan.h"
 #include "platform/error.h"
 #include "platform/ids.h"
@@ -16,9 +17,9 @@
 #include "providers/operation_journal.h"
 #include "providers/sales/sales_bar_move.h"
 #include "providers/sales/sales_monitor_providers.h"
-#include "providers/sales/sales_repositories.h"
+#include "providers/purchasing/keyed_stock_adjustment.h"
 #include "providers/store_id_provider.h"
-#include "repositories/sales/firestore_dismissed_alerts_repository.h"
+#include "providers/work_claims.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "services/online_store/store_outcome_unknown.h"
 #include "state/provider_container.h"
@@ -53,47 +54,30 @@ QStringList planVariants(const Plan& plan)
     return ids;
 }
 
-// The one adjustment from where the entry stands: prepared once, with the quantities
-// it changes from, and kept with its key, so a send whose answer was lost goes again
-// as it went and is done once.
-QCoro::Task<> sendBarAdjustment(ShopifyInventoryApi& api, OperationJournal& journal, OperationEntry& entry, Plan plan,
-    QJsonObject shopFigures)
+// The key of the sale's adjustment on a try: the same on every device, so that a device
+// taking a stopped device's move over sends what that one sent under its key, and the
+// store does it once.
+QString barMoveKey(const QString& orderId, int attempt)
 {
-    OperationStep step = entry.step(Plan::kAdjustStep);
-    if (step.outcome == Outcome::done)
-        co_return;
-    const bool sentBefore = step.outcome == Outcome::unknown;
-    if (!sentBefore) {
-        QList<StockDelta> deltas;
-        for (const Plan::Line& line : plan.lines)
-            deltas.append({-line.quantity, line.inventoryItemId, plan.barId});
-        for (const Plan::Line& line : plan.lines) {
-            if (shopFigures.contains(line.variantId))
-                deltas.append({line.quantity, line.inventoryItemId, plan.shopId});
-        }
-        const QJsonObject prepared = co_await api.prepareAdjustment(deltas, QStringLiteral("correction"), plan.orderName);
-        step = OperationStep{Plan::kAdjustStep, Outcome::unknown, std::nullopt,
-            QJsonObject{{"idempotencyKey", platform::uuidV4()}, {"prepared", prepared}}};
-        entry.setStep(step);
-        co_await journal.write(entry);
+    return platform::uuidV5(QStringLiteral("sales-bar-move/") + orderId + u'/' + QString::number(attempt));
+}
+
+// The one adjustment: bar down by each line, shop up for the lines it stocks.
+QList<StockDelta> barMoveDeltas(const Plan& plan, const QJsonObject& shopFigures)
+{
+    QList<StockDelta> deltas;
+    for (const Plan::Line& line : plan.lines)
+        deltas.append({-line.quantity, line.inventoryItemId, plan.barId});
+    for (const Plan::Line& line : plan.lines) {
+        if (shopFigures.contains(line.variantId))
+            deltas.append({line.quantity, line.inventoryItemId, plan.shopId});
     }
-    std::exception_ptr failure;
-    try {
-        const QJsonObject prepared = step.produced.value(QLatin1String("prepared")).toObject();
-        const QString key = step.produced.value(QLatin1String("idempotencyKey")).toString();
-        co_await api.sendAdjustment(prepared, key);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !sentBefore && !outcomeUnknown(failure)) {
-        // Refused: nothing changed, and the next try reads the quantities again.
-        entry.setStep(OperationStep{Plan::kAdjustStep});
-        co_await journal.write(entry);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    entry.setStep(barMoveDone(Plan::kAdjustStep));
-    co_await journal.write(entry);
+    return deltas;
+}
+
+WorkIdentity barMoveWork(const Plan& plan)
+{
+    return {Plan::kJournalKind, {plan.orderId}, QStringLiteral("Moving sale ") + plan.orderName + QStringLiteral(" to the bar")};
 }
 
 } // namespace
@@ -154,21 +138,25 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
     }
     const Plan plan = Plan::fromJson(entry.inputs);
     movingOrders_.insert(plan.orderId);
-    const auto repository = container.read(dismissedAlertsRepositoryProvider);
     const bool shared = !container.read(storeIdProvider).isEmpty();
     std::exception_ptr failure;
     QJsonObject shopFigures;
+    // Whether this try holds the sale's claim; one refused leaves the move to its holder.
+    bool claimed = !shared;
     try {
         entry.problem.reset();
         co_await journal->write(entry);
-        if (entry.outcome(Plan::kClaimStep) != Outcome::done) {
-            if (shared) {
-                const bool taken = co_await repository->isDismissed(plan.orderId);
-                if (taken)
-                    throw Error(kBarMoveTakenElsewhere);
-                co_await repository->dismiss(plan.orderId);
-            }
-            entry.setStep(barMoveDone(Plan::kClaimStep));
+        if (shared) {
+            // Taken on every try: a retry whose claim another device took over is refused.
+            WorkClaims claims(container);
+            const bool claimedBefore = claimKeyOf(entry).has_value();
+            const ClaimTaken taken = co_await claims.take(barMoveWork(plan), claimOperationOf(entry));
+            // A new move started within the same instant as a finished one names the same
+            // operation: the claim it finds completed is that move's, and the sale is moved.
+            if (!claimedBefore && taken.claim.state == WorkClaim::State::completed)
+                throw WorkClaimRefused(kBarMoveTakenElsewhere, WorkClaimRefused::Reason::completed, taken.claim);
+            claimed = true;
+            recordClaim(entry, taken);
             co_await journal->write(entry);
         }
         if (entry.outcome(Plan::kReadStep) != Outcome::done) {
@@ -199,7 +187,13 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
             entry.setStep(barMoveDone(Plan::kActivateStep, levels));
             co_await journal->write(entry);
         }
-        co_await sendBarAdjustment(*api, *journal, entry, plan, shopFigures);
+        if (entry.outcome(Plan::kAdjustStep) != Outcome::done) {
+            const QString orderId = plan.orderId;
+            KeyedStockAdjustment adjustment{Plan::kAdjustStep, barMoveDeltas(plan, shopFigures), QStringLiteral("correction"),
+                plan.orderName, [orderId](int attempt) { return barMoveKey(orderId, attempt); }};
+            co_await addStockOnce(api, journal, entry, std::move(adjustment), clock());
+            co_await journal->write(entry);
+        }
         const QJsonObject activated = entry.step(Plan::kActivateStep).produced;
         if (entry.outcome(Plan::kZeroStep) != Outcome::done) {
             QList<StockLevelToSet> zeros;
@@ -228,16 +222,28 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
             }
             entry.setStep(barMoveDone(Plan::kDeactivateStep, removed));
         }
+        co_await completeClaimsOf(container, entry);
         co_await journal->finish(entry);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        const QString message = errorMessage(failure);
-        const bool refusedHere = entry.outcome(Plan::kClaimStep) != Outcome::done;
+        QString message = errorMessage(failure);
+        std::optional<WorkClaimRefused::Reason> refusal;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const WorkClaimRefused& e) {
+            refusal = e.reason();
+            if (e.reason() == WorkClaimRefused::Reason::completed)
+                message = kBarMoveTakenElsewhere;
+        } catch (...) {
+        }
         try {
             if (!entry.reachedOutside()) {
                 co_await journal->forget(entry.kind, entry.id);
+                // Nothing of this try reached the store: the claim, if it was this try's, is free.
+                if (claimed)
+                    co_await endClaimOf(container, entry);
             } else {
                 entry.problem = message;
                 co_await journal->write(entry);
@@ -245,13 +251,15 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
         } catch (...) {
             // The move's own failure is the one staff need.
         }
-        if (self && refusedHere) {
+        if (self && !claimed) {
             self->movingOrders_.remove(plan.orderId);
-            if (message == kBarMoveTakenElsewhere) {
+            if (refusal == WorkClaimRefused::Reason::completed) {
                 const QSet<QString> taken{plan.orderId};
                 self->markDismissed(alertsDismissedBy(self->state().alerts, taken, {}), self->now());
             }
         }
+        if (refusal == WorkClaimRefused::Reason::completed)
+            throw Error(message);
         std::rethrow_exception(failure);
     }
     QList<ZeroStockShopLevel> zeroLevels;

@@ -38,7 +38,26 @@ QCoro::Task<Catalogue> wholeCatalogue(state::ProviderContainer& container)
     co_return cached.all;
 }
 
+// The cost of each variant sold, as the accounting settings and the catalogue give it;
+// the look-up of some tens of thousands of variants is built off the window's thread.
+QCoro::Task<CostLookup> channelCostLookup(state::ProviderContainer& container)
+{
+    const AccountingConfig settings = co_await accountingSettings(container);
+    const Catalogue catalogue = co_await wholeCatalogue(container);
+    auto build = [catalogue, identity = settings.barIdentity, pricing = settings.barPricing] {
+        return ChannelCosts(catalogue, identity, pricing).lookup();
+    };
+    co_return co_await platform::runInBackground(std::move(build));
+}
+
 } // namespace
+
+QCoro::Task<ChannelHistory> SalesByChannelNotifier::fetchSince(
+    state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, QDateTime since)
+{
+    const CostLookup cost = co_await channelCostLookup(container);
+    co_return co_await api->fetchDailySalesByChannelSince(since, cost);
+}
 
 const state::NotifierProvider<SalesByChannelNotifier> salesByChannelProvider(QStringLiteral("salesByChannelProvider"));
 
@@ -54,13 +73,7 @@ QCoro::Task<ChannelHistory> SalesByChannelNotifier::fetch(
     QPointer<SalesByChannelNotifier> self(this);
     const QDateTime now = container.read(clockProvider)();
     const QDateTime start = incrementalFetchFrom(base, now);
-    const AccountingConfig settings = co_await accountingSettings(container);
-    const Catalogue catalogue = co_await wholeCatalogue(container);
-    // The look-up of some tens of thousands of variants is built off the window's thread.
-    auto build = [catalogue, identity = settings.barIdentity, pricing = settings.barPricing] {
-        return ChannelCosts(catalogue, identity, pricing).lookup();
-    };
-    const CostLookup cost = co_await platform::runInBackground(std::move(build));
+    const CostLookup cost = co_await channelCostLookup(container);
     const ChannelHistory fetched = co_await api->fetchDailySalesByChannel(start.date(), now.date(), cost);
     ChannelHistory merged = mergeDailySales(std::move(base), fetched);
     if (!self)

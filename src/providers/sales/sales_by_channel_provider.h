@@ -31,6 +31,8 @@ public:
 protected:
     QCoro::Task<ChannelHistory> fetch(
         state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, ChannelHistory base) override;
+    QCoro::Task<ChannelHistory> fetchSince(
+        state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, QDateTime since) override;
 };
 extern const state::NotifierProvider<SalesByChannelNotifier> salesByChannelProvider;
 

@@ -61,6 +61,12 @@ QCoro::Task<SalesHistory> SalesHistoryNotifier::fetch(
     co_return merged;
 }
 
+QCoro::Task<SalesHistory> SalesHistoryNotifier::fetchSince(
+    state::ProviderContainer&, std::shared_ptr<ShopifySalesApi> api, QDateTime since)
+{
+    co_return co_await api->fetchDailySalesSince(since);
+}
+
 QCoro::Task<std::optional<QDateTime>> SalesHistoryNotifier::firstOrderDay(
     state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, QVariant stored)
 {

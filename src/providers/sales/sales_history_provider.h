@@ -39,6 +39,8 @@ public:
 protected:
     QCoro::Task<SalesHistory> fetch(
         state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, SalesHistory base) override;
+    QCoro::Task<SalesHistory> fetchSince(
+        state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, QDateTime since) override;
 
 private:
     // The stored first-order day (none when it does not read, and the store is not

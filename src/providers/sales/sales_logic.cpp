@@ -2,6 +2,8 @@
 
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
+#include "providers/full_sync_lists.h"
+#include "providers/sales/sale_news.h"
 #include "providers/sales/sales_daily_source.h"
 #include "providers/sales/sales_repositories.h"
 #include "providers/sales/sales_settings.h"
@@ -15,6 +17,11 @@ void registerSalesLogic(AreaRegistry& registry)
     addSalesSettings(registry.settings());
     registry.services().provide<VariantVelocitySource>(std::make_shared<const SalesVariantVelocity>());
     registry.services().provide<DailySalesSource>(std::make_shared<const SalesHistoryForCashFlow>());
+    // The sales figures shown read again what today's sales can have changed.
+    registry.fullSync().addStep([](state::ProviderContainer& container) -> QCoro::Task<QString> {
+        container.read(saleNewsProvider)->announceNow();
+        co_return QString();
+    });
 }
 
 } // namespace ravelin

@@ -11,6 +11,7 @@
 #include "providers/orders/shopify_orders_api_provider.h"
 #include "providers/people/shop_hours_provider.h"
 #include "providers/sales/dismissed_alerts_provider.h"
+#include "providers/sales/sale_news.h"
 #include "providers/sales/sales_repositories.h"
 #include "providers/sales/sales_settings.h"
 #include "providers/store_id_provider.h"
@@ -72,6 +73,7 @@ SalesMonitorState SalesMonitorNotifier::build(state::Ref& ref)
     seenOrders_.clear();
     sharedDismissed_.clear();
     nextCutOff_.reset();
+    lastReceived_.clear();
     lastResumePoll_.reset();
     movingOrders_.clear();
     const platform::OneShotTimerFactory timers = ref.read(timerFactoryProvider);
@@ -163,7 +165,8 @@ void SalesMonitorNotifier::scheduleNextPoll()
     pollTimer_->cancel();
     if (!enabled_)
         return;
-    const qint64 seconds = std::max(inHours() ? interval_ : outOfHoursInterval_, limits::kLeastPollSeconds);
+    const bool inHoursPolls = container_->read(shopHoursConfigProvider).watchedAsOpenAt(now());
+    const qint64 seconds = std::max(inHoursPolls ? interval_ : outOfHoursInterval_, limits::kLeastPollSeconds);
     const int generation = generation_;
     pollTimer_->start(std::chrono::seconds(seconds), [this, generation] {
         platform::startDetached(
@@ -194,6 +197,15 @@ QCoro::Task<> SalesMonitorNotifier::pollNow(int generation)
         const QList<ShopifyOrder> received = co_await orders->getOrdersSince(since, limit);
         if (!stillOurs())
             co_return;
+        // An order the last poll did not bring is news for the sales figures; the first
+        // poll's orders are older than the figures read meanwhile.
+        QSet<QString> receivedIds;
+        for (const ShopifyOrder& order : received)
+            receivedIds.insert(order.id);
+        const bool news = nextCutOff_ && !(receivedIds - lastReceived_).isEmpty();
+        lastReceived_ = receivedIds;
+        if (news)
+            container_->read(saleNewsProvider)->announce();
         const QSet<QString> fulfilled = fulfilmentAutoDismissOrderIds(received);
         for (const SaleAlert& alert : QList<SaleAlert>(state().alerts)) {
             if (!alert.isDismissed && fulfilled.contains(alert.orderId))

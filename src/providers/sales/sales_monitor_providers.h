@@ -141,6 +141,8 @@ private:
     int reminderCount_ = 0;
     bool remindersSilenced_ = false;
     std::optional<QDateTime> nextCutOff_;
+    // The orders the last poll brought, to tell the new ones of the next.
+    QSet<QString> lastReceived_;
     std::optional<QDateTime> lastResumePoll_;
     QMetaObject::Connection lifecycle_;
     CatalogueVariantIndex catalogueIndex_;

@@ -10,7 +10,9 @@
 #include "services/orders/shopify_orders_api.h"
 #include "platform/background.h"
 #include "platform/detached_task.h"
+#include "platform/crash_log.h"
 #include "platform/error.h"
+#include "providers/sales/sale_news.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -51,6 +53,61 @@ const state::Family<state::FutureProvider<PeriodOrders>, DateRange> periodOrders
         return readPeriodOrders(ref.watch(shopifyOrdersApiProvider), createdInRange(range), ref.read(clockProvider)());
     });
 
+const state::NotifierProvider<TodayReportOrdersNotifier> todayReportOrdersProvider(
+    QStringLiteral("todayReportOrdersProvider"));
+
+std::optional<PeriodOrders> TodayReportOrdersNotifier::build(state::Ref& ref)
+{
+    api_ = ref.watch(shopifyOrdersApiProvider);
+    clock_ = ref.read(clockProvider);
+    disconnect(news_);
+    news_ = connect(ref.read(saleNewsProvider).get(), &SaleNews::arrived, this,
+        [this] { platform::startDetached(readAgain(), QStringLiteral("sales-report-today")); });
+    return std::nullopt;
+}
+
+QCoro::Task<> TodayReportOrdersNotifier::readAgain()
+{
+    const QPointer<TodayReportOrdersNotifier> self(this);
+    const std::shared_ptr<ShopifyOrdersApi> api = api_;
+    if (!api)
+        co_return;
+    const QDateTime now = clock_();
+    try {
+        const QString window = createdInRange({now.date(), now.date()});
+        QCoro::Task<PeriodOrders> reading = readPeriodOrders(api, window, now);
+        PeriodOrders today = co_await std::move(reading);
+        if (self && self->api_ == api)
+            self->setState(std::move(today));
+    } catch (...) {
+        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("sales-report-today"));
+    }
+}
+
+const state::Provider<state::AsyncValue<PeriodOrders>> salesReportOrdersProvider(
+    QStringLiteral("salesReportOrdersProvider"), [](state::Ref& ref) {
+        const DateRange range = ref.watch(salesReportRangeProvider);
+        const state::AsyncValue<PeriodOrders> held = ref.watch(periodOrdersProvider(range));
+        const std::optional<PeriodOrders> today = ref.watch(todayReportOrdersProvider);
+        const PeriodOrders* kept = held.isData() ? held.valueOrNull() : nullptr;
+        if (!kept || !today || today->fetchedAt < kept->fetchedAt)
+            return held;
+        const QDate day = today->fetchedAt.date();
+        if (day < range.first || day > range.last)
+            return held;
+        QSet<QString> fresh;
+        fresh.reserve(today->orders.size());
+        for (const ShopifyOrder& order : today->orders)
+            fresh.insert(order.id);
+        PeriodOrders merged{today->orders, kept->fetchedAt};
+        merged.orders.reserve(today->orders.size() + kept->orders.size());
+        for (const ShopifyOrder& order : kept->orders) {
+            if (!fresh.contains(order.id))
+                merged.orders.append(order);
+        }
+        return state::AsyncValue<PeriodOrders>::data(std::move(merged));
+    });
+
 const state::NotifierProvider<SalesReportCustomRangeNotifier> salesReportCustomRangeProvider(
     QStringLiteral("salesReportCustomRangeProvider"));
 
@@ -84,7 +141,7 @@ state::AsyncValue<SalesReport> SalesReportNotifier::build(state::Ref& ref)
 {
     ++generation_;
     pending_ = nullptr;
-    const state::AsyncValue<PeriodOrders> orders = ref.watch(periodOrdersProvider(ref.watch(salesReportRangeProvider)));
+    const state::AsyncValue<PeriodOrders> orders = ref.watch(salesReportOrdersProvider);
     SalesReportFilter filter = ref.watch(salesReportFilterProvider);
     std::shared_ptr<const SalesLineMetaLookup> lookup = ref.watch(salesLineMetaLookupProvider);
     AccountingConfig settings = ref.watch(accountingConfigProvider).config;
@@ -125,7 +182,7 @@ QCoro::Task<> SalesReportNotifier::buildInBackground(
 
 const state::Provider<state::AsyncValue<SalesFilterOptions>> salesFilterOptionsProvider(
     QStringLiteral("salesFilterOptionsProvider"), [](state::Ref& ref) -> state::AsyncValue<SalesFilterOptions> {
-        const state::AsyncValue<PeriodOrders> orders = ref.watch(periodOrdersProvider(ref.watch(salesReportRangeProvider)));
+        const state::AsyncValue<PeriodOrders> orders = ref.watch(salesReportOrdersProvider);
         const std::shared_ptr<const SalesLineMetaLookup> lookup = ref.watch(salesLineMetaLookupProvider);
         if (orders.hasError())
             return state::AsyncValue<SalesFilterOptions>::error(orders.error());

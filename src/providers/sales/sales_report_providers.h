@@ -23,6 +23,8 @@ namespace state {
 class ProviderContainer;
 }
 
+class ShopifyOrdersApi;
+
 QString providerArgKey(const DateRange& range);
 
 // The online store's orders created in a range, as the sales report reads them, and
@@ -46,6 +48,28 @@ inline constexpr std::chrono::minutes kCurrentRangeKeptFor{15};
 // from a read kCurrentRangeKeptFor or longer ago and the range holds today. Called
 // whenever the report is shown.
 void refreshStalePeriodOrders(state::ProviderContainer& container);
+
+// Today's orders read again on news of a sale (saleNewsProvider), as the report reads
+// them; none until the first news, and again none for a new store connection. A read
+// that fails keeps what was read before, and is logged.
+class TodayReportOrdersNotifier : public state::Notifier<std::optional<PeriodOrders>> {
+    Q_OBJECT
+public:
+    std::optional<PeriodOrders> build(state::Ref& ref) override;
+    // Reads today's orders; completes once they are held.
+    QCoro::Task<> readAgain();
+
+private:
+    std::shared_ptr<ShopifyOrdersApi> api_;
+    std::function<QDateTime()> clock_;
+    QMetaObject::Connection news_;
+};
+extern const state::NotifierProvider<TodayReportOrdersNotifier> todayReportOrdersProvider;
+
+// The orders the report is built from: those of the effective range, with today's as
+// read again at or after them laid over them, when the range holds today (each order
+// once, the today read's).
+extern const state::Provider<state::AsyncValue<PeriodOrders>> salesReportOrdersProvider;
 
 // The range the user picked on the report; none (the accounting period's) at each start.
 class SalesReportCustomRangeNotifier : public state::Notifier<std::optional<DateRange>> {

@@ -1,7 +1,10 @@
 #include "providers/sales/today_sales_provider.h"
 
 #include "providers/device_providers.h"
+#include "platform/crash_log.h"
+#include "platform/detached_task.h"
 #include "providers/orders/shopify_orders_api_provider.h"
+#include "providers/sales/sale_news.h"
 #include "services/orders/shopify_orders_api.h"
 #include "state/provider_container.h"
 
@@ -15,7 +18,7 @@ QCoro::Task<TodaySalesSummary> TodaySalesNotifier::fetch(std::shared_ptr<Shopify
 {
     if (!api)
         co_return summariseTodaysSales({}, clock());
-    const QList<ShopifyOrder> orders = co_await api->getTodaysSalesOrders();
+    const QList<ShopifyOrder> orders = co_await api->getTodaysSalesOrders(clock().toLocalTime().date());
     co_return summariseTodaysSales(orders, clock());
 }
 
@@ -23,7 +26,26 @@ QCoro::Task<TodaySalesSummary> TodaySalesNotifier::load(state::Ref& ref)
 {
     api_ = ref.watch(shopifyOrdersApiProvider);
     clock_ = ref.read(clockProvider);
+    disconnect(news_);
+    news_ = connect(ref.read(saleNewsProvider).get(), &SaleNews::arrived, this,
+        [this] { platform::startDetached(follow(), QStringLiteral("today-sales")); });
     return fetch(api_, clock_);
+}
+
+QCoro::Task<> TodaySalesNotifier::follow()
+{
+    if (state().isLoading())
+        co_return;
+    const int generation = loadGeneration();
+    const QPointer<TodaySalesNotifier> self(this);
+    std::optional<TodaySalesSummary> figures;
+    try {
+        figures = co_await fetch(api_, clock_);
+    } catch (...) {
+        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("today-sales"));
+    }
+    if (self && figures && self->loadGeneration() == generation)
+        self->setData(std::move(*figures));
 }
 
 QCoro::Task<> TodaySalesNotifier::refresh()

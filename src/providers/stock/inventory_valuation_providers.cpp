@@ -4,6 +4,7 @@
 #include "providers/stock/stock_repositories.h"
 #include "providers/store_id_provider.h"
 #include "repositories/stock/firestore_inventory_valuation_repository.h"
+#include "repositories/unreadable_log.h"
 #include "state/provider_container.h"
 #include "utils/calendar_days.h"
 
@@ -17,7 +18,12 @@ const state::StreamProvider<QList<InventoryValuation>> inventoryValuationsProvid
             return;
         const auto repository = ref.watch(inventoryValuationRepositoryProvider);
         auto registration = std::make_shared<platform::ListenerRegistration>(repository->watch(
-            [sink](QList<InventoryValuation> valuations) { sink.data(std::move(valuations)); },
+            [sink, unreadable = std::make_shared<repository::UnreadableLog>(
+                       QStringLiteral("inventory_valuations: the valuation %1 is left out: %2"))](
+                repository::ReadableList<InventoryValuation> list) {
+                unreadable->report(list.unreadable);
+                sink.data(std::move(list.records));
+            },
             [sink](const QString& message) { sink.error(message); }));
         ref.onDispose([registration] { registration->remove(); });
     });

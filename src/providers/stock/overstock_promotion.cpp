@@ -82,10 +82,11 @@ PriceLabelChange promoLabel(const OperationEntry& entry, const PromotionAsk& ask
     return label;
 }
 
-// The variant's price as the store holds it now, in pence, and the store's stamp of the
-// variant's last change.
+// The variant's price as the store holds it now, in pence, its compare-at price as the
+// store gives it, and the store's stamp of the variant's last change.
 struct PromoHeld {
     qint64 pence = 0;
+    std::optional<QString> compareAt;
     QString updatedAt;
 };
 
@@ -97,7 +98,7 @@ QCoro::Task<std::optional<PromoHeld>> promoStorePrice(std::shared_ptr<ShopifyCat
     const auto found = prices.constFind(variantId);
     if (found == prices.constEnd())
         co_return std::nullopt;
-    co_return PromoHeld{pence::fromPounds(found->price.toDouble()), found->updatedAt};
+    co_return PromoHeld{pence::fromPounds(found->price.toDouble()), found->compareAtPrice, found->updatedAt};
 }
 
 } // namespace
@@ -213,8 +214,10 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
     // Whether the store now holds the new price, after an answer that never came; when it
     // holds neither price, or the old one but the variant has changed since it was read
     // before the price was sent (the price went through and was set back, or was set to
-    // the same again), someone else has changed it and nothing more is sent.
-    std::optional<qint64> heldElsewhere;
+    // the same again), someone else has changed it and nothing more is sent. Before the
+    // price is first sent, a store no longer holding the price it replaces has been
+    // changed by someone else too.
+    std::optional<PromoHeld> heldElsewhere;
     // What the store held when read last before the price is sent; the price step keeps
     // its stamp.
     std::optional<PromoHeld> seen;
@@ -236,7 +239,7 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
             promoMarkStep(entry, kPriceStep, done ? Outcome::done : Outcome::notStarted, clock());
             const bool changedSince = !sentOver.isEmpty() && held->updatedAt != sentOver;
             if (!done && (held->pence != ask.oldPence || changedSince))
-                heldElsewhere = held->pence;
+                heldElsewhere = held;
             else if (!done)
                 seen = held;
         }
@@ -244,19 +247,29 @@ QCoro::Task<PromotionOutcome> OverstockPromotions::drive(OperationEntry entry)
             seen = co_await promoStorePrice(api, ask.variantId);
             if (!seen)
                 throw Error(stockVariantGoneText());
-            // Put back only over the promotion's own price: another device may have
-            // priced the variant since.
-            if (!apply && seen->pence != ask.oldPence)
-                heldElsewhere = seen->pence;
+            // Sent only over the price it replaces, the one the promotion was asked over or
+            // the promotion's own for a revert: another device may have priced the variant
+            // since.
+            if (seen->pence != ask.oldPence)
+                heldElsewhere = seen;
         }
         if (heldElsewhere) {
+            // The catalogue follows the store, so the change can be asked again over what
+            // it holds.
+            PricePatch held;
+            held.variantId = ask.variantId;
+            held.price = money::decimals(heldElsewhere->pence);
+            held.compareAtPrice = heldElsewhere->compareAt;
+            held.clearCompareAt = !heldElsewhere->compareAt;
+            container.notifier(productsProvider).patchVariantPrices({held});
             if (entry.reachedOutside()) {
-                entry.problem = QStringLiteral("The price in Shopify is now %1; nothing more was sent.").arg(money::total(*heldElsewhere));
+                entry.problem
+                    = QStringLiteral("The price in Shopify is now %1; nothing more was sent.").arg(money::total(heldElsewhere->pence));
                 co_await journal->write(entry);
             } else if (journal->find(kJournalKind, entry.id)) {
                 co_await journal->forget(kJournalKind, entry.id);
             }
-            outcome.changedElsewherePence = heldElsewhere;
+            outcome.changedElsewherePence = heldElsewhere->pence;
             co_return outcome;
         }
         if (entry.outcome(kPriceStep) == Outcome::notStarted) {

@@ -40,8 +40,9 @@ struct PromotionOutcome {
     PromotionAsk ask;
     bool priceWritten = false;
     // The store's price, when the change found it changed by someone else and sent
-    // nothing: a revert over a price no longer the promotion's, or a change finished after
-    // an unclear answer over a variant changed since.
+    // nothing: a promotion over a price no longer the one it was asked over, a revert over
+    // a price no longer the promotion's, or a change finished after an unclear answer over
+    // a variant changed since. The cached catalogue then holds it.
     std::optional<qint64> changedElsewherePence;
     // The later steps that failed, in words ("the price-change audit", "the shelf label"),
     // each with why.

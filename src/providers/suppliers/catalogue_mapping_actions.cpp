@@ -178,12 +178,17 @@ QCoro::Task<std::optional<MappingRestoreResult>> restoreMappings(state::Provider
 QStringList restoredLines(const MappingRestoreResult& result)
 {
     const int restored = int(result.operations.size());
-    return {
+    QStringList lines{
         counted(restored, QStringLiteral(" mapping"), QStringLiteral(" mappings")) + QStringLiteral(" restored."),
         QString::number(result.alreadyMapped) + QStringLiteral(" already mapped (left unchanged)."),
         counted(result.unmatched, QStringLiteral(" backup entry"), QStringLiteral(" backup entries"))
             + QStringLiteral(" could not be matched."),
     };
+    if (result.needsReview > 0)
+        lines.append(counted(result.needsReview, QStringLiteral(" backup entry"), QStringLiteral(" backup entries"))
+            + QStringLiteral(" left for review: rows of the same name differ in size and the size did not tell which. "
+                             "Map them from the suggestions."));
+    return lines;
 }
 
 } // namespace ravelin

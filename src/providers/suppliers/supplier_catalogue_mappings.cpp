@@ -2,6 +2,7 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/suppliers/mapping_backup_road.h"
+#include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "platform/crash_log.h"
 #include "services/online_store/shopify_catalogue_api.h"
@@ -58,7 +59,7 @@ QCoro::Task<std::optional<MappingRestoreResult>> SupplierCatalogueNotifier::rest
     const Catalogue products = container_ ? container_->read(allProductsCachedProvider).valueOr({}) : Catalogue();
     if (products.isEmpty())
         co_return std::nullopt;
-    MappingRestoreResult result = reconcileMappingsFromShopify(state(), products);
+    MappingRestoreResult result = reconcileMappingsFromShopify(state(), products, container_->read(mappingConfigProvider));
     QList<MappingUpdate> updates;
     for (const MappingRestoreOperation& operation : result.operations)
         updates.append({operation.rowId, operation.productId, operation.variantId});

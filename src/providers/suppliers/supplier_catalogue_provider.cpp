@@ -476,60 +476,41 @@ QCoro::Task<> SupplierCatalogueNotifier::writeThenMirror(QCoro::Task<> write, QS
         self->mirrorMappings(mirrored);
 }
 
-void SupplierCatalogueNotifier::updatePrice(const QString& id, double price) { replaceRow(id, {.price = price}); }
-
-void SupplierCatalogueNotifier::updateAbv(const QString& id, double abv) { replaceRow(id, {.abv = abv}); }
-
-void SupplierCatalogueNotifier::updatePackSize(const QString& id, qint64 packSize)
-{
-    const qsizetype at = indexOf(id);
-    if (packSize <= 0 || at < 0 || state()[at].packSize == packSize)
-        return;
-    replaceRow(id, {.packSize = packSize});
-}
-
-void SupplierCatalogueNotifier::updateFigures(const QList<FigureChange>& changes)
+QCoro::Task<> SupplierCatalogueNotifier::changeRows(QList<QPair<QString, SupplierProduct::Changes>> changes)
 {
     QSet<QString> ids;
-    for (const FigureChange& change : changes)
-        ids.insert(change.id);
+    for (const auto& [id, change] : changes)
+        ids.insert(id);
     // Each id's first row, as indexOf finds it.
     QHash<QString, qsizetype> rowOf;
     for (const qsizetype i : positionsOf(ids)) {
         if (!rowOf.contains(state()[i].id))
             rowOf.insert(state()[i].id, i);
     }
-    for (const FigureChange& change : changes) {
-        if ((change.price || change.abv) && !rowOf.contains(change.id))
-            throw NoSuchCatalogueRow(change.id);
+    for (const auto& [id, change] : changes) {
+        if (!rowOf.contains(id))
+            throw NoSuchCatalogueRow(id);
     }
+    // The rows in the order their ids are first named, each with all its changes, laid
+    // on in one edit of the list however many there are.
     QList<qsizetype> at;
-    Rows changed;
-    // By id, its place in `changed`.
+    Rows rows;
     QHash<QString, qsizetype> changedAt;
-    for (const FigureChange& change : changes) {
-        const auto row = rowOf.constFind(change.id);
-        if (row == rowOf.cend())
+    for (const auto& [id, change] : changes) {
+        const auto held = changedAt.constFind(id);
+        if (held != changedAt.cend()) {
+            rows[*held] = rows[*held].copyWith(change);
             continue;
-        const auto held = changedAt.constFind(change.id);
-        const SupplierProduct& current = held == changedAt.cend() ? state()[*row] : changed[*held];
-        const bool newPack = change.packSize && *change.packSize > 0 && current.packSize != *change.packSize;
-        if (!change.price && !change.abv && !newPack)
-            continue;
-        SupplierProduct next = current.copyWith(
-            {.price = change.price, .abv = change.abv, .packSize = newPack ? change.packSize : std::nullopt});
-        if (held == changedAt.cend()) {
-            changedAt.insert(change.id, changed.size());
-            at.append(*row);
-            changed.append(std::move(next));
-        } else {
-            changed[*held] = std::move(next);
         }
+        const qsizetype row = rowOf.value(id);
+        changedAt.insert(id, rows.size());
+        at.append(row);
+        rows.append(state()[row].copyWith(change));
     }
-    if (changed.isEmpty())
-        return;
-    replaceAt(at, changed);
-    startBatchUpsert(changed);
+    if (rows.isEmpty())
+        return done();
+    replaceAt(at, rows);
+    return batchUpsert(std::move(rows));
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::saveMapping(const QString& id, const QString& productId, const QString& variantId)

@@ -67,29 +67,18 @@ public:
     // started; its failure is also logged). A mapped row whose backup entry changes has
     // its product's backup rewritten.
     QCoro::Task<> updateProduct(SupplierProduct row);
-    // These throw NoSuchCatalogueRow, changing nothing, when no row has the id.
-    void updatePrice(const QString& id, double price);
-    void updateAbv(const QString& id, double abv);
     // Maps the row and no longer marks it not stocked; gives back its store write
     // (already started; its failure is also logged).
     QCoro::Task<> saveMapping(const QString& id, const QString& productId, const QString& variantId);
     void clearMapping(const QString& id);
     void markNotStocked(const QString& id);
     void clearNotStocked(const QString& id);
-    // Nothing when the pack size is below 1, already this one, or no row has the id.
-    void updatePackSize(const QString& id, qint64 packSize);
-    // A row's price, strength and pack size, as the three above set them.
-    struct FigureChange {
-        QString id;
-        std::optional<double> price;
-        std::optional<double> abv;
-        std::optional<qint64> packSize;
-    };
-    // The changes laid on together, each as the calls above would in turn: one edit of
-    // the list, one save to the cache and one batched store write (started; its
-    // failure is logged), whatever their number. Throws NoSuchCatalogueRow, changing
-    // nothing, when a price or strength is for an id no row has.
-    void updateFigures(const QList<FigureChange>& changes);
+    // Makes each change to the row of its id, in order, in one edit of the list and one
+    // save to the cache however many there are, and gives back the changed rows'
+    // one batched store write (already started; its failure is also logged), so that a
+    // caller can wait until the store holds them. Throws NoSuchCatalogueRow, changing
+    // nothing, when no row has one of the ids.
+    QCoro::Task<> changeRows(QList<QPair<QString, SupplierProduct::Changes>> changes);
     // Ids that no row has are passed over. Both complete when their store write does,
     // which fails after the list has changed; the mappings' backups are written only
     // after the mappings are stored.

@@ -136,6 +136,11 @@ public:
     // What opens the invoice editor over a screen on the register's invoice of that id;
     // none while the register has no editor.
     virtual std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const = 0;
+    // What opens the invoice editor over a screen on a new supplier invoice prepared from
+    // the stock invoice given (its id unused), stored only when saved there; none while
+    // the register has no editor.
+    virtual std::function<void(QWidget* parent)> newInvoiceEditor(
+        state::ProviderContainer& container, StockInvoice prepared) const = 0;
     // Adds the stock invoice to the register; one of the same supplier and number gives
     // that one, adding nothing; one of the same id stored already is taken as added.
     // Failures reach the caller.

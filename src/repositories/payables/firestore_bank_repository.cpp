@@ -6,6 +6,8 @@
 #include "repositories/changed_fields.h"
 #include "repositories/payables/ledger_link_writes.h"
 
+#include <algorithm>
+
 namespace ravelin {
 
 namespace {
@@ -30,17 +32,44 @@ QCoro::Task<QMap<QString, double>> readVatCategoryRates(std::shared_ptr<platform
     co_return rates;
 }
 
-// The ids of the lines stored, of those asked, looked up a chunk at a time.
-QCoro::Task<QSet<QString>> lookUpLedgerIds(
+// The stored lines of those asked, looked up a chunk at a time, one query after another.
+QCoro::Task<QList<platform::DocumentSnapshot>> lookUpLedgerLines(
     std::shared_ptr<platform::DocumentStore> store, QList<platform::Query> lookups)
 {
-    QSet<QString> found;
+    QList<platform::DocumentSnapshot> found;
     for (platform::Query& lookup : lookups) {
         const platform::QuerySnapshot snapshot = co_await store->get(std::move(lookup));
-        for (const platform::DocumentSnapshot& document : snapshot.documents)
-            found.insert(document.id);
+        found.append(snapshot.documents);
     }
     co_return found;
+}
+
+QCoro::Task<QSet<QString>> idsOfLines(QCoro::Task<QList<platform::DocumentSnapshot>> reading)
+{
+    const QList<platform::DocumentSnapshot> documents = co_await std::move(reading);
+    QSet<QString> ids;
+    for (const platform::DocumentSnapshot& document : documents)
+        ids.insert(document.id);
+    co_return ids;
+}
+
+// Whether a stored line is open to the rules: it reads, it is uncategorised and it has no
+// custom category.
+bool storedLineIsOpen(const platform::DocumentSnapshot& document)
+{
+    try {
+        const BankLedgerEntry line = BankLedgerEntry::fromMap(document.data);
+        return line.categoryId == BankCategory::uncategorised && !line.customCategoryId;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+QCoro::Task<QList<BankCategoryRule>> rulesInOrder(QCoro::Task<QList<BankCategoryRule>> reading)
+{
+    QList<BankCategoryRule> rules = co_await std::move(reading);
+    std::sort(rules.begin(), rules.end(), &BankCategoryRule::triedBefore);
+    co_return rules;
 }
 
 QMap<QString, QVariant> textValues(const QMap<QString, QString>& texts)
@@ -122,17 +151,38 @@ QCoro::Task<> FirestoreBankRepository::deleteStatement(QString statementId) cons
     co_await store->remove(document(kStatements, statementId));
 }
 
+QCoro::Task<bool> FirestoreBankRepository::statementStored(QString statementId, QStringList lineIds) const
+{
+    const platform::DocumentSnapshot statement = co_await storeHandle()->get(document(kStatements, statementId));
+    if (!statement.exists)
+        co_return false;
+    const QStringList stored = co_await documentIdsOf(storeHandle(), allTransactionsQuery(statementId));
+    const QSet<QString> held(stored.cbegin(), stored.cend());
+    co_return std::all_of(lineIds.cbegin(), lineIds.cend(), [&](const QString& id) { return held.contains(id); });
+}
+
 QCoro::Task<repository::ReadableList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
 {
     return repository::readReadable<BankLedgerEntry>(storeHandle(), ledgerQuery());
 }
 
-QCoro::Task<QSet<QString>> FirestoreBankRepository::storedLedgerIds(QStringList ids) const
+QCoro::Task<QList<platform::DocumentSnapshot>> FirestoreBankRepository::ledgerLinesById(QStringList ids) const
 {
     QList<platform::Query> lookups;
     for (qsizetype at = 0; at < ids.size(); at += kLookupChunk)
         lookups.append(ledgerLookupQuery(ids.mid(at, kLookupChunk)));
-    return lookUpLedgerIds(storeHandle(), std::move(lookups));
+    return lookUpLedgerLines(storeHandle(), std::move(lookups));
+}
+
+QCoro::Task<QSet<QString>> FirestoreBankRepository::storedLedgerIds(QStringList ids) const
+{
+    return idsOfLines(ledgerLinesById(std::move(ids)));
+}
+
+QCoro::Task<QHash<QString, QString>> FirestoreBankRepository::storedMatchedInvoices(QStringList lineIds) const
+{
+    return ledger::storedMatchedInvoices(
+        storeHandle(), collection(kLedger), std::move(lineIds), BankLedgerEntry::kMatchedInvoiceId);
 }
 
 QCoro::Task<> FirestoreBankRepository::upsertLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> knownIds) const
@@ -196,6 +246,59 @@ QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerCategory(
     for (const QString& id : lineIds)
         writes.append([path = ledger + u'/' + id, fields](platform::WriteBatch& batch) { batch.update(path, fields); });
     co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<QStringList> FirestoreBankRepository::categoriseOpenLines(
+    QStringList lineIds, BankCategory category, std::optional<QString> customCategoryId) const
+{
+    lineIds.removeDuplicates();
+    if (lineIds.isEmpty())
+        co_return QStringList();
+    const std::shared_ptr<platform::DocumentStore> store = storeForWrite();
+    const QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)},
+        {BankLedgerEntry::kAutoAssigned, true},
+        {BankLedgerEntry::kCustomCategoryId,
+            customCategoryId ? QVariant(*customCategoryId) : platform::FieldValue::deleteField()}};
+    const QString ledger = collection(kLedger);
+    QSet<QString> written;
+    QStringList pending = lineIds;
+    constexpr int kMostAttempts = 3;
+    for (int attempt = 1; !pending.isEmpty(); ++attempt) {
+        const QList<platform::DocumentSnapshot> stored = co_await ledgerLinesById(pending);
+        pending.clear();
+        QList<const platform::DocumentSnapshot*> open;
+        for (const platform::DocumentSnapshot& document : stored) {
+            if (storedLineIsOpen(document))
+                open.append(&document);
+        }
+        for (qsizetype at = 0; at < open.size(); at += kBatchSize) {
+            platform::WriteBatch batch;
+            QStringList ids;
+            for (qsizetype i = at; i < std::min(open.size(), at + kBatchSize); ++i) {
+                batch.update(ledger + u'/' + open[i]->id, fields);
+                // A line this device wrote and whose write is still pending has no version
+                // to hold it to; the write is this device's own.
+                if (!open[i]->updateTime.isEmpty())
+                    batch.requireUpdateTime(open[i]->updateTime);
+                ids.append(open[i]->id);
+            }
+            try {
+                co_await store->commit(std::move(batch));
+                for (const QString& id : std::as_const(ids))
+                    written.insert(id);
+            } catch (const platform::WritePreconditionError& e) {
+                if (attempt == kMostAttempts || e.reason() != platform::WritePreconditionError::Reason::Changed)
+                    throw;
+                pending.append(ids);
+            }
+        }
+    }
+    QStringList inOrder;
+    for (const QString& id : std::as_const(lineIds)) {
+        if (written.contains(id))
+            inOrder.append(id);
+    }
+    co_return inOrder;
 }
 
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerVat(QMap<QString, double> vatOf) const
@@ -303,7 +406,7 @@ QCoro::Task<> FirestoreBankRepository::batchClearLedgerField(QStringList lineIds
 
 QCoro::Task<QList<BankCategoryRule>> FirestoreBankRepository::getCategoryRules() const
 {
-    return repository::readAll<BankCategoryRule>(storeHandle(), activeRulesQuery());
+    return rulesInOrder(repository::readAll<BankCategoryRule>(storeHandle(), activeRulesQuery()));
 }
 
 QCoro::Task<> FirestoreBankRepository::saveCategoryRule(BankCategoryRule rule) const

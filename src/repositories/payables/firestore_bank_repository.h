@@ -10,6 +10,7 @@
 #include "repositories/firestore_repository.h"
 #include "repositories/record_reads.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -68,6 +69,8 @@ public:
         std::function<void(QList<BankTransaction>)> onLines, platform::DocumentStore::ErrorCallback onError) const;
     // Deletes the statement's lines, in chunks, then the statement. Its ledger lines stay.
     QCoro::Task<> deleteStatement(QString statementId) const;
+    // Whether the statement is stored with every one of these lines.
+    QCoro::Task<bool> statementStored(QString statementId, QStringList lineIds) const;
 
     // Every ledger line that can be read, oldest first, with the documents that cannot.
     QCoro::Task<repository::ReadableList<BankLedgerEntry>> getLedger() const;
@@ -85,11 +88,23 @@ public:
     // without one; the VAT is left alone. Nothing for no lines.
     QCoro::Task<> batchUpdateLedgerCategory(
         QStringList lineIds, BankCategory category, std::optional<QString> customCategoryId = std::nullopt) const;
+    // The same as a rule books lines: only the lines stored uncategorised without a custom
+    // category, each read 30 at a time and written while it is still as read, so that a
+    // category set meanwhile on another device, by hand or by a rule, is never
+    // overwritten (a batch refused for a line changed since is read and written again,
+    // up to three times). Gives the ids written, in the order given.
+    QCoro::Task<QStringList> categoriseOpenLines(
+        QStringList lineIds, BankCategory category, std::optional<QString> customCategoryId = std::nullopt) const;
     // Each line's VAT set and its exempt mark removed. Nothing for no lines.
     QCoro::Task<> batchUpdateLedgerVat(QMap<QString, double> vatOf) const;
     // The invoice the stored line is matched to now; none when it names none or is
     // not stored.
     QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
+    // The same for many lines, read 30 at a time: each stored line that names an
+    // invoice, with that invoice.
+    QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(QStringList lineIds) const;
+    // Which of the lines are stored, read 30 at a time.
+    QCoro::Task<QSet<QString>> storedLedgerIds(QStringList ids) const;
     // Each line's matched invoice set, in the order given; an update, so a line that is
     // not stored fails its batch. Nothing for no links.
     QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;
@@ -112,7 +127,7 @@ public:
     // The till settlement whose payout the line is; none is stored as null.
     QCoro::Task<> updateLedgerMatchedPosSettlement(QString lineId, std::optional<QString> settlementId) const;
 
-    // The active rules, in the store's default order (by id).
+    // The active rules in the order they are tried (BankCategoryRule::triedBefore).
     QCoro::Task<QList<BankCategoryRule>> getCategoryRules() const;
     // Writes the rule whole under its id.
     QCoro::Task<> saveCategoryRule(BankCategoryRule rule) const;
@@ -141,7 +156,7 @@ public:
 
 private:
     QString transactionsPath(const QString& statementId) const;
-    QCoro::Task<QSet<QString>> storedLedgerIds(QStringList ids) const;
+    QCoro::Task<QList<platform::DocumentSnapshot>> ledgerLinesById(QStringList ids) const;
     QCoro::Task<> batchUpdateLedgerField(QMap<QString, QVariant> valueOf, QString field) const;
     QCoro::Task<> batchClearLedgerField(QStringList lineIds, QString field) const;
     QCoro::Task<> updateLedgerLine(QString lineId, QVariantMap fields) const;

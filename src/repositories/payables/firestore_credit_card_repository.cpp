@@ -27,6 +27,12 @@ QCoro::Task<std::optional<QString>> FirestoreCreditCardRepository::storedMatched
     return ledger::storedMatchedInvoice(storeHandle(), document(kLedger, lineId), CreditCardLedgerEntry::kMatchedInvoiceId);
 }
 
+QCoro::Task<QHash<QString, QString>> FirestoreCreditCardRepository::storedMatchedInvoices(QStringList lineIds) const
+{
+    return ledger::storedMatchedInvoices(
+        storeHandle(), collection(kLedger), std::move(lineIds), CreditCardLedgerEntry::kMatchedInvoiceId);
+}
+
 QCoro::Task<> FirestoreCreditCardRepository::batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const
 {
     if (links.isEmpty())

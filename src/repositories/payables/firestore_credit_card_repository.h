@@ -4,6 +4,7 @@
 #include "models/payables/ledger_links.h"
 #include "repositories/firestore_repository.h"
 
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -31,6 +32,9 @@ public:
     // The invoice the stored line is matched to now; none when it names none or is
     // not stored.
     QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
+    // The same for many lines, read 30 at a time: each stored line that names an
+    // invoice, with that invoice.
+    QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(QStringList lineIds) const;
     // Each line's matched invoice set, in the order given; an update, so a line that is
     // not stored fails its batch. Nothing for no links.
     QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;

@@ -141,6 +141,11 @@ QCoro::Task<bool> FirestoreInvoiceRepository::exists(QString invoiceId) const
     co_return stored.exists;
 }
 
+QCoro::Task<std::optional<Invoice>> FirestoreInvoiceRepository::getInvoice(QString invoiceId) const
+{
+    return repository::readOne<Invoice>(storeHandle(), invoicePath(invoiceId));
+}
+
 QCoro::Task<> FirestoreInvoiceRepository::updatePdfPath(QString invoiceId, std::optional<QString> path) const
 {
     QVariantMap fields{{Invoice::kPdfStoragePath, textOrRemoved(path)}};

@@ -75,6 +75,8 @@ public:
     QCoro::Task<> batchUpdateStatus(QList<std::pair<QString, PaymentStatus>> statuses) const;
     // Whether the invoice's document is stored.
     QCoro::Task<bool> exists(QString invoiceId) const;
+    // The stored invoice; none when it is not stored.
+    QCoro::Task<std::optional<Invoice>> getInvoice(QString invoiceId) const;
     // Sets the PDF path, or removes it. Fails when there is no document.
     QCoro::Task<> updatePdfPath(QString invoiceId, std::optional<QString> path) const;
     // Sets "bankLinked", or removes it for false. Fails when there is no document.

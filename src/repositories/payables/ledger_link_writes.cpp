@@ -58,4 +58,25 @@ QCoro::Task<std::optional<QString>> storedMatchedInvoice(
     co_return matched.toString();
 }
 
+QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(
+    std::shared_ptr<platform::DocumentStore> store, QString ledgerPath, QStringList lineIds, QString field)
+{
+    constexpr qsizetype kIdsPerLookup = 30;
+    QHash<QString, QString> matched;
+    lineIds.removeDuplicates();
+    for (qsizetype at = 0; at < lineIds.size(); at += kIdsPerLookup) {
+        QVariantList ids;
+        for (const QString& id : lineIds.mid(at, kIdsPerLookup))
+            ids.append(id);
+        const platform::QuerySnapshot snapshot =
+            co_await store->get(platform::Query(ledgerPath).where(platform::Query::kDocumentId, platform::Query::Op::In, ids));
+        for (const platform::DocumentSnapshot& line : snapshot.documents) {
+            const QVariant invoice = line.data.value(field);
+            if (invoice.typeId() == QMetaType::QString && !invoice.toString().isEmpty())
+                matched.insert(line.id, invoice.toString());
+        }
+    }
+    co_return matched;
+}
+
 } // namespace ravelin::ledger

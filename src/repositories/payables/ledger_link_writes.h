@@ -4,6 +4,7 @@
 #include "platform/document_store/document_store.h"
 #include "platform/document_store/write_batch.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -30,5 +31,9 @@ QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QSt
 // line names none or is not stored.
 QCoro::Task<std::optional<QString>> storedMatchedInvoice(
     std::shared_ptr<platform::DocumentStore> store, QString linePath, QString field);
+// The same for many lines of the ledger collection, looked up 30 at a time, one query
+// after another: each stored line that names an invoice, with that invoice.
+QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(
+    std::shared_ptr<platform::DocumentStore> store, QString ledgerPath, QStringList lineIds, QString field);
 
 } // namespace ravelin::ledger

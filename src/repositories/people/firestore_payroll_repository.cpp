@@ -1,5 +1,6 @@
 #include "repositories/people/firestore_payroll_repository.h"
 
+#include "models/stored_fields.h"
 #include "repositories/changed_fields.h"
 
 #include <algorithm>
@@ -36,9 +37,19 @@ platform::Query FirestorePayrollRepository::runsQuery() const
     return platform::Query(collection(kPayrollRuns));
 }
 
+platform::Query FirestorePayrollRepository::runsPaidBetweenQuery(const QDateTime& from, const QDateTime& until) const
+{
+    platform::Query query(collection(kPayrollRuns));
+    query.where(PayrollRun::kPaymentDate, platform::Query::Op::GreaterOrEqual, stored::isoText(from))
+        .where(PayrollRun::kPaymentDate, platform::Query::Op::Less, stored::isoText(until));
+    return query;
+}
+
 QList<RepositoryQuery> FirestorePayrollRepository::queries() const
 {
-    return {{QStringLiteral("employees"), employeesQuery()}, {QStringLiteral("pay runs"), runsQuery()}};
+    const QDateTime from(QDate(2025, 4, 6), QTime(0, 0));
+    return {{QStringLiteral("employees"), employeesQuery()}, {QStringLiteral("pay runs"), runsQuery()},
+        {QStringLiteral("pay runs of a tax year"), runsPaidBetweenQuery(from, from.addYears(1))}};
 }
 
 QCoro::Task<repository::ReadableList<Employee>> FirestorePayrollRepository::getAllEmployees() const
@@ -101,6 +112,72 @@ QCoro::Task<> FirestorePayrollRepository::deleteRun(QString id) const
 {
     const auto documents = storeForWrite();
     co_await documents->remove(document(kPayrollRuns, id));
+}
+
+QCoro::Task<QList<FirestorePayrollRepository::StoredRun>> FirestorePayrollRepository::getRunsPaidBetween(
+    QDateTime from, QDateTime until) const
+{
+    const std::shared_ptr<platform::DocumentStore> documents = storeHandle();
+    const platform::QuerySnapshot snapshot = co_await documents->get(runsPaidBetweenQuery(from, until));
+    QList<StoredRun> runs;
+    runs.reserve(snapshot.documents.size());
+    for (const platform::DocumentSnapshot& found : snapshot.documents)
+        runs.append({PayrollRun::fromMap(found.data), found.updateTime});
+    co_return runs;
+}
+
+QCoro::Task<std::optional<FirestorePayrollRepository::StoredRun>> FirestorePayrollRepository::getRun(QString id) const
+{
+    const std::shared_ptr<platform::DocumentStore> documents = storeHandle();
+    const platform::DocumentSnapshot found = co_await documents->get(document(kPayrollRuns, id));
+    if (!found.exists)
+        co_return std::nullopt;
+    co_return StoredRun{PayrollRun::fromMap(found.data), found.updateTime};
+}
+
+void FirestorePayrollRepository::addEntriesOf(platform::WriteBatch& batch, const QList<StoredRun>& others) const
+{
+    for (const StoredRun& other : others) {
+        QVariantList entries;
+        for (const PayrollEntry& entry : other.run.entries)
+            entries.append(entry.toMap());
+        batch.update(document(kPayrollRuns, other.run.id), {{PayrollRun::kEntries, entries}})
+            .requireUpdateTime(other.updateTime);
+    }
+}
+
+QCoro::Task<> FirestorePayrollRepository::saveRunWithOthers(
+    PayrollRun run, std::optional<QString> version, QList<StoredRun> others) const
+{
+    const auto documents = storeForWrite();
+    platform::WriteBatch batch;
+    const QString path = document(kPayrollRuns, run.id);
+    if (version && !version->isEmpty())
+        batch.set(path, run.toMap()).requireUpdateTime(*version);
+    else
+        batch.create(path, run.toMap());
+    addEntriesOf(batch, others);
+    co_await documents->commit(std::move(batch));
+}
+
+QCoro::Task<> FirestorePayrollRepository::deleteRunWithOthers(QString id, QString version, QList<StoredRun> others) const
+{
+    const auto documents = storeForWrite();
+    platform::WriteBatch batch;
+    batch.remove(document(kPayrollRuns, id)).requireUpdateTime(version);
+    addEntriesOf(batch, others);
+    co_await documents->commit(std::move(batch));
+}
+
+QCoro::Task<> FirestorePayrollRepository::updateRunFields(
+    QString id, QVariantMap fields, std::optional<QString> version) const
+{
+    const auto documents = storeForWrite();
+    platform::WriteBatch batch;
+    batch.update(document(kPayrollRuns, id), std::move(fields));
+    if (version && !version->isEmpty())
+        batch.requireUpdateTime(*version);
+    co_await documents->commit(std::move(batch));
 }
 
 } // namespace ravelin

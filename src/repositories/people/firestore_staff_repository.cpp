@@ -1,6 +1,8 @@
 #include "repositories/people/firestore_staff_repository.h"
 
 #include "models/stored_fields.h"
+#include "platform/document_store/write_batch.h"
+#include "repositories/changed_fields.h"
 #include "platform/error.h"
 #include "utils/calendar_days.h"
 
@@ -42,6 +44,17 @@ void requireVersion(platform::WriteBatch& batch, const QString& updateTime, cons
             platform::WritePreconditionError::Reason::Changed);
     batch.requireUpdateTime(updateTime);
 }
+
+// Reads and writes again at most this many times while another device keeps writing an
+// absence without changing it.
+constexpr int kAbsenceTries = 5;
+
+// The absence as its stored form reads back, so that a record made on this device
+// compares with one read from the store.
+Absence asStored(const Absence& absence) { return Absence::fromMap(absence.toMap()); }
+
+const QString kAbsenceChanged = QStringLiteral(
+    "Another device changed this absence meanwhile. It now shows as saved there; nothing of yours was saved.");
 
 // Fixed dates for the queries reported for the index check.
 const QDateTime kSampleDay(QDate(2025, 4, 7), QTime(0, 0));
@@ -326,6 +339,55 @@ QCoro::Task<> FirestoreStaffRepository::deleteAbsence(QString id) const
 {
     const auto documents = storeForWrite();
     co_await documents->remove(document(kAbsences, id));
+}
+
+QCoro::Task<> FirestoreStaffRepository::updateAbsence(Absence before, Absence after) const
+{
+    co_await commitWhileAsShown(std::move(before), std::move(after));
+}
+
+QCoro::Task<> FirestoreStaffRepository::deleteAbsenceAsRead(Absence before) const
+{
+    co_await commitWhileAsShown(std::move(before), std::nullopt);
+}
+
+QCoro::Task<> FirestoreStaffRepository::commitWhileAsShown(Absence shown, std::optional<Absence> wanted) const
+{
+    const auto documents = storeForWrite();
+    const QString path = document(kAbsences, shown.id);
+    const Absence asShown = asStored(shown);
+    if (wanted)
+        wanted = asStored(*wanted);
+    for (int attempt = 1;; ++attempt) {
+        const platform::DocumentSnapshot stored = co_await documents->get(path);
+        if (!stored.exists && !wanted)
+            co_return;
+        if (!stored.exists)
+            throw AbsenceChangedError(QStringLiteral("Another device deleted this absence meanwhile; nothing was saved."));
+        const Absence now = Absence::fromMap(stored.data);
+        // Written already: an earlier attempt's answer was lost.
+        if (wanted && now == *wanted)
+            co_return;
+        if (now != asShown)
+            throw AbsenceChangedError(kAbsenceChanged);
+        platform::WriteBatch batch;
+        if (wanted) {
+            QVariantMap fields = repository::changedFields(asShown.toMap(), wanted->toMap());
+            if (fields.isEmpty())
+                co_return;
+            batch.update(path, std::move(fields));
+        } else {
+            batch.remove(path);
+        }
+        batch.requireUpdateTime(stored.updateTime);
+        try {
+            co_await documents->commit(std::move(batch));
+            co_return;
+        } catch (const platform::WritePreconditionError&) {
+            if (attempt >= kAbsenceTries)
+                throw;
+        }
+    }
 }
 
 } // namespace ravelin

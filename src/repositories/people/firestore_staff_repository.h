@@ -5,6 +5,7 @@
 #include "models/people/roster_shift.h"
 #include "models/people/time_entry.h"
 #include "platform/document_store/document_store.h"
+#include "platform/error.h"
 #include "repositories/firestore_repository.h"
 #include "repositories/record_reads.h"
 
@@ -17,6 +18,13 @@
 #include <optional>
 
 namespace ravelin {
+
+// An edit or a removal of an absence refused because another device changed or removed
+// it since it was shown; nothing was written.
+class AbsenceChangedError : public Error {
+public:
+    using Error::Error;
+};
 
 // A time entry as a one-off read found it, with the data it was read from and the
 // document's version, so that a write can refuse to overwrite a change made since.
@@ -115,10 +123,23 @@ public:
         platform::DocumentStore::ErrorCallback onError) const;
     QCoro::Task<> saveAbsence(Absence absence) const;
     QCoro::Task<> deleteAbsence(QString id) const;
+    // Writes the fields `after` changes from `before`, while the stored absence is still
+    // `before` and under the update time it was read with, so that an approval or an edit
+    // made on another device meanwhile is never overwritten: then AbsenceChangedError,
+    // with the absence read again, and nothing written.
+    QCoro::Task<> updateAbsence(Absence before, Absence after) const;
+    // Deletes the absence while it is stored as `before` (AbsenceChangedError when another
+    // device changed it since); one already gone is left gone.
+    QCoro::Task<> deleteAbsenceAsRead(Absence before) const;
 
     QList<RepositoryQuery> queries() const override;
 
 private:
+    // Writes `wanted` over the absence, or deletes it when there is none, while it is
+    // stored as `shown`, under the update time read; reads it again when another device
+    // wrote it between the read and the write.
+    QCoro::Task<> commitWhileAsShown(Absence shown, std::optional<Absence> wanted) const;
+
     platform::Query timeEntriesQuery(const QDateTime& from, const QDateTime& to) const;
     platform::Query openEntriesQuery() const;
     platform::Query openEntryQuery(const QString& employeeId, const QDateTime& now) const;

@@ -10,10 +10,15 @@ namespace ravelin {
 
 using platform::FieldValue::increment;
 
-platform::ListenerRegistration FirestorePosSettlementRepository::watchRecent(QDateTime now,
+QDate FirestorePosSettlementRepository::recentFirstDay(const QDateTime& now)
+{
+    return now.toLocalTime().addSecs(-kRecentHours * 3600).date();
+}
+
+platform::ListenerRegistration FirestorePosSettlementRepository::watchSince(QDate first,
     std::function<void(QList<PosSettlement>)> onSettlements, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository::listenAll<PosSettlement>(store(), recentQuery(now), std::move(onSettlements), std::move(onError));
+    return repository::listenAll<PosSettlement>(store(), sinceQuery(first), std::move(onSettlements), std::move(onError));
 }
 
 QCoro::Task<std::optional<PosSettlement>> FirestorePosSettlementRepository::get(QString day) const
@@ -66,18 +71,17 @@ QString FirestorePosSettlementRepository::dayPath(const QString& day) const
     return document(kCollection, day);
 }
 
-platform::Query FirestorePosSettlementRepository::recentQuery(const QDateTime& now) const
+platform::Query FirestorePosSettlementRepository::sinceQuery(const QDate& first) const
 {
-    const QString from = CalendarDays::dayText(now.toLocalTime().addSecs(-kRecentHours * 3600));
     return platform::Query(collection(kCollection))
-        .where(PosSettlement::kDate, platform::Query::Op::GreaterOrEqual, from)
+        .where(PosSettlement::kDate, platform::Query::Op::GreaterOrEqual, CalendarDays::dayText(QDateTime(first, QTime(0, 0))))
         .orderBy(PosSettlement::kDate, platform::Query::Direction::Descending);
 }
 
 QList<RepositoryQuery> FirestorePosSettlementRepository::queries() const
 {
     return {
-        {QStringLiteral("settlements of the last 90 days"), recentQuery(QDateTime(QDate(2025, 3, 7), QTime(12, 0)))},
+        {QStringLiteral("settlements of the last 90 days"), sinceQuery(recentFirstDay(QDateTime(QDate(2025, 3, 7), QTime(12, 0))))},
     };
 }
 

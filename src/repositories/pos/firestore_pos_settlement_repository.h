@@ -26,9 +26,12 @@ public:
     {
     }
 
-    // The settlements of the 90 days (2,160 hours) before now, newest first. A document
-    // that cannot be read turns that answer into an error.
-    platform::ListenerRegistration watchRecent(QDateTime now, std::function<void(QList<PosSettlement>)> onSettlements,
+    // The first day of the recent settlements: the day of the moment 90 days (2,160
+    // hours) before now.
+    static QDate recentFirstDay(const QDateTime& now);
+    // The settlements of the days from `first` on, newest first. A document that cannot
+    // be read turns that answer into an error.
+    platform::ListenerRegistration watchSince(QDate first, std::function<void(QList<PosSettlement>)> onSettlements,
         platform::DocumentStore::ErrorCallback onError) const;
     // None when the day has no document or it holds no data.
     QCoro::Task<std::optional<PosSettlement>> get(QString day) const;
@@ -47,7 +50,7 @@ public:
 private:
     // The document of a day; a text that is not a "yyyy-MM-dd" day is refused.
     QString dayPath(const QString& day) const;
-    platform::Query recentQuery(const QDateTime& now) const;
+    platform::Query sinceQuery(const QDate& first) const;
 };
 
 } // namespace ravelin

@@ -8,6 +8,23 @@
 
 namespace ravelin {
 
+namespace {
+
+QCoro::Task<std::optional<CustomerRequest>> readStoredRequest(std::shared_ptr<platform::DocumentStore> store, QString path)
+{
+    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
+    if (!snapshot.exists)
+        co_return std::nullopt;
+    co_return CustomerRequest::fromMap(snapshot.data);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<CustomerRequest>> FirestoreCustomerRequestRepository::getStored(QString id) const
+{
+    return readStoredRequest(storeHandle(), document(kCollection, id));
+}
+
 QVariantMap FirestoreCustomerRequestRepository::changeFields(const CustomerRequest& before, const CustomerRequest& after)
 {
     QVariantMap fields = repository::changedFields(before.toMap(), after.toMap());

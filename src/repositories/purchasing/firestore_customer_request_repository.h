@@ -3,6 +3,8 @@
 #include "models/purchasing/customer_request.h"
 #include "repositories/collection_repository.h"
 
+#include <optional>
+
 namespace ravelin {
 
 // Customers' requests for products the shop lacks, id = the request's id, listed in
@@ -27,6 +29,9 @@ public:
     // others as they are stored; gives how many it created. A request another device
     // creates meanwhile counts as already there.
     QCoro::Task<int> createAbsent(QList<CustomerRequest> requests) const;
+
+    // The request as stored now; none when it is gone.
+    QCoro::Task<std::optional<CustomerRequest>> getStored(QString id) const;
 
     // The merged fields of a change, as writeChange writes them.
     static QVariantMap changeFields(const CustomerRequest& before, const CustomerRequest& after);

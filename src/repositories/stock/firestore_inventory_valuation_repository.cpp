@@ -2,6 +2,7 @@
 
 #include "platform/document_store/write_batch.h"
 #include "platform/error.h"
+#include "repositories/record_reads.h"
 
 namespace ravelin {
 
@@ -18,23 +19,16 @@ QList<RepositoryQuery> FirestoreInventoryValuationRepository::queries() const
 }
 
 platform::ListenerRegistration FirestoreInventoryValuationRepository::watch(
-    std::function<void(QList<InventoryValuation>)> onList, platform::DocumentStore::ErrorCallback onError) const
+    std::function<void(repository::ReadableList<InventoryValuation>)> onList, platform::DocumentStore::ErrorCallback onError) const
 {
     return store().listen(
         listQuery(),
-        [onList = std::move(onList), onError](const platform::QuerySnapshot& snapshot) {
-            QList<InventoryValuation> valuations;
-            valuations.reserve(snapshot.documents.size());
-            try {
-                for (const platform::DocumentSnapshot& document : snapshot.documents)
-                    valuations.append(InventoryValuation::fromMap(document.id, document.data));
-            } catch (...) {
-                onError(errorMessage(std::current_exception()));
-                return;
-            }
-            onList(std::move(valuations));
+        [onList = std::move(onList)](const platform::QuerySnapshot& snapshot) {
+            onList(repository::decodeReadableWith<InventoryValuation>(snapshot, [](const platform::DocumentSnapshot& document) {
+                return InventoryValuation::fromMap(document.id, document.data);
+            }));
         },
-        onError);
+        std::move(onError));
 }
 
 QCoro::Task<> FirestoreInventoryValuationRepository::upsert(InventoryValuation valuation) const

@@ -3,6 +3,7 @@
 #include "models/stock/inventory_valuation.h"
 #include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
+#include "repositories/record_reads.h"
 
 #include <QList>
 
@@ -20,10 +21,11 @@ public:
     {
     }
 
-    // Every valuation, oldest day first, again after every change; a document that
-    // cannot be read makes that delivery an error and ends the listener.
-    platform::ListenerRegistration watch(
-        std::function<void(QList<InventoryValuation>)> onList, platform::DocumentStore::ErrorCallback onError) const;
+    // Every valuation that can be read, oldest day first, again after every change, with
+    // the documents that cannot be read left out beside it: one bad document never
+    // hides the others.
+    platform::ListenerRegistration watch(std::function<void(repository::ReadableList<InventoryValuation>)> onList,
+        platform::DocumentStore::ErrorCallback onError) const;
     // Writes the valuation whole at its id, replacing any document there.
     QCoro::Task<> upsert(InventoryValuation valuation) const;
     // Writes the valuation only when no document has its id; false, writing nothing,

@@ -110,6 +110,10 @@ QWidget* SetupScreen::buildCreateForm()
     createAnyway_ = new QPushButton(QStringLiteral("Create anyway"), form);
     createAnyway_->setObjectName(QStringLiteral("createAnyway"));
     createAnyway_->setAutoDefault(false);
+    // Its room is kept while hidden, so that showing it moves nothing under the pointer.
+    QSizePolicy keepsRoom = createAnyway_->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    createAnyway_->setSizePolicy(keepsRoom);
     createAnyway_->hide();
     for (QWidget* w :
         std::initializer_list<QWidget*>{businessName_, storeUrl_, accessToken_, vatNumber_, anthropicKey_, create_, createAnyway_})

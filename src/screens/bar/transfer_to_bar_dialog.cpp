@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kMostMatches = 8;
 constexpr int kListHeight = 300;
-const QString kNewProductOption = QStringLiteral("\u2795  New bar product from this bottle");
+const QString kNewProductOption = QStringLiteral("+ New bar product from this bottle");
 
 Catalogue withoutBarProducts(const Catalogue& products)
 {

@@ -86,6 +86,7 @@ void TodaySalesCard::showEvent(QShowEvent* event)
 {
     TileCard::showEvent(event);
     checkDay();
+    tickAge();
 }
 
 void TodaySalesCard::hideEvent(QHideEvent* event)
@@ -93,6 +94,19 @@ void TodaySalesCard::hideEvent(QHideEvent* event)
     TileCard::hideEvent(event);
     if (midnight_)
         midnight_->cancel();
+    if (ageTimer_)
+        ageTimer_->cancel();
+}
+
+void TodaySalesCard::tickAge()
+{
+    const state::AsyncValue<TodaySalesSummary> figures = container_.read(todaySalesProvider);
+    const TodaySalesSummary* summary = figures.isData() ? figures.valueOrNull() : nullptr;
+    if (age_ && summary)
+        age_->setText(salesFiguresAge(summary->fetchedAt, container_.read(clockProvider)()));
+    if (!ageTimer_)
+        ageTimer_ = container_.read(timerFactoryProvider)();
+    ageTimer_->start(kAgeTickEvery, [this] { tickAge(); });
 }
 
 void TodaySalesCard::checkDay()
@@ -128,6 +142,7 @@ void TodaySalesCard::redraw()
     } else {
         QLabel* age = tileCaption(salesFiguresAge(summary->fetchedAt, container_.read(clockProvider)()), this);
         age->setObjectName(QStringLiteral("todaySalesAge"));
+        age_ = age;
         body()->addWidget(tileHeader(icon, salesPrimaryOf(this), title, age, false, this));
         body()->addWidget(tileCaption(QStringLiteral("Midnight to now"), this));
         body()->addWidget(tileDivider(this));

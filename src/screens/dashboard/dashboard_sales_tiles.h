@@ -4,6 +4,10 @@
 #include "utils/sales/order_breakdown.h"
 
 #include <QDate>
+#include <QLabel>
+#include <QPointer>
+
+#include <chrono>
 
 #include <memory>
 
@@ -36,9 +40,15 @@ private:
     // Reads the figures again when they are of an earlier day, and sets the timer for
     // the coming midnight.
     void checkDay();
+    // Says again how old the figures shown are, and does so each half minute while shown.
+    void tickAge();
+
+    static constexpr std::chrono::seconds kAgeTickEvery{30};
 
     state::ProviderContainer& container_;
     std::unique_ptr<platform::OneShotTimer> midnight_;
+    std::unique_ptr<platform::OneShotTimer> ageTimer_;
+    QPointer<QLabel> age_;
 };
 
 // The online store's orders by fulfilment status, over all held or a chosen period,

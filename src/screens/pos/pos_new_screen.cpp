@@ -6,6 +6,8 @@
 #include "navigation/router.h"
 #include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/accounts/accounts_settings.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_cart_provider.h"
@@ -14,12 +16,12 @@
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/shell/till_idle_providers.h"
+#include "providers/till_clock_button.h"
 #include "screens/pos/cart_panel.h"
 #include "screens/pos/help/pos_screen_help.h"
 #include "screens/pos/pos_routes.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/pair_display_dialog.h"
-#include "screens/pos/till_stand_ins.h"
 #include "screens/pos/till_transfer_to_bar.h"
 #include "services/pos/till_search_index.h"
 #include "state/provider_container.h"
@@ -204,7 +206,8 @@ QWidget* PosNewScreen::buildHeader(bool wide)
     if (wide)
         row->addWidget(buildSplitToggle(header));
     row->addStretch(1);
-    row->addWidget(clockInButtonStandIn(header));
+    if (const auto clock = container_.read(areaRegistryProvider)->services().find<TillClockButton>())
+        row->addWidget(clock->clockButton(container_, header));
     if (container_.read(currentPermissionsProvider).contains(QStringLiteral("customerDisplay")))
         row->addWidget(buildCustomerDisplayButton(header));
     QToolButton* transfer = toolButton(QStringLiteral("move_down"), QStringLiteral("Transfer bottle to Bar"), header);

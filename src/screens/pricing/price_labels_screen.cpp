@@ -12,6 +12,7 @@
 #include "utils/pence.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirm_action.h"
+#include "widgets/icon_beside.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
@@ -93,8 +94,10 @@ PriceLabelsScreen::PriceLabelsScreen(state::ProviderContainer& container, QWidge
     banner_->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 6px; }")
                                .arg(statusTint(theme, StatusTone::warning).name(), statusBorder(theme, StatusTone::warning).name()));
     auto* bannerRow = new QHBoxLayout(banner_);
-    bannerRow->addWidget(ui::plainLabel(QStringLiteral("\u24d8 If you have activated products in Shopify, refresh the "
-                                                       "product catalogue to update label status."),
+    bannerRow->addWidget(ui::iconBeside(QStringLiteral("info_outline"),
+                             ui::plainLabel(QStringLiteral("If you have activated products in Shopify, refresh the "
+                                                           "product catalogue to update label status."),
+                                 banner_),
                              banner_),
         1);
     refresh_ = new ui::BusyButton(QStringLiteral("Refresh Products"), banner_);

@@ -1,5 +1,6 @@
 #include "screens/pricing/pricing_screen.h"
 
+#include "design/widgets/material_icon.h"
 #include "design/status_tone.h"
 #include "platform/background.h"
 #include "platform/detached_task.h"
@@ -414,7 +415,7 @@ void PricingScreen::setBusy(bool busy)
     busy_ = busy;
     customPrice_->setEnabled(!busy);
     bulkPrice_->setEnabled(!busy);
-    bulkPrice_->setText(busy ? QStringLiteral("⌛ Set to @30% margin") : QStringLiteral("Set to @30% margin"));
+    bulkPrice_->setIcon(busy ? ui::materialIcon(QStringLiteral("hourglass_empty"), palette().color(QPalette::ButtonText), 18) : QIcon());
 }
 
 void PricingScreen::searchNow()

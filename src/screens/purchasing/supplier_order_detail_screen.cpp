@@ -5,9 +5,12 @@
 #include "platform/error.h"
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
+#include "providers/branding_provider.h"
 #include "providers/device_providers.h"
+#include "providers/kernel_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/platform_providers.h"
+#include "providers/purchasing/supplier_order_email.h"
 #include "providers/purchasing/supplier_order_receiving.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/shell/tab_manager_provider.h"
@@ -21,6 +24,7 @@
 #include "utils/pence.h"
 #include "utils/purchasing/order_receiving.h"
 #include "utils/purchasing/purchasing_documents.h"
+#include "utils/purchasing/reorder_lines.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/help_dialog.h"
@@ -76,6 +80,20 @@ QString detailQuantityText(const SupplierOrderLine& line)
     const QString unit = line.packSize == 1 ? (one ? QStringLiteral("bottle") : QStringLiteral("bottles"))
                                             : (one ? QStringLiteral("case") : QStringLiteral("cases"));
     return QString::number(line.casesOrdered) + u' ' + unit;
+}
+
+const QString kMarkedSentText = QStringLiteral("Marked as sent. Nothing was sent to the supplier.");
+
+// The shop the order is from, as the settings name it.
+OrderSender orderSenderOf(state::ProviderContainer& container)
+{
+    return {container.read(brandingProvider).shopName, container.read(businessAddressProvider)};
+}
+
+// "PO ABCDEF12 · Ward Wines": told apart from the supplier's own tab.
+QString supplierOrderTabTitle(const SupplierOrder& order, const QString& supplierName)
+{
+    return QStringLiteral("PO ") + supplierOrderRef(order) + QStringLiteral(" \u00b7 ") + supplierName;
 }
 
 } // namespace
@@ -147,7 +165,10 @@ void SupplierOrderDetailScreen::rebuild()
     header_->setTitle(supplier ? supplier->name : QStringLiteral("Supplier Order"));
     if (!tabTitled_ && !tabId_.isEmpty() && supplier) {
         tabTitled_ = true;
-        QTimer::singleShot(0, this, [this, name = supplier->name] { container_.notifier(tabManagerProvider).renameTab(tabId_, name); });
+        // The supplier's own tab is titled by its name: this one by the order too.
+        QTimer::singleShot(0, this, [this, name = supplierOrderTabTitle(*shown, supplier->name)] {
+            container_.notifier(tabManagerProvider).renameTab(tabId_, name);
+        });
     }
     buildBody(*shown, supplier);
     stack_->setCurrentWidget(scroll_);
@@ -340,6 +361,15 @@ QWidget* SupplierOrderDetailScreen::actions(const SupplierOrder& order, const st
     return box;
 }
 
+std::optional<Supplier> SupplierOrderDetailScreen::supplierOf(const SupplierOrder& order) const
+{
+    for (const Supplier& each : container_.read(suppliersProvider)) {
+        if (each.id == order.supplierId)
+            return each;
+    }
+    return std::nullopt;
+}
+
 void SupplierOrderDetailScreen::fail(const QString& message) { ui::showTransientMessage(this, message, ui::MessageTone::Error); }
 
 void SupplierOrderDetailScreen::updateLine(int index, int quantity)
@@ -389,7 +419,7 @@ void SupplierOrderDetailScreen::markSent()
     rebuild();
     platform::startDetached(
         [](QPointer<SupplierOrderDetailScreen> self, SupplierOrdersNotifier& orders, SupplierOrder sent,
-            QList<SupplierOrderStatus> from) -> QCoro::Task<> {
+            QList<SupplierOrderStatus> from, std::optional<Supplier> supplier) -> QCoro::Task<> {
             std::optional<QString> failure;
             try {
                 co_await orders.saveStatus(sent, from);
@@ -400,10 +430,51 @@ void SupplierOrderDetailScreen::markSent()
                 co_return;
             self->sending_ = false;
             self->rebuild();
-            if (failure)
+            if (failure) {
                 self->fail(*failure);
-        }(QPointer(this), container_.notifier(supplierOrdersProvider), sent, QList<SupplierOrderStatus>{shown->status}),
+                co_return;
+            }
+            const std::optional<QString> address = supplier ? supplierOrderAddress(*supplier) : std::nullopt;
+            if (!address) {
+                ui::showTransientMessage(self, kMarkedSentText + QStringLiteral(" Send it to the supplier yourself."),
+                    ui::MessageTone::Warning, 8000);
+                co_return;
+            }
+            ui::showStayingMessage(self, kMarkedSentText + QStringLiteral(" E-mail its PDF to ") + *address + u'?',
+                QStringLiteral("Email PDF"), [self, sent, supplier = *supplier, address = *address] {
+                    if (self)
+                        self->emailOrder(sent, supplier, address);
+                });
+        }(QPointer(this), container_.notifier(supplierOrdersProvider), sent, QList<SupplierOrderStatus>{shown->status},
+            supplierOf(*shown)),
         QStringLiteral("supplier-order-sent"));
+}
+
+void SupplierOrderDetailScreen::emailOrder(SupplierOrder order, Supplier supplier, QString address)
+{
+    platform::startDetached(
+        [](QPointer<SupplierOrderDetailScreen> self, state::ProviderContainer& container, SupplierOrder order,
+            Supplier supplier, QString address) -> QCoro::Task<> {
+            std::optional<QString> failure;
+            try {
+                // One e-mail for each time the order is marked sent: a retry sends no second.
+                const QString emailId = QStringLiteral("supplier-order-") + order.id + u'-'
+                    + QString::number(order.sentAt.value_or(order.createdAt).toSecsSinceEpoch());
+                const QByteArray pdf = co_await buildSupplierOrderPdf(order, supplier, orderSenderOf(container));
+                QCoro::Task<> queueing = queueSupplierOrderEmail(container,
+                    SupplierOrderEmail{emailId, pdf, supplierOrderPdfName(order, supplier), address, reorderRowsOf(order), supplier.id});
+                co_await std::move(queueing);
+            } catch (...) {
+                failure = errorMessage(std::current_exception());
+            }
+            if (!self)
+                co_return;
+            if (failure)
+                self->fail(QStringLiteral("Could not email the order: ") + *failure);
+            else
+                ui::showTransientMessage(self, QStringLiteral("Order emailed to ") + address, ui::MessageTone::Success);
+        }(QPointer(this), container_, std::move(order), std::move(supplier), std::move(address)),
+        QStringLiteral("supplier-order-email"));
 }
 
 void SupplierOrderDetailScreen::markReceived(const std::optional<Supplier>& supplier)
@@ -501,21 +572,17 @@ void SupplierOrderDetailScreen::exportAs(bool pdf)
     const std::optional<SupplierOrder> shown = order();
     if (!shown || exporting_)
         return;
-    std::optional<Supplier> supplier;
-    for (const Supplier& each : container_.read(suppliersProvider)) {
-        if (each.id == shown->supplierId)
-            supplier = each;
-    }
+    const std::optional<Supplier> supplier = supplierOf(*shown);
     exporting_ = true;
     rebuild();
     platform::startDetached(
         [](QPointer<SupplierOrderDetailScreen> self, std::shared_ptr<platform::DesktopLauncher> launcher, SupplierOrder order,
-            std::optional<Supplier> supplier, bool pdf) -> QCoro::Task<> {
+            std::optional<Supplier> supplier, OrderSender from, bool pdf) -> QCoro::Task<> {
             std::optional<QString> failure;
             try {
                 if (pdf) {
-                    const QByteArray bytes = co_await buildSupplierOrderPdf(order, supplier);
-                    const QString fileName = QStringLiteral("purchase_order_") + order.id.left(8) + QStringLiteral(".pdf");
+                    const QByteArray bytes = co_await buildSupplierOrderPdf(order, supplier, std::move(from));
+                    const QString fileName = supplierOrderPdfName(order, supplier);
                     if (self)
                         co_await ui::printPdf(bytes, self, fileName);
                 } else {
@@ -533,7 +600,7 @@ void SupplierOrderDetailScreen::exportAs(bool pdf)
             self->rebuild();
             if (failure)
                 self->fail(QStringLiteral("Export failed: ") + *failure);
-        }(QPointer(this), container_.read(desktopLauncherProvider), *shown, supplier, pdf),
+        }(QPointer(this), container_.read(desktopLauncherProvider), *shown, supplier, orderSenderOf(container_), pdf),
         QStringLiteral("supplier-order-export"));
 }
 
@@ -546,7 +613,8 @@ void SupplierOrderDetailScreen::showHelp()
             {QStringLiteral("Exporting"), QStringLiteral("Use the download icon to export the order as a PDF or Excel spreadsheet.")},
             {QStringLiteral("Marking as Sent"),
                 QStringLiteral("Once you have sent the order to the supplier, tap \"Mark as Sent\" to update the status and record "
-                               "the sent date.")},
+                               "the sent date. Marking sends nothing by itself: where the supplier has an orders e-mail, you "
+                               "are offered to e-mail the order's PDF there.")},
             {QStringLiteral("Recording Receipt"),
                 QStringLiteral("When stock arrives, tap \"Mark as Received\". You will be prompted to choose the receiving "
                                "location, then the app will add the ordered quantities to Shopify inventory and mark the order "

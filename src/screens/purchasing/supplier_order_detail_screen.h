@@ -48,7 +48,10 @@ private:
     void removeLine(int index);
     // Writes a draft's lines as edited from the order shown; a refusal is shown.
     void saveLines(SupplierOrder shown, QList<SupplierOrderLine> lines);
+    // Marks the order sent (nothing is sent by it), then says so and, where the
+    // supplier has an orders e-mail, offers to e-mail the order's PDF there.
     void markSent();
+    void emailOrder(SupplierOrder order, Supplier supplier, QString address);
     void markReceived(const std::optional<Supplier>& supplier);
     void receiveAt(QString locationId, QString reference);
     void deleteDraft();
@@ -56,6 +59,7 @@ private:
     void fail(const QString& message);
 
     std::optional<SupplierOrder> order() const;
+    std::optional<Supplier> supplierOf(const SupplierOrder& order) const;
 
     state::ProviderContainer& container_;
     QString orderId_;

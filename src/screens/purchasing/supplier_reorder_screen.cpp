@@ -3,15 +3,13 @@
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "providers/accounts/staff_providers.h"
-#include "providers/branding_provider.h"
 #include "providers/device_providers.h"
-#include "providers/documents/email_provider.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/operation_journal.h"
 #include "providers/purchasing/reorder_order_creation.h"
+#include "providers/purchasing/supplier_order_email.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -720,24 +718,12 @@ void SupplierReorderScreen::sendEmail(QDateTime date, QList<ReorderRow> rows, Su
     platform::startDetached(
         [](QPointer<SupplierReorderScreen> self, state::ProviderContainer& container, QDateTime date, QList<ReorderRow> rows,
             Supplier supplier, QString address) -> QCoro::Task<> {
-            const QString shopName = container.read(brandingProvider).shopName;
             std::optional<QString> failure;
             try {
-                const EmailService service = co_await resolveEmailServiceFor(container);
-                EmailRequest request;
-                request.emailId = reorderEmailId(rows, date.date(), supplier.id);
                 const QByteArray pdf = co_await buildReorderPdf(date, rows, supplier);
-                request.attachments.append(
-                    co_await service.prepareAttachment(pdf, request.emailId, purchaseOrderAttachmentName(supplier.name)));
-                request.to = {address};
-                request.subject = supplierOrderEmailSubject(shopName);
-                request.bodyText = supplierOrderEmailBody(shopName, rows);
-                request.category = EmailCategory::supplierPo;
-                request.relatedType = QStringLiteral("supplier");
-                request.relatedId = supplier.id;
-                if (const std::optional<AppUser> user = container.read(currentAppUserProvider))
-                    request.requestedByName = user->name;
-                co_await service.enqueue(std::move(request));
+                QCoro::Task<> queueing = queueSupplierOrderEmail(container, SupplierOrderEmail{reorderEmailId(rows, date.date(), supplier.id),
+                    pdf, purchaseOrderAttachmentName(supplier.name), address, rows, supplier.id});
+                co_await std::move(queueing);
             } catch (...) {
                 failure = errorMessage(std::current_exception());
             }

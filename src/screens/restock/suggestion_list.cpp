@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -80,7 +81,15 @@ void GridHeader::paintEvent(QPaintEvent*)
     for (const TileColumns::Cell cell : cells) {
         if (!columns.shown(cell))
             continue;
-        painter.drawText(columns.cell(cell, rect()), Qt::AlignCenter, names.value(n++));
+        // A title wider than its column is drawn smaller, whole, rather than cut.
+        const QRect room = columns.cell(cell, rect());
+        const QString title = names.value(n++);
+        QFont fitted = bold;
+        const int needed = QFontMetrics(bold).boundingRect(room, Qt::AlignCenter, title).width();
+        if (needed > room.width() && room.width() > 0)
+            fitted.setPointSizeF(bold.pointSizeF() * room.width() / needed);
+        painter.setFont(fitted);
+        painter.drawText(room, Qt::AlignCenter, title);
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(rect().bottomLeft(), rect().bottomRight());

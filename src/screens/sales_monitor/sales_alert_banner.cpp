@@ -1,5 +1,6 @@
 #include "screens/sales_monitor/sales_alert_banner.h"
 
+#include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/sales/sales_logic.h"
@@ -95,7 +96,9 @@ SalesAlertBanner::SalesAlertBanner(state::ProviderContainer& container, QWidget*
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto* bell = new sales::TapLabel(QString(QChar(0x1F514)), [this] { openMonitor(); }, header);
+    auto* bell = new sales::TapLabel(QString(), [this] { openMonitor(); }, header);
+    bell->setPixmap(ui::materialPixmap(
+        QStringLiteral("notifications"), bell->fontMetrics().height(), palette().color(QPalette::WindowText), devicePixelRatioF()));
     headerRow->addWidget(bell);
     count_ = new sales::TapLabel(QString(), [this] { openMonitor(); }, header);
     count_->setStyleSheet(QStringLiteral("font-weight: bold;"));

@@ -1,5 +1,6 @@
 #include "screens/sales_monitor/sales_monitor_screen.h"
 
+#include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "providers/device_providers.h"
 #include "providers/people/shop_hours_provider.h"
@@ -29,8 +30,9 @@ QWidget* centredMessage(const QString& icon, const QString& heading, const QStri
     auto* holder = new QWidget(parent);
     auto* column = new QVBoxLayout(holder);
     column->addStretch();
-    QLabel* mark = ui::plainLabel(icon, holder);
-    mark->setStyleSheet(QStringLiteral("font-size: 40px; color: %1;").arg(colour));
+    auto* mark = new QLabel(holder);
+    mark->setObjectName(QStringLiteral("bodyIcon"));
+    mark->setPixmap(ui::materialPixmap(icon, 40, QColor(colour), holder->devicePixelRatioF()));
     mark->setAlignment(Qt::AlignCenter);
     column->addWidget(mark);
     QLabel* title = ui::plainLabel(heading, holder);
@@ -116,8 +118,11 @@ void SalesMonitorScreen::rebuild()
     } else if (state.error) {
         status_->setText(QStringLiteral("Error \u2014 tap refresh"));
     } else {
-        const bool open = container_.read(shopHoursConfigProvider).isOpenAt(now);
-        const QString label = open ? QStringLiteral("In hours") : QStringLiteral("Out of hours");
+        const ShopHoursConfig hours = container_.read(shopHoursConfigProvider);
+        const bool open = hours.watchedAsOpenAt(now);
+        const QString label = !hours.isSet ? QStringLiteral("No opening hours set")
+            : open                         ? QStringLiteral("In hours")
+                                           : QStringLiteral("Out of hours");
         const QString every = formatInterval(
             open ? container_.read(salesMonitorIntervalProvider) : container_.read(salesMonitorOutOfHoursIntervalProvider));
         status_->setText(state.lastChecked
@@ -148,10 +153,10 @@ void SalesMonitorScreen::showBody()
     const bool hide5cl = container_.read(salesMonitorHide5clProvider);
     const QString waiting = QStringLiteral("No sales detected yet");
     if (!enabled) {
-        body_ = centredMessage(QString(QChar(0x1F515)), QStringLiteral("Sales Monitor is disabled"),
+        body_ = centredMessage(QStringLiteral("notifications_off"), QStringLiteral("Sales Monitor is disabled"),
             QStringLiteral("Enable it in Settings (gear icon) to start tracking sales."), QStringLiteral("grey"), this);
     } else if (state.error) {
-        body_ = centredMessage(QStringLiteral("\u26a0"), *state.error, {}, QStringLiteral("#c62828"), this);
+        body_ = centredMessage(QStringLiteral("warning"), *state.error, {}, QStringLiteral("#c62828"), this);
         retry_ = new QPushButton(QStringLiteral("Retry"), body_);
         connect(retry_, &QPushButton::clicked, this, [this] { poll(); });
         body_->layout()->addWidget(retry_);
@@ -162,7 +167,7 @@ void SalesMonitorScreen::showBody()
                 shown.append(alert);
         }
         if (shown.isEmpty()) {
-            body_ = centredMessage(QString(QChar(0x1F514)), waiting, QStringLiteral("Waiting for the next poll\u2026"),
+            body_ = centredMessage(QStringLiteral("notifications"), waiting, QStringLiteral("Waiting for the next poll\u2026"),
                 QStringLiteral("grey"), this);
         } else {
             body_ = new QWidget(this);

@@ -1,15 +1,16 @@
 #include "screens/staff/shop_hours_editor.h"
 
 #include "providers/people/shop_hours_provider.h"
+#include "screens/staff/staff_look.h"
+#include "screens/staff/staff_time_picker.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace ravelin::staff {
@@ -27,25 +28,31 @@ ShopHoursEditor::ShopHoursEditor(
     setObjectName(QStringLiteral("shopHoursEditor"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const QString& text : {title, description}) {
-        if (text.isEmpty())
-            continue;
-        auto* label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        layout->addWidget(label);
+    if (!title.isEmpty())
+        layout->addWidget(ui::boldPlainLabel(title, this));
+    if (!description.isEmpty()) {
+        QLabel* words = mutedLabel(description, this);
+        QFont small = words->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        words->setFont(small);
+        layout->addWidget(words);
     }
     auto* grid = new QGridLayout;
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(5, 1);
     for (int day = 1; day <= 7; ++day) {
         auto* name = new QLabel(QString::fromLatin1(kDayNames[day - 1]), this);
-        DayRow row{new QCheckBox(QStringLiteral("Open"), this), new QPushButton(this), new QPushButton(this)};
+        DayRow row{new QCheckBox(this), new QPushButton(this), new QLabel(QStringLiteral("\u2013"), this),
+            new QPushButton(this), mutedLabel(QStringLiteral("Closed"), this)};
+        row.open->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row.open->setAccessibleName(QString::fromLatin1(kDayNames[day - 1]) + QStringLiteral(" open"));
         row.start->setAccessibleName(QStringLiteral("Opening time"));
         row.end->setAccessibleName(QStringLiteral("Closing time"));
         grid->addWidget(name, day, 0);
         grid->addWidget(row.open, day, 1);
         grid->addWidget(row.start, day, 2);
-        grid->addWidget(row.end, day, 3);
+        grid->addWidget(row.dash, day, 3);
+        grid->addWidget(row.end, day, 4);
+        grid->addWidget(row.closed, day, 2, 1, 3);
         connect(row.open, &QCheckBox::clicked, this,
             [this, day](bool open) { container_.notifier(shopHoursConfigProvider).setDayOpen(day, open); });
         connect(row.start, &QPushButton::clicked, this, [this, day] { pick(day, true); });
@@ -65,43 +72,25 @@ void ShopHoursEditor::show(const ShopHoursConfig& config)
         row.open->setChecked(hours.isOpen);
         row.start->setText(hours.openLabel());
         row.end->setText(hours.closeLabel());
-        row.start->setEnabled(hours.isOpen);
-        row.end->setEnabled(hours.isOpen);
+        for (QWidget* chip : {static_cast<QWidget*>(row.start), static_cast<QWidget*>(row.dash), static_cast<QWidget*>(row.end)})
+            chip->setVisible(hours.isOpen);
+        row.closed->setVisible(!hours.isOpen);
     }
 }
 
-void ShopHoursEditor::pick(int day, bool opening)
+StaffTimePicker* ShopHoursEditor::pick(int day, bool opening)
 {
     const DayHours hours = container_.read(shopHoursConfigProvider).days.value(day, DayHours{});
-    int minutes = opening ? hours.openMinutes : hours.closeMinutes;
-    if (!pickTime(this, opening ? QStringLiteral("Opening time") : QStringLiteral("Closing time"), minutes))
-        return;
-    ShopHoursConfigNotifier& holder = container_.notifier(shopHoursConfigProvider);
-    if (opening)
-        holder.setDayStart(day, minutes);
-    else
-        holder.setDayEnd(day, minutes);
-}
-
-bool ShopHoursEditor::pickTime(QWidget* parent, const QString& title, int& minutes)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* caption = new QLabel(title, &dialog);
-    caption->setTextFormat(Qt::PlainText);
-    layout->addWidget(caption);
-    auto* time = new QTimeEdit(QTime(0, 0).addSecs(qint64(minutes) * 60), &dialog);
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
-    layout->addWidget(time);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    minutes = time->time().hour() * 60 + time->time().minute();
-    return true;
+    return pickTime(this, opening ? QStringLiteral("Opening time") : QStringLiteral("Closing time"),
+        opening ? hours.openMinutes : hours.closeMinutes, [panel = QPointer<ShopHoursEditor>(this), day, opening](int minutes) {
+            if (!panel || !panel->isVisible())
+                return;
+            ShopHoursConfigNotifier& holder = panel->container_.notifier(shopHoursConfigProvider);
+            if (opening)
+                holder.setDayStart(day, minutes);
+            else
+                holder.setDayEnd(day, minutes);
+        });
 }
 
 } // namespace ravelin::staff

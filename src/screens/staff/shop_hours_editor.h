@@ -8,13 +8,17 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace ravelin::staff {
 
-// The shop's opening hours, one row per weekday ("Mon" to "Sun"): an open switch and
-// the opening and closing times, each change written at once to the shop-hours
-// setting. A day without stored hours shows 09:00 to 17:00.
+class StaffTimePicker;
+
+// The shop's opening hours, one row per weekday ("Mon" to "Sun"): an open switch and,
+// for an open day, the opening and closing times joined by "–", or "Closed" with the
+// times kept. Each change is written at once to the shop-hours setting; a day without
+// stored hours shows 09:00 to 17:00.
 class ShopHoursEditor : public QWidget {
     Q_OBJECT
 public:
@@ -24,17 +28,19 @@ public:
     struct DayRow {
         QCheckBox* open = nullptr;
         QPushButton* start = nullptr;
+        QLabel* dash = nullptr;
         QPushButton* end = nullptr;
+        QLabel* closed = nullptr;
     };
     // The row of a weekday, 1 = Monday to 7 = Sunday.
     const DayRow& row(int day) const { return rows_[day - 1]; }
 
-    // Asks for a time in a small dialog with that title; false when it is cancelled.
-    static bool pickTime(QWidget* parent, const QString& title, int& minutes);
+    // A tap on a time chip: opens the time picker at the chip's time and, when a time is
+    // picked while the panel is shown, stores it as the day's opening or closing time.
+    StaffTimePicker* pick(int day, bool opening);
 
 private:
     void show(const ShopHoursConfig& config);
-    void pick(int day, bool opening);
 
     state::ProviderContainer& container_;
     QList<DayRow> rows_;

@@ -1,5 +1,6 @@
 #include "screens/suppliers/price_sheet_import_screen.h"
 
+#include "design/widgets/material_icon.h"
 #include "design/widgets/scroll_bar_style.h"
 #include "platform/background.h"
 #include "platform/crash_log.h"
@@ -15,8 +16,10 @@
 #include "utils/export_service/file_read_limits.h"
 #include "utils/suppliers/price_sheet_sources.h"
 #include "utils/suppliers/supplier_links.h"
+#include "utils/counted.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/help_dialog.h"
+#include "widgets/literal_text.h"
 #include "widgets/transient_message.h"
 
 #include <QButtonGroup>
@@ -342,6 +345,21 @@ PriceSheetImportScreen::PriceSheetImportScreen(
 
     QVBoxLayout* assignmentColumn = nullptr;
     std::tie(assignmentSection_, assignmentColumn) = importSection(QStringLiteral("Column Field Assignments"), page);
+    // The title and heading lines above the products, as a table's header rows.
+    auto* pdfHeaderLine = new QHBoxLayout;
+    pdfHeaderLine->addWidget(new QLabel(QStringLiteral("Header rows to skip:"), assignmentSection_));
+    pdfHeaderRows_ = new QComboBox(assignmentSection_);
+    pdfHeaderRows_->setObjectName(QStringLiteral("pdfHeaderRows"));
+    for (int rows = 0; rows <= 4; ++rows)
+        pdfHeaderRows_->addItem(QString::number(rows));
+    connect(pdfHeaderRows_, &QComboBox::activated, this, [this](int rows) {
+        headerRows_ = rows;
+        dropResult();
+        redraw();
+    });
+    pdfHeaderLine->addWidget(pdfHeaderRows_);
+    pdfHeaderLine->addStretch(1);
+    assignmentColumn->addLayout(pdfHeaderLine);
     assignmentSlot_ = importSlot(assignmentSection_);
     assignmentColumn->addWidget(assignmentSlot_);
     column->addWidget(assignmentSection_);
@@ -591,6 +609,7 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             sheetNames_ = read.table.sheets;
             chosenSheet_ = sheetNames_.isEmpty() ? std::nullopt : std::optional(sheetNames_.first());
             previewRows_ = previewRowsOf(read.table.rows);
+            takeHeaderColumns(read.table.rows);
             table_ = std::move(read.table);
             if (!mode_)
                 mode_ = Mode::structured;
@@ -630,6 +649,7 @@ QCoro::Task<> PriceSheetImportScreen::loadPastedText()
         pageTexts_.reset();
         previewRows_ = previewRowsOf(read.rows);
         releaseTable();
+        takeHeaderColumns(read.rows);
         table_ = std::move(read);
         mapAhead();
     } catch (...) {
@@ -680,6 +700,7 @@ QCoro::Task<> PriceSheetImportScreen::chooseSheet(QString sheet)
         if (!self)
             co_return;
         previewRows_ = previewRowsOf(read.rows);
+        takeHeaderColumns(read.rows);
         table_ = std::move(read);
         mapAhead();
     } catch (...) {
@@ -724,6 +745,22 @@ PriceSheetImportScreen::Replaced PriceSheetImportScreen::takeLoaded()
         replaced.rows = std::move(table_->rows);
     table_.reset();
     return replaced;
+}
+
+void PriceSheetImportScreen::takeHeaderColumns(const QList<QStringList>& rows)
+{
+    const bool picked = std::any_of(columns_.cbegin(), columns_.cend(), [](const std::optional<qint64>& c) { return c.has_value(); });
+    if (picked)
+        return;
+    QList<FieldLabel> labels;
+    for (const PriceSheetFieldLabel& field : priceSheetFieldLabels())
+        labels.append({field.key, field.label});
+    const std::optional<HeaderColumns> named = columnsFromHeaders(rows, labels);
+    if (!named)
+        return;
+    for (auto column = named->columns.cbegin(); column != named->columns.cend(); ++column)
+        setField(column.key(), column.value());
+    headerRows_ = named->headerRows;
 }
 
 void PriceSheetImportScreen::setField(const QString& key, std::optional<qint64> column)
@@ -1006,10 +1043,15 @@ void PriceSheetImportScreen::redraw()
     pastedColumns_->setText(QStringLiteral("\u2714 %1 columns detected").arg(widestRow(previewRows_)));
     dropZone_->setVisible(mode_ != Mode::pasteText);
     dropZone_->setEnabled(!busy_);
-    dropZone_->setText(dragging_ ? QStringLiteral("\u2b07 Drop to load file")
-            : fileName_                   ? QStringLiteral("\U0001F4C4 ") + *fileName_
-                                          : QStringLiteral("\u2b06 Drag a file here, or tap to browse\n")
+    dropZone_->setText(dragging_ ? QStringLiteral("Drop to load file")
+            : fileName_                   ? ui::literalText(*fileName_)
+                                          : QStringLiteral("Drag a file here, or tap to browse\n")
                     + (mode_ == Mode::pdf ? QStringLiteral("PDF") : QStringLiteral("CSV, XLSX, XLS or PDF")));
+    const QString dropIcon = dragging_ ? QStringLiteral("file_download")
+        : fileName_                    ? QStringLiteral("description")
+                                       : QStringLiteral("upload_file");
+    dropZone_->setIcon(ui::materialIcon(dropIcon, palette().color(QPalette::ButtonText), 24));
+    dropZone_->setIconSize(QSize(24, 24));
     const bool llmRunning = busy_ && progress_.chunkCount >= 1;
     busyLine_->setVisible(busy_);
     if (llmRunning) {
@@ -1064,6 +1106,7 @@ void PriceSheetImportScreen::redraw()
     }
     const bool assigning = isPdf_ && strategy_ == PdfStrategy::columns && boundaries_;
     assignmentSection_->setVisible(assigning);
+    pdfHeaderRows_->setCurrentIndex(int(std::clamp<qint64>(headerRows_, 0, 4)));
     replaceInSlot(assignmentSlot_, assigning ? new ColumnFieldAssignmentEditor(*boundaries_, assignments_.value_or(QStringList()),
                                                    pdfSampleLine(pageTexts_.value_or(QStringList())),
                                                    [this](QStringList next) { assignments_ = std::move(next); redraw(); })
@@ -1079,7 +1122,7 @@ void PriceSheetImportScreen::redraw()
     actions_->setVisible(bytes_ && !busy_);
     const qsizetype products = result_ ? result_->products.size() : 0;
     import_->setVisible(products >= 1);
-    import_->setText(QStringLiteral("Import %1 products").arg(products));
+    import_->setText(QStringLiteral("Import ") + counted(products, QStringLiteral("product"), QStringLiteral("products")));
     if (shownResult_ != resultVersion_) {
         if (result_) {
             ParseResultPreview* shown = previewSkeleton();

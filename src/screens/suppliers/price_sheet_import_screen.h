@@ -92,6 +92,7 @@ public:
     QPushButton* importButton() const { return import_; }
     QPushButton* previewButton() const { return preview_; }
     QComboBox* sheetChoice() const { return sheet_; }
+    QComboBox* pdfHeaderRowsChoice() const { return pdfHeaderRows_; }
     ColumnMapper* columnMapper() const;
     ColumnFieldAssignmentEditor* assignmentEditor() const;
     ParseResultPreview* resultPreview() const;
@@ -135,6 +136,9 @@ private:
     };
     QList<SupplierProduct> takeResult();
     Replaced takeLoaded();
+    // With no column picked yet, the columns a header row names and the rows above it
+    // and it to skip.
+    void takeHeaderColumns(const QList<QStringList>& rows);
     void setField(const QString& key, std::optional<qint64> column);
     // The preview of results, made hidden on the page the first time it is needed.
     ParseResultPreview* previewSkeleton();
@@ -214,6 +218,7 @@ private:
     QWidget* extractedSection_ = nullptr;
     QPlainTextEdit* extracted_ = nullptr;
     QWidget* assignmentSection_ = nullptr;
+    QComboBox* pdfHeaderRows_ = nullptr;
     QWidget* sampleSection_ = nullptr;
     QPlainTextEdit* sampleLines_ = nullptr;
     QWidget* labellerSlot_ = nullptr;

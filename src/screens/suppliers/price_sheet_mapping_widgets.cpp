@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +29,25 @@ QComboBox* compactChoice(const QStringList& items, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     box->addItems(items);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+// A field's choice shown by its label ("Case price"), its key held as the item's data;
+// the first item is the given no-field one, held as an empty key.
+QComboBox* fieldChoice(const QString& none)
+{
+    auto* box = new QComboBox;
+    box->addItem(none, QString());
+    for (const QString& key : assignableFields()) {
+        QString label = key;
+        for (const PriceSheetFieldLabel& field : priceSheetFieldLabels()) {
+            if (field.key == key)
+                label = field.label;
+        }
+        label.remove(QStringLiteral(" *"));
+        box->addItem(label, key);
+    }
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }
@@ -144,14 +164,13 @@ ColumnFieldAssignmentEditor::ColumnFieldAssignmentEditor(const QList<qint64>& bo
     auto* entries = new QWidget(this);
     auto* flow = new ui::FlowLayout(entries);
     const QStringList labels = columnAssignmentLabels(boundaries, sampleLine);
-    QStringList keys{priceSheetField::kSkip};
-    keys << assignableFields();
     for (qsizetype k = 0; k < labels.size(); ++k) {
-        QComboBox* choice = compactChoice(keys, nullptr);
-        const qsizetype current = keys.indexOf(assignments.value(k, priceSheetField::kSkip));
-        choice->setCurrentIndex(int(std::max<qsizetype>(current, 0)));
-        connect(choice, &QComboBox::activated, this, [onAssignments, assignments, keys, k](int index) {
-            onAssignments(assignColumnField(assignments, k, keys.value(index)));
+        QComboBox* choice = fieldChoice(QStringLiteral("Skip"));
+        const int current = choice->findData(assignments.value(k, priceSheetField::kSkip));
+        choice->setCurrentIndex(std::max(current, 0));
+        connect(choice, &QComboBox::activated, this, [onAssignments, assignments, choice, k](int index) {
+            const QString key = choice->itemData(index).toString();
+            onAssignments(assignColumnField(assignments, k, key.isEmpty() ? priceSheetField::kSkip : key));
         });
         QWidget* entry = labelledControl(labels.at(k), choice, entries);
         labels_ << entry->findChild<QLabel*>();
@@ -167,16 +186,15 @@ SegmentLabeller::SegmentLabeller(
 {
     setObjectName(QStringLiteral("segmentLabeller"));
     auto* flow = new ui::FlowLayout(this);
-    QStringList keys{kNoColumn};
-    keys << assignableFields();
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        QComboBox* choice = compactChoice(keys, nullptr);
+        QComboBox* choice = fieldChoice(kNoColumn);
         choice->setPlaceholderText(QStringLiteral("label\u2026"));
         const std::optional<QString>& field = segments.at(i).field;
-        choice->setCurrentIndex(field ? int(keys.indexOf(*field)) : -1);
-        connect(choice, &QComboBox::activated, this, [onSegments, segments, keys, i](int index) {
+        choice->setCurrentIndex(field ? choice->findData(*field) : -1);
+        connect(choice, &QComboBox::activated, this, [onSegments, segments, choice, i](int index) {
             QList<LabelledSegment> copy = segments;
-            copy[i].field = index <= 0 ? std::nullopt : std::optional(keys.at(index));
+            const QString key = choice->itemData(index).toString();
+            copy[i].field = index <= 0 || key.isEmpty() ? std::nullopt : std::optional(key);
             onSegments(copy);
         });
         choices_ << choice;
@@ -223,7 +241,12 @@ ParseResultPreview::ParseResultPreview(const PriceSheetParseResult& result, QWid
 
 void ParseResultPreview::fill(const PriceSheetParseResult& result)
 {
-    parsed_->setText(QStringLiteral("\u2714 %1 parsed").arg(result.successCount));
+    // Nothing read is no success: grey, without the tick.
+    const bool read = result.successCount > 0;
+    parsed_->setText((read ? QStringLiteral("\u2714 ") : QStringLiteral("\u2014 "))
+        + QStringLiteral("%1 parsed").arg(result.successCount));
+    parsed_->setStyleSheet(parsed_->styleSheet().replace(
+        QRegularExpression(QStringLiteral("^color: [^;]+;")), read ? QStringLiteral("color: #2e7d32;") : QStringLiteral("color: grey;")));
     skipped_->setText(QStringLiteral("\u26a0 %1 skipped").arg(result.failCount));
     skipped_->setVisible(result.failCount > 0);
     const bool rows = !result.products.isEmpty();

@@ -25,6 +25,59 @@ std::optional<CatalogueChange> changed(const Catalogue& products, QList<qsizetyp
     return result;
 }
 
+// The names the catalogue gives locations: that of the first level held at one (its id
+// when that level has no name); none for a place no level of the catalogue is at, which
+// may be no location of the store's. Each looked up once.
+class CatalogueLocationNames {
+public:
+    explicit CatalogueLocationNames(const Catalogue& products) : products_(products) {}
+
+    std::optional<QString> of(const QString& locationId)
+    {
+        if (const auto known = names_.constFind(locationId); known != names_.cend())
+            return *known;
+        std::optional<QString> name;
+        for (const ProductRecord& product : products_) {
+            for (const ProductVariant& variant : product->variants) {
+                for (const InventoryLevel& level : variant.inventoryLevels) {
+                    if (level.locationId == locationId && (!name || name->isEmpty()))
+                        name = level.locationName.isEmpty() ? locationId : level.locationName;
+                }
+            }
+        }
+        return *names_.insert(locationId, name);
+    }
+
+private:
+    const Catalogue& products_;
+    QHash<QString, std::optional<QString>> names_;
+};
+
+// The variant's level at the location; one the store has just made there, which the
+// cached variant does not hold yet, is added at 0.
+InventoryLevel& heldLevelAt(ProductVariant& variant, const QString& locationId, CatalogueLocationNames& names)
+{
+    for (InventoryLevel& level : variant.inventoryLevels) {
+        if (level.locationId == locationId)
+            return level;
+    }
+    variant.inventoryLevels.append({locationId, names.of(locationId).value_or(locationId), 0, 0});
+    return variant.inventoryLevels.last();
+}
+
+bool holdsLevelAt(const ProductVariant& variant, const QString& locationId)
+{
+    return std::any_of(variant.inventoryLevels.cbegin(), variant.inventoryLevels.cend(),
+        [&](const InventoryLevel& level) { return level.locationId == locationId; });
+}
+
+// Whether the variant has a level at the location, or may be given one: the catalogue
+// knows the place.
+bool canHoldLevelAt(const ProductVariant& variant, const QString& locationId, CatalogueLocationNames& names)
+{
+    return holdsLevelAt(variant, locationId) || names.of(locationId).has_value();
+}
+
 } // namespace
 
 void CatalogueChange::applyTo(Catalogue& products) const
@@ -115,19 +168,19 @@ std::optional<CatalogueChange> patchVariantCosts(
 std::optional<CatalogueChange> updateStock(const Catalogue& products, const CatalogueIndex& index,
     const QString& inventoryItemId, const QString& locationId, qint64 available)
 {
+    CatalogueLocationNames names(products);
     return changed(products, index.productsWithItem(inventoryItemId), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         std::optional<ShopifyProduct> next;
         for (qsizetype v = 0; v < product.variants.size(); ++v) {
-            const ProductVariant& variant = product.variants[v];
-            if (variant.inventoryItemId != inventoryItemId)
+            if (product.variants[v].inventoryItemId != inventoryItemId
+                || !canHoldLevelAt(product.variants[v], locationId, names))
                 continue;
-            for (qsizetype l = 0; l < variant.inventoryLevels.size(); ++l) {
-                if (variant.inventoryLevels[l].locationId != locationId)
-                    continue;
-                if (!next)
-                    next = product;
-                next->variants[v].inventoryLevels[l].available = available;
-            }
+            if (!next)
+                next = product;
+            InventoryLevel& level = heldLevelAt(next->variants[v], locationId, names);
+            if (!holdsLevelAt(product.variants[v], locationId))
+                level.onHand = available;
+            level.available = available;
         }
         return next;
     });
@@ -146,20 +199,25 @@ std::optional<CatalogueChange> adjustVariantStock(
     }
     if (byVariant.isEmpty())
         return std::nullopt;
+    CatalogueLocationNames names(products);
     return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         std::optional<ShopifyProduct> next;
         for (qsizetype v = 0; v < product.variants.size(); ++v) {
             const auto moved = byVariant.constFind(product.variants[v].id);
             if (moved == byVariant.constEnd())
                 continue;
-            const QList<InventoryLevel>& levels = product.variants[v].inventoryLevels;
-            for (qsizetype l = 0; l < levels.size(); ++l) {
-                const qint64 units = moved->value(levels[l].locationId);
-                if (units == 0)
+            for (auto place = moved->cbegin(); place != moved->cend(); ++place) {
+                const qint64 units = place.value();
+                const bool held = holdsLevelAt(product.variants[v], place.key());
+                // Stock received at a new place makes its level; a sale never does.
+                if (units == 0 || (!held && (units < 0 || !names.of(place.key()))))
                     continue;
                 if (!next)
                     next = product;
-                next->variants[v].inventoryLevels[l].available += units;
+                InventoryLevel& level = heldLevelAt(next->variants[v], place.key(), names);
+                if (!held)
+                    level.onHand = units;
+                level.available += units;
             }
         }
         return next;
@@ -181,26 +239,25 @@ std::optional<CatalogueChange> updateStockLevels(
         byItem.insert(levels[i].inventoryItemId, i);
         candidates.append(index.productsWithItem(levels[i].inventoryItemId));
     }
+    CatalogueLocationNames names(products);
     return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         std::optional<ShopifyProduct> next;
         for (qsizetype v = 0; v < product.variants.size(); ++v) {
             const QString& itemId = product.variants[v].inventoryItemId;
-            const QList<InventoryLevel>& current = product.variants[v].inventoryLevels;
             const auto first = byItem.constFind(itemId);
             for (auto it = first; it != byItem.cend() && it.key() == itemId; ++it) {
                 const StockLevelToSet& level = levels[*it];
                 const bool laterGiven = std::any_of(first, it, [&](qsizetype newer) {
                     return levels[newer].locationId == level.locationId;
                 });
-                if (laterGiven)
+                if (laterGiven || !canHoldLevelAt(product.variants[v], level.locationId, names))
                     continue;
-                for (qsizetype l = 0; l < current.size(); ++l) {
-                    if (current[l].locationId != level.locationId)
-                        continue;
-                    if (!next)
-                        next = product;
-                    next->variants[v].inventoryLevels[l].available = level.quantity;
-                }
+                if (!next)
+                    next = product;
+                InventoryLevel& held = heldLevelAt(next->variants[v], level.locationId, names);
+                if (!holdsLevelAt(product.variants[v], level.locationId))
+                    held.onHand = level.quantity;
+                held.available = level.quantity;
             }
         }
         return next;

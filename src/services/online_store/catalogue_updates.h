@@ -48,14 +48,17 @@ std::optional<CatalogueChange> patchVariantPrices(
 // Only costs above 0 are applied.
 std::optional<CatalogueChange> patchVariantCosts(
     const Catalogue& products, const CatalogueIndex& index, const QMap<QString, double>& costs);
-// The available quantity of the item's level at the location; no level is added.
+// The available quantity of the item's level at the location; a level the variant does
+// not hold yet (the store has just made it) is added, named as the catalogue names the
+// place, when some level of the catalogue is at that place.
 std::optional<CatalogueChange> updateStock(const Catalogue& products, const CatalogueIndex& index,
     const QString& inventoryItemId, const QString& locationId, qint64 available);
 // The same for each level, every touched product copied once.
 std::optional<CatalogueChange> updateStockLevels(
     const Catalogue& products, const CatalogueIndex& index, const QList<StockLevelToSet>& levels);
 // Each variant's available quantity at the location moved by its delta (deltas of one
-// variant and place summed); no level is added.
+// variant and place summed); stock received at a place the variant has no level at
+// adds the level when the catalogue knows the place, a delta below 0 there is left out.
 std::optional<CatalogueChange> adjustVariantStock(
     const Catalogue& products, const CatalogueIndex& index, const QList<VariantStockDelta>& deltas);
 std::optional<CatalogueChange> updateMinStock(

@@ -218,11 +218,11 @@ QCoro::Task<int> ShopifyOrdersApi::countOrders(QString query)
     co_return count.toInt();
 }
 
-QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getTodaysSalesOrders()
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getTodaysSalesOrders(QDate today)
 {
-    const QString today = QStringLiteral("created_at:>=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString search = QStringLiteral("created_at:>=") + today.toString(QStringLiteral("yyyy-MM-dd"));
     return paginateOrders(ordersDocument("GetTodaysSales", kTodaysSalesFields), kTodaysSalesPerPage,
-        std::numeric_limits<int>::max(), today);
+        std::numeric_limits<int>::max(), search);
 }
 
 namespace {

@@ -70,9 +70,9 @@ public:
     QCoro::Task<QList<ShopifyOrder>> getOrdersSince(QDateTime since, int limit = kOrdersSincePage);
     // How many orders match the store search text (the store counts at most 10,000).
     QCoro::Task<int> countOrders(QString query);
-    // Every order created on or after today's local date, newest first, page after page
-    // (142 a page: what fits in one query's cost).
-    QCoro::Task<QList<ShopifyOrder>> getTodaysSalesOrders();
+    // Every order created on or after the day given (today's local date by the program's
+    // clock), newest first, page after page (142 a page: what fits in one query's cost).
+    QCoro::Task<QList<ShopifyOrder>> getTodaysSalesOrders(QDate today);
     // The sales of the asked variants from the location in every order created after
     // the moment, oldest first, one entry per order and variant (its lines summed): a
     // line counts when a fulfilment order at the location holds its variant, or always

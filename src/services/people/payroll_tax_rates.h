@@ -32,6 +32,9 @@ struct PayrollTaxRates {
     double employeeDeferredRate = 0;
     double employeeUpperRate = 0;
     double employerRate = 0;
+    // Earnings from the lower earnings limit count towards benefits without NI being
+    // paid; the payment submission reports each year's earnings in those bands.
+    double lowerEarningsLimit = 0;
 };
 
 // Oldest first.

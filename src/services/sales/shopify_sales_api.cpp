@@ -154,11 +154,24 @@ QCoro::Task<> forEachOrder(ShopifyClient& client, PageCall call, QString documen
 }
 
 // Each window's orders in turn.
+QCoro::Task<> forEachOrderInWindows(ShopifyClient& client, PageCall call, QString document, int first,
+    QStringList windows, OrderVisit visit, PageEnd pageEnd = {})
+{
+    for (const QString& window : windows)
+        co_await forEachOrder(client, call, document, first, window, visit, pageEnd);
+}
+
 QCoro::Task<> forEachOrderInRange(ShopifyClient& client, PageCall call, QString document, int first, QDate start,
     QDate end, OrderVisit visit, PageEnd pageEnd = {})
 {
-    for (const QString& window : ShopifySalesApi::salesWindows(start, end))
-        co_await forEachOrder(client, call, document, first, window, visit, pageEnd);
+    co_await forEachOrderInWindows(
+        client, call, document, first, ShopifySalesApi::salesWindows(start, end), std::move(visit), std::move(pageEnd));
+}
+
+// The one window of the orders created from the moment on.
+QStringList windowSince(const QDateTime& since)
+{
+    return {QStringLiteral("created_at:>=") + since.toUTC().toString(Qt::ISODate)};
 }
 
 QDateTime createdAtOf(const QJsonObject& order)
@@ -291,16 +304,29 @@ bool hasMoreLines(const QJsonObject& order)
         .toBool();
 }
 
-QString searchDay(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+// A moment as the order search writes it: UTC to the second.
+QString searchMoment(const QDateTime& moment)
+{
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+}
 
 } // namespace
+
+QDateTime ShopifySalesApi::windowsStart(QDate start)
+{
+    return QDateTime(QDate(start.year(), start.month(), 1), QTime(0, 0));
+}
 
 QStringList ShopifySalesApi::salesWindows(QDate start, QDate end)
 {
     QStringList windows;
     for (QDate first(start.year(), start.month(), 1); first.isValid() && first <= end; first = first.addMonths(1)) {
         const QDate last = std::min(QDate(first.year(), first.month(), first.daysInMonth()), end);
-        windows.append(QStringLiteral("created_at:>=%1T00:00:00Z created_at:<=%2T23:59:59Z").arg(searchDay(first), searchDay(last)));
+        // Local midnights, so that a window holds whole local days in summer time too,
+        // and the last second before the next local day.
+        const QDateTime from(first, QTime(0, 0));
+        const QDateTime to = QDateTime(last.addDays(1), QTime(0, 0)).addSecs(-1);
+        windows.append(QStringLiteral("created_at:>=%1 created_at:<=%2").arg(searchMoment(from), searchMoment(to)));
     }
     return windows;
 }
@@ -309,12 +335,22 @@ const QString& ShopifySalesApi::storeUrl() const { return client_->storeUrl(); }
 
 QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesByDate(QDate start, QDate end)
 {
+    co_return co_await dailySalesIn(salesWindows(start, end));
+}
+
+QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesSince(QDateTime since)
+{
+    co_return co_await dailySalesIn(windowSince(since));
+}
+
+QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::dailySalesIn(QStringList windows)
+{
     QMap<QDateTime, qint64> totals;
     const OrderVisit visit = [&totals](const QJsonObject& order) {
         qint64& day = totals[localDayOf(order)];
         day = pence::add(day, revenueOf(order));
     };
-    co_await forEachOrderInRange(*client_, PageCall::rawThenBudgetWait, salesDocument(), kSalesPerPage, start, end, visit);
+    co_await forEachOrderInWindows(*client_, PageCall::rawThenBudgetWait, salesDocument(), kSalesPerPage, windows, visit);
     QMap<QDateTime, double> days;
     for (auto day = totals.cbegin(); day != totals.cend(); ++day)
         days.insert(days.cend(), day.key(), pounds(day.value()));
@@ -323,6 +359,17 @@ QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesByDate(QDat
 
 QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySalesByChannel(
     QDate start, QDate end, CostLookup cost)
+{
+    co_return co_await channelSalesIn(salesWindows(start, end), std::move(cost));
+}
+
+QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySalesByChannelSince(
+    QDateTime since, CostLookup cost)
+{
+    co_return co_await channelSalesIn(windowSince(since), std::move(cost));
+}
+
+QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::channelSalesIn(QStringList windows, CostLookup cost)
 {
     QMap<QDateTime, DailyChannelTally> tallies;
     LongOrders longOrders;
@@ -334,8 +381,8 @@ QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySales
     };
     ShopifyClient& client = *client_;
     const PageEnd pageEnd = [&client, &tallies, &longOrders, &cost] { return longOrders.addAll(client, tallies, cost); };
-    co_await forEachOrderInRange(
-        client, PageCall::retriedThenBudgetWait, channelDocument(), kChannelOrdersPerPage, start, end, visit, pageEnd);
+    co_await forEachOrderInWindows(
+        client, PageCall::retriedThenBudgetWait, channelDocument(), kChannelOrdersPerPage, windows, visit, pageEnd);
     QMap<QDateTime, DailyChannelSales> days;
     for (auto day = tallies.cbegin(); day != tallies.cend(); ++day)
         days.insert(days.cend(), day.key(), day.value().sales());

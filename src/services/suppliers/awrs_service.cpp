@@ -1,11 +1,10 @@
 #include "services/suppliers/awrs_service.h"
 
 #include "platform/http_client.h"
+#include "platform/one_shot_timer_wait.h"
 #include "utils/turn_queue.h"
 
 #include <QUrlQuery>
-
-#include <coroutine>
 
 namespace ravelin {
 
@@ -18,19 +17,6 @@ const QString kNotHttps = QStringLiteral("The AWRS register address is not an ht
                                          "This says nothing about the supplier.");
 const QString kTooLarge = QStringLiteral("HMRC returned a page larger than 2 MiB, which this app does not read. This "
                                          "says nothing about the supplier.");
-
-// Resumes the awaiting coroutine when the timer fires.
-struct TimerWait {
-    platform::OneShotTimer& timer;
-    std::chrono::milliseconds delay;
-
-    bool await_ready() const noexcept { return delay.count() <= 0; }
-    void await_suspend(std::coroutine_handle<> waiting) const
-    {
-        timer.start(delay, [waiting] { waiting.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
 
 } // namespace
 
@@ -70,7 +56,7 @@ QCoro::Task<> throttle(std::shared_ptr<AwrsService::Core> core)
             const qint64 left = AwrsService::kGapMs - last->msecsTo(now);
             if (left <= 0)
                 break;
-            const TimerWait wait{*core->timer, std::chrono::milliseconds(left)};
+            const platform::OneShotTimerWait wait{*core->timer, std::chrono::milliseconds(left)};
             co_await wait;
         }
     }

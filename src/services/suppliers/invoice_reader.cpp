@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "platform/poppler_document.h"
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <algorithm>
@@ -447,7 +448,7 @@ bool pdfHasTextLayer(const QStringList& pageTexts) { return pageTexts.join(QStri
 QCoro::Task<QList<QByteArray>> rasterisePdfToPngs(QByteArray pdf)
 {
     auto drawing = [pdf = std::move(pdf)] {
-        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+        const platform::PopplerDocument document = platform::loadPopplerDocument(pdf);
         if (!document || document->isLocked())
             throw Error(QStringLiteral("The PDF could not be read."));
         document->setRenderHint(Poppler::Document::Antialiasing);

@@ -50,7 +50,7 @@ DocumentOutput::DocumentOutput(std::shared_ptr<platform::DesktopLauncher> launch
 {
 }
 
-QCoro::Task<QString> DocumentOutput::save(QByteArray bytes, QString fileName) const
+QCoro::Task<QString> DocumentOutput::saveFile(QByteArray bytes, QString fileName) const
 {
     const QString folder = folders_.downloads.isEmpty() ? temporaryFolder(folders_) : folders_.downloads;
     const QString path = pathInFolder(folder, fileName);
@@ -62,14 +62,14 @@ void DocumentOutput::open(const QString& path) const { launcher_->openUrl(QUrl::
 
 QCoro::Task<QString> DocumentOutput::saveAndOpenPdf(QByteArray bytes, QString fileName) const
 {
-    const QString path = co_await save(std::move(bytes), std::move(fileName));
+    const QString path = co_await saveFile(std::move(bytes), std::move(fileName));
     open(path);
     co_return path;
 }
 
 QCoro::Task<QString> DocumentOutput::saveAndOpenCsv(QString csv, QString fileName) const
 {
-    const QString path = co_await save(csv.toUtf8(), std::move(fileName));
+    const QString path = co_await saveFile(csv.toUtf8(), std::move(fileName));
     open(path);
     co_return path;
 }

@@ -49,9 +49,12 @@ public:
     // mail program as an attachment, with no text or subject. Throws when this system
     // has no way to share a file.
     QCoro::Task<> sharePdf(QByteArray bytes, QString fileName) const;
+    // Saves the bytes into the downloads folder (the temporary folder where there is
+    // none), whole or not at all, replacing a file of that name, without opening it.
+    // Gives the saved file's path.
+    QCoro::Task<QString> saveFile(QByteArray bytes, QString fileName) const;
 
 private:
-    QCoro::Task<QString> save(QByteArray bytes, QString fileName) const;
     void open(const QString& path) const;
 
     std::shared_ptr<platform::DesktopLauncher> launcher_;

@@ -4,7 +4,7 @@
 #include "platform/ids.h"
 #include "utils/export_service/csv_text.h"
 #include "utils/money_text.h"
-#include "utils/payables/typed_amount.h"
+#include "utils/imported_money.h"
 
 #include <QLocale>
 
@@ -107,19 +107,20 @@ std::optional<QDateTime> importDateOf(const QString& cell)
     return std::nullopt;
 }
 
-std::optional<qint64> importPenceOf(const QString& cell)
+ImportAmount importPenceOf(const QString& cell)
 {
-    QString text = cell.trimmed();
-    text.remove(QStringLiteral("£"));
-    text.remove(QStringLiteral("GBP"), Qt::CaseInsensitive);
-    text.remove(QLatin1Char(','));
-    text.remove(QLatin1Char(' '));
-    if (text.isEmpty())
-        return std::nullopt;
-    return typedPence(text);
+    const imported_money::Reading read = imported_money::read(cell);
+    if (!read.amount)
+        return {std::nullopt, read.refusal};
+    if (const std::optional<qint64> pence = imported_money::penceOf(*read.amount))
+        return {pence, QString()};
+    return {std::nullopt,
+        QStringLiteral("\"") + cell.trimmed() + QStringLiteral("\" is not an amount: it has more than whole pence.")};
 }
 
-QList<ImportRow> readImportRows(const ImportSheet& sheet, const ImportReading& reading)
+QString RefusedImportRow::text() const { return QStringLiteral("Row %1: %2").arg(row).arg(reason); }
+
+ImportRowsRead readImportRows(const ImportSheet& sheet, const ImportReading& reading)
 {
     QMap<QString, qsizetype> column;
     for (auto it = reading.mapping.cbegin(); it != reading.mapping.cend(); ++it) {
@@ -134,8 +135,9 @@ QList<ImportRow> readImportRows(const ImportSheet& sheet, const ImportReading& r
         if (isRequiredImportField(key) && !column.contains(key))
             return {};
     }
-    QList<ImportRow> rows;
-    for (const QStringList& line : sheet.rows) {
+    ImportRowsRead read;
+    for (qsizetype at = 0; at < sheet.rows.size(); ++at) {
+        const QStringList& line = sheet.rows.at(at);
         const auto cell = [&](const QString& key) -> QString {
             const qsizetype at = column.value(key, -1);
             return at >= 0 && at < line.size() ? line[at] : QString();
@@ -143,12 +145,18 @@ QList<ImportRow> readImportRows(const ImportSheet& sheet, const ImportReading& r
         ImportRow row;
         row.csvSupplierName = cell(import_field::kSupplier).trimmed();
         const std::optional<QDateTime> invoiceDate = importDateOf(cell(import_field::kDate));
-        const std::optional<qint64> amount = importPenceOf(cell(import_field::kAmount));
+        const ImportAmount gross = importPenceOf(cell(import_field::kAmount));
+        const ImportAmount vatCell = column.contains(import_field::kVatAmount) ? importPenceOf(cell(import_field::kVatAmount))
+                                                                               : ImportAmount{};
+        if (const QString& refusal = gross.refusal.isEmpty() ? vatCell.refusal : gross.refusal; !refusal.isEmpty()) {
+            read.refused.append({at + 2, refusal});
+            continue;
+        }
+        const std::optional<qint64>& amount = gross.pence;
         if (row.csvSupplierName.isEmpty() || !invoiceDate || !amount || *amount <= 0)
             continue;
         row.invoiceDate = *invoiceDate;
-        const std::optional<qint64> vat =
-            column.contains(import_field::kVatAmount) ? importPenceOf(cell(import_field::kVatAmount)) : std::nullopt;
+        const std::optional<qint64>& vat = vatCell.pence;
         qint64 net = *amount;
         if (reading.amountsIncludeVat) {
             row.amountPence = *amount;
@@ -178,9 +186,9 @@ QList<ImportRow> readImportRows(const ImportSheet& sheet, const ImportReading& r
             row.paid = row.invoiceDate.date() < reading.today;
         row.invoiceId = platform::uuidV4();
         row.paymentId = platform::uuidV4();
-        rows.append(std::move(row));
+        read.rows.append(std::move(row));
     }
-    return rows;
+    return read;
 }
 
 } // namespace ravelin

@@ -95,12 +95,35 @@ bool isPaidCell(const QString& cell);
 // A date cell in the forms lists are written in (day first: 31/03/2025, 31/3/25,
 // 31-03-2025, 31.03.2025, 2025-03-31, 31 Mar 2025), at local midnight; none otherwise.
 std::optional<QDateTime> importDateOf(const QString& cell);
-// An amount cell in pence ("£1,234.50", "12.5"); none for anything else.
-std::optional<qint64> importPenceOf(const QString& cell);
+// An amount cell in pence ("£1,234.50", "12.5"), read by the one rule for imported
+// money; none for an empty cell, and a refusal with its reason for a cell that is no
+// amount ("12,50") or holds more than whole pence.
+struct ImportAmount {
+    std::optional<qint64> pence;
+    QString refusal;
+};
+ImportAmount importPenceOf(const QString& cell);
+
+// A data line left out because its amount or VAT could not be read: its row number,
+// counting the header as row 1 and leaving out blank lines, and why.
+struct RefusedImportRow {
+    qsizetype row = 0;
+    QString reason;
+
+    bool operator==(const RefusedImportRow&) const = default;
+    // "Row 3: "12,50" is not an amount: …"
+    QString text() const;
+};
+
+struct ImportRowsRead {
+    QList<ImportRow> rows;
+    QList<RefusedImportRow> refused;
+};
 
 // One row per data line with a supplier name, a readable date and an amount above 0,
-// in file order; the rest are skipped. A mapping without the three required fields, or
-// naming a header the file lacks, reads no rows.
-QList<ImportRow> readImportRows(const ImportSheet& sheet, const ImportReading& reading);
+// in file order; a line whose amount or VAT cell cannot be read is refused with its
+// reason, the rest are skipped. A mapping without the three required fields, or naming
+// a header the file lacks, reads no rows.
+ImportRowsRead readImportRows(const ImportSheet& sheet, const ImportReading& reading);
 
 } // namespace ravelin

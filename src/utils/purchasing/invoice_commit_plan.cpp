@@ -1,6 +1,7 @@
 #include "utils/purchasing/invoice_commit_plan.h"
 
 #include "platform/error.h"
+#include "platform/ids.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -113,12 +114,14 @@ QString InvoiceCommitPlan::summary() const
     if (done.draftsCreated >= 1)
         text += QStringLiteral(" \u00b7 ") + commitPlural(done.draftsCreated, QStringLiteral("Shopify draft"))
             + QStringLiteral(" created");
-    if (done.financeInvoiceId)
+    if (done.financeInvoiceId && done.financeInvoiceCreated)
         text += QStringLiteral(" \u00b7 finance invoice created");
     if (done.pdfNotSaved)
         text += QStringLiteral("\n\u26a0 PDF not saved \u2014 attach it from the supplier Invoice tab.");
     if (done.financeInvoiceCreated && done.amountFromLines)
         text += QStringLiteral("\n\u26a0 Finance invoice amount from invoice lines, before VAT \u2014 check it.");
+    if (stockLeftTo)
+        text += QStringLiteral("\n\u26a0 ") + *stockLeftTo;
     if (!done.stockNotSet.isEmpty()) {
         const int count = int(done.stockNotSet.size());
         text += QStringLiteral("\n\u26a0 Stock not set for ") + commitPlural(count, QStringLiteral("new product"))
@@ -126,6 +129,44 @@ QString InvoiceCommitPlan::summary() const
             + (count > 5 ? QStringLiteral("\u2026") : QString());
     }
     return text;
+}
+
+QString InvoiceCommitPlan::invoiceText() const
+{
+    static const QLatin1String number("number:");
+    QString invoice = QStringLiteral("invoice");
+    if (invoiceIdentity.startsWith(number))
+        invoice += u' ' + invoiceIdentity.mid(number.size()).section(u'/', 0, 0).toUpper();
+    else if (fileName)
+        invoice += u' ' + *fileName;
+    return invoice + QStringLiteral(" from ") + supplierName;
+}
+
+WorkIdentity InvoiceCommitPlan::work() const
+{
+    const QString what = invoiceIdentity.isEmpty() ? QStringLiteral("operation:") + operationId : invoiceIdentity;
+    return {kJournalKind, {supplierId, what}, QStringLiteral("Committing ") + invoiceText()};
+}
+
+QString invoiceIdentityOf(const std::optional<InvoiceExtractResult>& reading, const std::optional<QByteArray>& file)
+{
+    if (reading && reading->invoiceNumber && !reading->invoiceNumber->trimmed().isEmpty())
+        return QStringLiteral("number:") + reading->invoiceNumber->trimmed().toLower();
+    if (file)
+        return QStringLiteral("file:") + platform::sha256Hex(*file);
+    if (!reading || reading->lines.isEmpty())
+        return {};
+    QStringList read;
+    for (const InvoiceExtractLine& line : reading->lines)
+        read.append(QStringList{line.name, line.code.value_or(QString()), QString::number(pence::fromPounds(line.casePrice)),
+            QString::number(line.qty)}
+                        .join(QChar(0x1f)));
+    return QStringLiteral("read:") + platform::sha256Hex(read.join(QChar(0x1e)).toUtf8());
+}
+
+std::function<QString()> idsFrom(QString seed)
+{
+    return [seed = std::move(seed), next = 0]() mutable { return platform::uuidV5(seed + QStringLiteral("/id/") + QString::number(next++)); };
 }
 
 QList<StockDelta> InvoiceCommitPlan::allDeltas() const { return deltas + done.deltas; }
@@ -143,6 +184,7 @@ InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<Sup
 {
     InvoiceCommitPlan plan;
     plan.operationId = ask.operationId;
+    plan.invoiceIdentity = ask.invoiceIdentity;
     plan.supplierId = ask.supplierId;
     plan.supplierName = ask.supplierName;
     plan.importSessionId = newId();
@@ -270,10 +312,14 @@ InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<Sup
     }
     if (ask.isPdf) {
         const NewProductsAsk late{ask.supplierId, ask.supplierName, ask.lines, ask.allocations, ask.addToCatalogue,
-            ask.extraction, ask.invoiceTotal, ask.hasPdfBytes, ask.roundMode, ask.now};
+            ask.extraction, ask.invoiceTotal, ask.hasPdfBytes, ask.roundMode, ask.now, ask.payablesAmount};
         plan.fromPdf = true;
         plan.drafts = planNewProducts(late, rows, newId);
         plan.invoice = planStockInvoice(late, newId);
+        if (plan.invoice) {
+            if (const PayablesAmountCheck check = checkPayablesAmount(plan.invoice->amount, ask.lines); check.refused)
+                throw Error(check.warning);
+        }
         if (ask.hint && !ask.hint->trimmed().isEmpty())
             plan.hint = ask.hint->trimmed();
     }
@@ -336,6 +382,10 @@ QJsonObject InvoiceCommitPlan::toJson() const
     }
     if (done != NewProductsDone{})
         json.insert(QStringLiteral("done"), done.toJson());
+    if (!invoiceIdentity.isEmpty())
+        json.insert(QStringLiteral("invoiceIdentity"), invoiceIdentity);
+    if (stockLeftTo)
+        json.insert(QStringLiteral("stockLeftTo"), *stockLeftTo);
     return json;
 }
 
@@ -398,6 +448,8 @@ InvoiceCommitPlan InvoiceCommitPlan::fromJson(const QJsonObject& json)
     plan.hint = frozenOptionalText(json, "hint");
     if (json.value(QLatin1String("done")).isObject())
         plan.done = NewProductsDone::fromJson(json.value(QLatin1String("done")).toObject());
+    plan.invoiceIdentity = frozenOptionalText(json, "invoiceIdentity").value_or(QString());
+    plan.stockLeftTo = frozenOptionalText(json, "stockLeftTo");
     return plan;
 }
 

@@ -3,6 +3,7 @@
 #include "models/online_store/catalogue.h"
 #include "models/online_store/catalogue_updates.h"
 #include "models/online_store/inventory_change.h"
+#include "models/work_claim.h"
 #include "models/pricing/price_change_audit.h"
 #include "models/pricing/price_label_change.h"
 #include "models/purchasing/invoice_line.h"
@@ -78,8 +79,19 @@ struct InvoiceCommitPlan {
     std::optional<QString> hint;
     // What those late steps did, once the commit has run them.
     NewProductsDone done;
+    // What tells this invoice from the supplier's others (invoiceIdentityOf), with which
+    // the commit claims it; empty in a plan frozen before commits were claimed, whose
+    // commit then claims its own operation alone.
+    QString invoiceIdentity;
+    // Why no stock was received: the linked order's delivery was received elsewhere.
+    std::optional<QString> stockLeftTo;
 
     bool operator==(const InvoiceCommitPlan&) const = default;
+
+    // "invoice INV-1 from Speyside Traders" (else the file's name, else no name).
+    QString invoiceText() const;
+    // The commit's claim: committing this invoice of this supplier.
+    WorkIdentity work() const;
 
     // Every stock adjustment the commit applied, every shelf label it queued.
     QList<StockDelta> allDeltas() const;
@@ -117,12 +129,25 @@ struct InvoiceCommitAsk {
     QMap<QString, bool> addToCatalogue;
     std::optional<InvoiceExtractResult> extraction;
     std::optional<double> invoiceTotal;
+    // The amount payable as corrected on the Confirm step.
+    std::optional<double> payablesAmount;
     std::optional<QString> hint;
+    QString invoiceIdentity;
 };
+
+// What names an invoice among its supplier's: "number:" and the number it was read with
+// (in lower case), else "file:" and a hash of the file's bytes, else "read:" and a hash
+// of its lines as read (names, codes, prices, quantities), so the same file loaded
+// again, on any day, is the same invoice; empty with nothing loaded.
+QString invoiceIdentityOf(const std::optional<InvoiceExtractResult>& reading, const std::optional<QByteArray>& file);
+// Ids made one after another from the seed, the same in the same order on every device:
+// the plan of one invoice made on two devices names the same labels, audits and order.
+std::function<QString()> idsFrom(QString seed);
 
 // The plan of the commit. Every id (the audit session, audits, labels, a new order) is
 // made by `newId`. Fails (ravelin::Error) when a matched line's catalogue row is no
-// longer in `rows`, before anything is written.
+// longer in `rows`, or when the payables invoice's amount is 0 or less, before anything
+// is written.
 InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<SupplierProduct>& rows,
     const Catalogue& products, const std::function<QString()>& newId);
 

@@ -11,9 +11,11 @@ namespace ravelin {
 
 namespace {
 
+// A pasted cell as one CSV cell: quoted when it holds a comma, a quote or a line end of
+// any kind (a carriage return alone ends a CSV row too).
 QString csvCell(const QString& cell)
 {
-    if (!cell.contains(u',') && !cell.contains(u'"'))
+    if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\r') && !cell.contains(u'\n'))
         return cell;
     QString quoted = cell;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));

@@ -2,7 +2,10 @@
 
 #include "utils/online_store/max_stock_defaults.h"
 #include "utils/purchasing/invoice_columns.h"
+#include "utils/money_text.h"
+#include "utils/pence.h"
 #include "utils/purchasing/invoice_review.h"
+#include "utils/vat_breakdown.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -15,6 +18,8 @@ namespace ravelin {
 namespace {
 
 constexpr double kNewProductMargin = 0.30;
+// Pence an invoice's total may stray from its lines' beyond a penny a line.
+constexpr qint64 kPayablesRoundingPence = 5;
 
 std::optional<double> newProductBottleCost(const InvoiceLine& line)
 {
@@ -155,34 +160,66 @@ std::optional<StockInvoicePlan> planStockInvoice(const NewProductsAsk& ask, cons
 {
     if (!ask.hasPdf)
         return std::nullopt;
+    return stockInvoiceOf(ask, newId());
+}
+
+StockInvoicePlan stockInvoiceOf(const NewProductsAsk& ask, QString id)
+{
     StockInvoicePlan invoice;
-    invoice.id = newId();
+    invoice.id = std::move(id);
     const std::optional<InvoiceExtractResult>& read = ask.extraction;
     invoice.invoiceDate = read && read->invoiceDate ? QDateTime(*read->invoiceDate, QTime(0, 0)) : ask.now;
     if (read) {
         invoice.invoiceNumber = read->invoiceNumber;
         invoice.dueDate = draftDayOf(read->dueDate);
     }
-    if (read && read->totalGross) {
-        invoice.amount = *read->totalGross;
-    } else if (read && read->totalNet && read->totalVat) {
-        invoice.amount = *read->totalNet + *read->totalVat;
-    } else if (ask.invoiceTotal) {
-        invoice.amount = *ask.invoiceTotal;
-    } else {
-        double sum = 0;
-        for (const InvoiceLine& line : ask.lines) {
-            if (line.qtyIsSingles) {
-                const double unit = line.overrideCostPrice.value_or(line.effectivePerBottleCost().value_or(line.casePrice));
-                sum += unit * double(line.overrideQty.value_or(line.singlesQty));
-            } else {
-                sum += line.casePrice * double(line.overrideQty.value_or(line.caseQty));
-            }
-        }
-        invoice.amount = sum;
-        invoice.amountFromLines = true;
-    }
+    const PayablesAmount amount = payablesAmountOf(read, ask.invoiceTotal, ask.lines, ask.payablesAmount);
+    invoice.amount = amount.amount;
+    invoice.amountFromLines = amount.fromLines;
     return invoice;
+}
+
+double invoiceLinesValue(const QList<InvoiceLine>& lines)
+{
+    double sum = 0;
+    for (const InvoiceLine& line : lines)
+        sum += line.billedValue();
+    return sum;
+}
+
+PayablesAmount payablesAmountOf(const std::optional<InvoiceExtractResult>& extraction,
+    std::optional<double> invoiceTotal, const QList<InvoiceLine>& lines, std::optional<double> corrected)
+{
+    if (corrected)
+        return {*corrected};
+    if (extraction && extraction->totalGross)
+        return {*extraction->totalGross};
+    if (extraction && extraction->totalNet && extraction->totalVat)
+        return {*extraction->totalNet + *extraction->totalVat};
+    if (invoiceTotal)
+        return {*invoiceTotal};
+    return {invoiceLinesValue(lines), true};
+}
+
+PayablesAmountCheck checkPayablesAmount(double amount, const QList<InvoiceLine>& lines)
+{
+    const qint64 asked = pence::fromPounds(amount);
+    if (asked <= 0)
+        return {QStringLiteral("The amount payable reads as ") + money::pounds(asked)
+                + QStringLiteral(" — enter the invoice's total above £0.00 here before committing."),
+            true};
+    const qint64 net = pence::fromPounds(invoiceLinesValue(lines));
+    if (net <= 0)
+        return {};
+    const qint64 gross = net + pence::rounded(double(net) * VatRate::standard().percent / 100);
+    // A penny a line either way for the lines' own rounding, and a few for the total's.
+    const qint64 rounding = qint64(lines.size()) + kPayablesRoundingPence;
+    if (asked >= net - rounding && asked <= gross + rounding)
+        return {};
+    return {QStringLiteral("The amount payable, ") + money::pounds(asked) + QStringLiteral(", is not what the lines come to: ")
+            + money::pounds(net) + QStringLiteral(" before VAT, ") + money::pounds(gross)
+            + QStringLiteral(" with it. Check the invoice and correct the amount here if it was misread."),
+        false};
 }
 
 QString creatingDraftsStatus(qsizetype count)

@@ -102,6 +102,8 @@ struct NewProductsAsk {
     bool hasPdf = false;
     pricing::RoundMode roundMode = pricing::RoundMode::p50;
     QDateTime now;
+    // The amount payable as corrected on the Confirm step, in place of the reading's.
+    std::optional<double> payablesAmount;
 };
 
 // The line needs a new product: no catalogue row, or one without a shop variant, and
@@ -113,9 +115,34 @@ bool needsNewProduct(const InvoiceLine& line, const QMap<QString, bool>& addToCa
 QList<NewDraftProduct> planNewProducts(
     const NewProductsAsk& ask, const QList<SupplierProduct>& rows, const std::function<QString()>& newId);
 
-// The payables invoice: the reading's gross total, else its net and VAT together, else
-// the invoice's total, else the lines' cost (before VAT, marked so); none without a PDF.
+// What the invoice's lines come to as billed, before VAT.
+double invoiceLinesValue(const QList<InvoiceLine>& lines);
+
+// The amount of the payables invoice and where it came from.
+struct PayablesAmount {
+    double amount = 0;
+    // The sum of the lines, before VAT: the invoice says so.
+    bool fromLines = false;
+};
+// The amount corrected on the Confirm step, else the reading's gross total, else its
+// net and VAT together, else the invoice's total, else the lines' value.
+PayablesAmount payablesAmountOf(const std::optional<InvoiceExtractResult>& extraction,
+    std::optional<double> invoiceTotal, const QList<InvoiceLine>& lines, std::optional<double> corrected);
+
+// Why the amount cannot stand as read: none when it lies between the lines' value less
+// rounding and that value with VAT at the standard rate and rounding; a warning to check
+// and correct it otherwise, and a refusal for an amount of 0 or less.
+struct PayablesAmountCheck {
+    QString warning;
+    bool refused = false;
+};
+PayablesAmountCheck checkPayablesAmount(double amount, const QList<InvoiceLine>& lines);
+
+// The payables invoice, of payablesAmountOf; none without a PDF.
 std::optional<StockInvoicePlan> planStockInvoice(const NewProductsAsk& ask, const std::function<QString()>& newId);
+// The same invoice under the id given, whatever the file was read from: what an import
+// without a PDF offers to record by hand.
+StockInvoicePlan stockInvoiceOf(const NewProductsAsk& ask, QString id);
 
 // "Creating 2 new Shopify draft products…".
 QString creatingDraftsStatus(qsizetype count);

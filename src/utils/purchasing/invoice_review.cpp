@@ -118,9 +118,14 @@ QString reviewDeltaText(const InvoiceLine& line)
     return money::fixed((reviewNewCost(line) - *old) / *old * 100, 1);
 }
 
-std::optional<double> reviewProposedSell(const InvoiceLine& line)
+std::optional<double> reviewProposedSell(const InvoiceLine& line, pricing::RoundMode mode)
 {
-    return line.overrideSellPrice ? line.overrideSellPrice : line.effectiveProposedSellPrice();
+    if (line.overrideSellPrice)
+        return line.overrideSellPrice;
+    const std::optional<double> proposed = line.effectiveProposedSellPrice();
+    if (!proposed)
+        return std::nullopt;
+    return pricing::roundPrice(mode, *proposed);
 }
 
 QString SellChip::label() const { return name + QStringLiteral(" \u00a3") + money::fixed(amount, 2); }

@@ -41,8 +41,9 @@ std::optional<double> reviewOldCost(const InvoiceLine& line);
 double reviewNewCost(const InvoiceLine& line);
 // "Δ%": one decimal, no sign added, "—" when the old cost is not above 0.
 QString reviewDeltaText(const InvoiceLine& line);
-// The proposed selling price shown: the override, else the effective proposal.
-std::optional<double> reviewProposedSell(const InvoiceLine& line);
+// The proposed selling price shown: the override, else the effective proposal rounded
+// by the mode, as the commit writes it.
+std::optional<double> reviewProposedSell(const InvoiceLine& line, pricing::RoundMode mode);
 
 // A sell candidate chip of the price review.
 struct SellChip {

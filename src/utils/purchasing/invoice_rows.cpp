@@ -6,6 +6,7 @@
 #include "platform/whole_number.h"
 #include "utils/pence.h"
 #include "utils/pricing/pricing_rules.h"
+#include "utils/purchasing/stock_allocation.h"
 #include "utils/suppliers/price_sheet_cells.h"
 
 #include <cmath>
@@ -18,6 +19,9 @@ namespace {
 constexpr double kCostTolerance = 0.001;
 // A cost more than this share of the reference above or below it is flagged.
 constexpr double kLargeChange = 0.5;
+// A line worth more than this many times its total (or the invoice's) has its quantity
+// asked for again: a code or a total read as the quantity.
+constexpr double kFarBeyondTotal = 2;
 
 // The catalogue rows by lower-cased code (the later of two rows sharing one) and by
 // lower-cased name (every row of the name, in order).
@@ -101,6 +105,14 @@ void cost(InvoiceLine& line, bool billsByCase, const QHash<QString, double>& sel
     else if (match)
         line.referenceCaseCost = match->price;
 
+    // A credit or a misread: no price below 0 moves a cost or a selling price.
+    if (line.casePrice < 0) {
+        line.costChangeFlagged = true;
+        line.updateCostPrice = false;
+        line.updateSellPrice = false;
+        line.receiveStock = match && match->shopifyVariantId;
+        return;
+    }
     bool changed = false;
     if (line.unitOfIssue) {
         if (!billsByCase)
@@ -132,6 +144,25 @@ void cost(InvoiceLine& line, bool billsByCase, const QHash<QString, double>& sel
     line.updateCostPrice = changed && !line.costChangeFlagged;
     line.updateSellPrice = changed && line.proposedSellPrice && !line.costChangeFlagged;
     line.receiveStock = match && match->shopifyVariantId;
+}
+
+// Asks for the quantity again when what it is worth lies far beyond the line's total,
+// else the invoice's, or its bottles pass the most a receipt row holds: the count is
+// kept as read for the question and held at 0.
+void holdQtyBeyondItsTotal(InvoiceLine& line, std::optional<double> invoiceTotal)
+{
+    if (line.qtyNeedsReview)
+        return;
+    qint64& count = line.qtyIsSingles ? line.singlesQty : line.caseQty;
+    if (count < 1)
+        return;
+    const std::optional<double> total = line.lineTotal && *line.lineTotal > 0 ? line.lineTotal : invoiceTotal;
+    const bool farBeyond = total && *total > 0 && line.billedValue() > kFarBeyondTotal * *total;
+    if (!farBeyond && line.totalBottlesReceived() <= kMaxAllocationQty)
+        return;
+    line.qtyNeedsReview = true;
+    line.rawQty = double(count);
+    count = 0;
 }
 
 } // namespace
@@ -222,6 +253,9 @@ InvoiceParseResult parseInvoiceRows(const QList<SupplierProduct>& catalogue, con
             if ((!qtyText.isEmpty() && count < 1) || (qtyText.isEmpty() && unitsGiven)) {
                 line.qtyNeedsReview = true;
                 line.rawQty = readDecimal(qtyText);
+                // Never below 0 while it waits to be confirmed, as a reading's is.
+                line.caseQty = std::max<qint64>(line.caseQty, 0);
+                line.singlesQty = std::max<qint64>(line.singlesQty, 0);
             }
             if (unitsGiven && !qtyText.isEmpty() && count >= 1 && !qty.singles) {
                 const std::optional<qint64> pack = packCell ? packCell : packInName().pack;
@@ -246,6 +280,7 @@ InvoiceParseResult parseInvoiceRows(const QList<SupplierProduct>& catalogue, con
             if (line.lineTotal)
                 result.totalValue = result.totalValue.value_or(0) + *line.lineTotal;
         }
+        holdQtyBeyondItsTotal(line, options.invoiceTotal);
 
         if (const SupplierProduct* found = index.byCode(line.supplierCode))
             line.catalogueMatch = *found;

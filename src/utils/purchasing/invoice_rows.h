@@ -61,6 +61,9 @@ struct InvoiceRowsOptions {
     std::optional<QList<std::optional<QString>>> unitOfIssueByRow;
     // Asked for the rows that neither the code nor the name finds.
     CatalogueMatcher catalogueMatcher;
+    // The invoice's own total (pounds), which a line without a total of its own is
+    // measured against: a quantity whose value is far beyond it is asked for again.
+    std::optional<double> invoiceTotal;
 };
 
 // The data rows after the template's header rows as lines. Each is matched to a
@@ -68,7 +71,10 @@ struct InvoiceRowsOptions {
 // rows share (a product in two bottle sizes) finds the one of the line's bottle size, or
 // the only one; when neither decides, the matcher does. Costs are compared per bottle
 // for rows with a unit of issue and per case for the others; a change of more than half
-// the reference cost is flagged and ticks neither update. Sell prices are VAT-inclusive
+// the reference cost, or a price below 0, is flagged and ticks neither update. A
+// quantity that needs review is never below 0. One whose value as billed is more than
+// twice the line's own total, else the invoice's total, or whose bottles pass the most
+// a receipt row holds, needs review too and is held at 0 until confirmed. Sell prices are VAT-inclusive
 // per bottle by variant id. A template without a name or price column gives the empty
 // result.
 InvoiceParseResult parseInvoiceRows(const QList<SupplierProduct>& catalogue, const QList<QStringList>& rows,

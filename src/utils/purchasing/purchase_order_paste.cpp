@@ -1,7 +1,9 @@
 #include "utils/purchasing/purchase_order_paste.h"
 
 #include "utils/export_service/csv_text.h"
+#include "utils/imported_money.h"
 #include "utils/purchasing/invoice_rows.h"
+#include "utils/suppliers/price_sheet_cells.h"
 #include "utils/purchasing/new_order_lines.h"
 
 #include <algorithm>
@@ -16,21 +18,78 @@ QString pasteCountText(qint64 count, const char* one, const char* many)
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
 }
 
+// Whether a quoted cell is still open after the text, when it begins inside one or not:
+// a cell that starts (at the text's start or after a comma or a tab) with a quote opens
+// one, a doubled quote inside is a quote, and the next quote closes it.
+bool pasteQuoteOpenAfter(QStringView text, bool open)
+{
+    bool cellStart = !open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (open) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"')
+                    ++i;
+                else
+                    open = false;
+            }
+            continue;
+        }
+        if (c == u',' || c == u'\t') {
+            cellStart = true;
+            continue;
+        }
+        open = cellStart && c == u'"';
+        cellStart = false;
+    }
+    return open;
+}
+
+// A tab-separated cell as written: one that starts with a quote is a quoted cell, its
+// quotes taken off and doubled ones made single.
+QString pastedTabCell(const QString& cell)
+{
+    const QString trimmed = cell.trimmed();
+    if (trimmed.size() < 2 || !trimmed.startsWith(u'"') || !trimmed.endsWith(u'"'))
+        return trimmed;
+    return trimmed.mid(1, trimmed.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")).trimmed();
+}
+
 } // namespace
 
 QList<QStringList> splitPastedRows(const QString& text)
 {
-    QList<QStringList> rows;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (QStringView& line : lines) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
-        if (line.trimmed().isEmpty())
+    }
+    QList<QStringList> rows;
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        if (lines.at(at).trimmed().isEmpty())
             continue;
+        // A quoted cell holding line ends runs on over the next lines, while a quote
+        // that is never closed keeps to its own line.
+        QString record = lines.at(at).toString();
+        qsizetype last = at;
+        for (bool open = pasteQuoteOpenAfter(record, false); open && last + 1 < lines.size();) {
+            ++last;
+            open = pasteQuoteOpenAfter(lines.at(last), true);
+        }
+        if (last > at && !pasteQuoteOpenAfter(lines.at(last), true)) {
+            for (qsizetype next = at + 1; next <= last; ++next)
+                record += u'\n' + lines.at(next).toString();
+            at = last;
+        }
         QList<QStringList> read;
-        if (line.contains(u'\t'))
-            read.append(line.toString().split(u'\t'));
-        else
-            read = csvToRows(line.toString(), UnclosedQuote::readAsText);
+        if (record.contains(u'\t')) {
+            QStringList cells;
+            for (const QString& cell : record.split(u'\t'))
+                cells.append(pastedTabCell(cell));
+            read.append(cells);
+        } else {
+            read = csvToRows(record, UnclosedQuote::readAsText);
+        }
         for (QStringList& row : read) {
             for (QString& cell : row)
                 cell = cell.trimmed();
@@ -132,18 +191,31 @@ PastedPurchaseOrder parsePastedPurchaseOrder(const QList<SupplierProduct>& catal
         reading.priceColumn = qint64(width);
     QList<QStringList> rows;
     rows.reserve(table.size());
-    for (QStringList row : table) {
+    const qsizetype headerRows = qsizetype(std::max<qint64>(t.headerRows, 0));
+    for (qsizetype at = 0; at < table.size(); ++at) {
+        QStringList row = table.at(at);
         while (row.size() < width)
             row.append(QString());
-        if (!priced)
+        if (!priced) {
             row.append(QStringLiteral("0"));
-        else if (*t.priceColumn >= 0 && *t.priceColumn < width && row[qsizetype(*t.priceColumn)].trimmed().isEmpty())
-            row[qsizetype(*t.priceColumn)] = QStringLiteral("0");
+        } else if (*t.priceColumn >= 0 && *t.priceColumn < width) {
+            QString& price = row[qsizetype(*t.priceColumn)];
+            const imported_money::Reading read = imported_money::read(price);
+            // A named row past the header whose price is no amount is left out here,
+            // with its reason; a readable one is handed on in plain decimals.
+            if (read.isRefused() && at >= headerRows && !cellText(row, t.nameColumn).isEmpty()) {
+                out.skippedRows.append(QStringLiteral("Row %1: %2").arg(at + 1).arg(read.refusal));
+                continue;
+            }
+            if (read.amount)
+                price = read.amount->text();
+            else if (read.isEmpty())
+                price = QStringLiteral("0");
+        }
         rows.append(std::move(row));
     }
 
     const InvoiceParseResult read = parseInvoiceRows(catalogue, rows, reading, {});
-    out.skippedRows = read.skippedCount;
     out.lines.reserve(read.lines.size());
     for (const InvoiceLine& line : read.lines) {
         int quantity = int(std::min<qint64>(line.caseQty, std::numeric_limits<int>::max()));
@@ -185,12 +257,14 @@ QString pastedOrderReport(const PastedPurchaseOrder& read)
             text += QStringLiteral(" Tap the amber lines to check them.");
     }
     QStringList more;
-    if (read.skippedRows > 0)
-        more.append(pasteCountText(read.skippedRows, "row", "rows") + QStringLiteral(" skipped (no readable price)"));
+    if (!read.skippedRows.isEmpty())
+        more.append(pasteCountText(read.skippedRows.size(), "row", "rows") + QStringLiteral(" skipped (no readable price)"));
     if (read.quantitiesSetToOne > 0)
         more.append(pasteCountText(read.quantitiesSetToOne, "quantity", "quantities") + QStringLiteral(" set to 1"));
     if (!more.isEmpty())
         text += QLatin1Char(' ') + more.join(QStringLiteral(", ")) + QLatin1Char('.');
+    for (const QString& skipped : read.skippedRows)
+        text += QLatin1Char('\n') + skipped;
     return text;
 }
 

@@ -62,11 +62,12 @@ struct PastedPoLine {
 };
 
 // The lines read from a pasted table, with the named rows left out for a price that
-// cannot be read and the lines whose quantity could not be read as a whole number of 1
-// or more (and so became 1), counted only when a quantity column is mapped.
+// cannot be read ("Row 3: "12,50" is not an amount: …", counting the table's rows from
+// 1) and the lines whose quantity could not be read as a whole number of 1 or more (and
+// so became 1), counted only when a quantity column is mapped.
 struct PastedPurchaseOrder {
     QList<PastedPoLine> lines;
-    qint64 skippedRows = 0;
+    QStringList skippedRows;
     qint64 quantitiesSetToOne = 0;
 
     bool operator==(const PastedPurchaseOrder&) const = default;
@@ -74,7 +75,8 @@ struct PastedPurchaseOrder {
 
 // The table's rows after the template's header rows, by its columns: a row without a
 // name is passed over; without a price column every price is 0; an empty price cell
-// is 0. A row found in the catalogue by its code, else its name (any case), becomes the
+// is 0; a price is read by the one rule for imported money, so "12,50" leaves its row
+// out with the reason. A row found in the catalogue by its code, else its name (any case), becomes the
 // catalogue row's line, priced and packed from the catalogue; any other an off-catalogue
 // line at the pasted price with a pack of 1. None without a name column.
 PastedPurchaseOrder parsePastedPurchaseOrder(const QList<SupplierProduct>& catalogue, bool byBottle,
@@ -82,7 +84,8 @@ PastedPurchaseOrder parsePastedPurchaseOrder(const QList<SupplierProduct>& catal
 
 // The message after the lines were added: "Added 5 lines (3 matched, 2 to review). Tap
 // the amber lines to check them.", or "No lines could be read — check the mapping."
-// without lines; then the rows skipped and the quantities set to 1, when there were any.
+// without lines; then the rows skipped and the quantities set to 1, when there were any,
+// and each skipped row with its reason on a line of its own.
 QString pastedOrderReport(const PastedPurchaseOrder& read);
 
 } // namespace ravelin

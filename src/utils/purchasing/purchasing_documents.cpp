@@ -92,9 +92,17 @@ QByteArray stockCheckPdf(const QDateTime& date, const QList<StockCheckItem>& ite
 
 QString orderPdfMoney(double pounds) { return money::total(pence::fromPounds(pounds)); }
 
-QByteArray supplierOrderPdf(const SupplierOrder& order, const std::optional<Supplier>& supplier, const PdfTheme& theme)
+QByteArray supplierOrderPdf(
+    const SupplierOrder& order, const std::optional<Supplier>& supplier, const OrderSender& from, const PdfTheme& theme)
 {
     const QFont small = theme.font(PdfFace::regular, 9);
+    PdfColumn sender;
+    if (!from.shopName.trimmed().isEmpty())
+        sender.text(from.shopName.trimmed(), theme.font(PdfFace::bold, 11));
+    for (const QString& line : from.address.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.trimmed().isEmpty())
+            sender.text(line.trimmed(), small);
+    }
     PdfColumn to;
     to.text(QStringLiteral("To: ") + (supplier ? supplier->name : order.supplierId), theme.font(PdfFace::regular, 10));
     if (supplier && supplier->ordersContact && supplier->ordersContact->email && !supplier->ordersContact->email->isEmpty())
@@ -103,12 +111,16 @@ QByteArray supplierOrderPdf(const SupplierOrder& order, const std::optional<Supp
         to.text(QStringLiteral("MoQ: %1 cases").arg(*supplier->moq), small);
     PdfColumn facts;
     facts.text(QStringLiteral("Date: ") + shortDate(order.sentAt.value_or(order.createdAt).date()), small, Qt::AlignRight);
-    facts.text(QStringLiteral("Ref: ") + order.id.left(8).toUpper(), small, Qt::AlignRight);
+    facts.text(QStringLiteral("Ref: ") + supplierOrderRef(order), small, Qt::AlignRight);
     facts.text(QStringLiteral("Status: ") + stored::enumName(order.status, kSupplierOrderStatusNames).toUpper(), small,
         Qt::AlignRight);
     PdfColumn header;
     header.text(QStringLiteral("Purchase Order"), theme.font(PdfFace::bold, 16));
     header.space(4);
+    if (!from.shopName.trimmed().isEmpty() || !from.address.trimmed().isEmpty()) {
+        header.beside({PdfBeside{std::move(sender)}});
+        header.space(6);
+    }
     header.beside({PdfBeside{std::move(to)}, PdfBeside{std::move(facts)}});
     header.rule();
 
@@ -139,11 +151,13 @@ QByteArray supplierOrderPdf(const SupplierOrder& order, const std::optional<Supp
 
 } // namespace
 
-QCoro::Task<QByteArray> buildSupplierOrderPdf(SupplierOrder order, std::optional<Supplier> supplier)
+QString supplierOrderRef(const SupplierOrder& order) { return order.id.left(8).toUpper(); }
+
+QCoro::Task<QByteArray> buildSupplierOrderPdf(SupplierOrder order, std::optional<Supplier> supplier, OrderSender from)
 {
     const PdfTheme theme = pdfTheme();
-    auto build = [order = std::move(order), supplier = std::move(supplier), theme] {
-        return supplierOrderPdf(order, supplier, theme);
+    auto build = [order = std::move(order), supplier = std::move(supplier), from = std::move(from), theme] {
+        return supplierOrderPdf(order, supplier, from, theme);
     };
     co_return co_await platform::runInBackground(std::move(build));
 }
@@ -213,6 +227,11 @@ QString purchaseOrderAttachmentName(const QString& supplierName)
     QString name = supplierName;
     name.replace(others, QStringLiteral("_"));
     return safeFileName(QStringLiteral("purchase_order_") + name + QStringLiteral(".pdf"));
+}
+
+QString supplierOrderPdfName(const SupplierOrder& order, const std::optional<Supplier>& supplier)
+{
+    return purchaseOrderAttachmentName(supplierOrderRef(order) + u'_' + (supplier ? supplier->name : order.supplierId));
 }
 
 QString orderExcelFileName(const SupplierOrder& order)

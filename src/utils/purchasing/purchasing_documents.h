@@ -28,12 +28,27 @@ QByteArray buildOrderExcel(const SupplierOrder& order, const std::optional<Suppl
 // there is one), the supplier's code, no stock figures, the cases ordered and their price.
 QList<ReorderRow> reorderRowsOf(const SupplierOrder& order);
 
-// The purchase order document: "Purchase Order", to the supplier (its orders e-mail and
-// minimum order when it has them; the order's supplier id when it is not known), the
-// date it was sent (else made), its reference and status; the lines with their pack,
-// quantity, unit price and total; the order's total and its notes. The heading comes
-// again on every page; A4 portrait with 2 cm margins. Built on the thread pool.
-QCoro::Task<QByteArray> buildSupplierOrderPdf(SupplierOrder order, std::optional<Supplier> supplier);
+// Who a purchase order is from: the shop's name and its business address (lines), as
+// the settings hold them; either may be empty.
+struct OrderSender {
+    QString shopName;
+    QString address;
+};
+
+// The order's reference, as its documents and tab show it: the first 8 characters of
+// its id in capitals ("ABCDEF12").
+QString supplierOrderRef(const SupplierOrder& order);
+// The purchase order document: "Purchase Order", from the shop (its name and address,
+// when set), to the supplier (its orders e-mail and minimum order when it has them; the
+// order's supplier id when it is not known), the date it was sent (else made), its
+// reference and status; the lines with their pack, quantity, unit price and total; the
+// order's total and its notes. The heading comes again on every page; A4 portrait with
+// 2 cm margins. Built on the thread pool.
+QCoro::Task<QByteArray> buildSupplierOrderPdf(SupplierOrder order, std::optional<Supplier> supplier, OrderSender from);
+// The purchase order's file: "purchase_order_" + its reference + "_" + the supplier's
+// name (the order's supplier id when it is not known), every run of characters other
+// than A–Z, a–z and 0–9 made one "_", + ".pdf".
+QString supplierOrderPdfName(const SupplierOrder& order, const std::optional<Supplier>& supplier);
 // The reorder list to send a supplier: one table without prices, A4 portrait with 2 cm
 // margins. Built on the thread pool.
 QCoro::Task<QByteArray> buildReorderPdf(QDateTime date, QList<ReorderRow> rows, std::optional<Supplier> supplier);

@@ -1,11 +1,12 @@
 #include "utils/purchasing/request_sheet.h"
 
 #include "platform/ids.h"
+#include "utils/imported_money.h"
 #include "utils/purchasing/purchase_order_paste.h"
 
 #include <QRegularExpression>
 
-#include <cmath>
+#include <algorithm>
 
 namespace ravelin {
 
@@ -78,19 +79,6 @@ QDateTime sheetCutOff(const QDateTime& now)
     return QDateTime(first.addDays(today.day() - 1), QTime(0, 0));
 }
 
-std::optional<double> sheetPrice(const QString& cell)
-{
-    static const QRegularExpression noise(QStringLiteral("[£,\\s]"));
-    QString digits = cell;
-    digits.remove(noise);
-    if (digits.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -105,6 +93,15 @@ RequestSheetParse parseRequestSheet(const QString& text, const QDateTime& now)
         const QString product = sheetCell(row, kSheetProduct);
         if (product.isEmpty()) {
             result.skipped.append({QStringLiteral("no product text"), rowNumber});
+            continue;
+        }
+        // The sheet's price column is free text: a note with no digit in it ("TBC") is no
+        // price; one with digits is an amount, or the row is refused.
+        const QString priceCell = sheetCell(row, kSheetPrice);
+        const bool priceWritten = std::any_of(priceCell.cbegin(), priceCell.cend(), [](QChar c) { return c.isDigit(); });
+        const imported_money::Reading price = priceWritten ? imported_money::read(priceCell) : imported_money::Reading{};
+        if (price.isRefused()) {
+            result.skipped.append({QStringLiteral("price ") + price.refusal, rowNumber});
             continue;
         }
         const QString dateCell = sheetCell(row, kSheetDate);
@@ -123,7 +120,8 @@ RequestSheetParse parseRequestSheet(const QString& text, const QDateTime& now)
         request.customerPhone = sheetOptionalCell(row, kSheetContact);
         request.customerEmail = sheetOptionalCell(row, kSheetEmail);
         request.notes = sheetOptionalCell(row, kSheetNotes);
-        request.priceQuoted = sheetPrice(sheetCell(row, kSheetPrice));
+        if (price.amount)
+            request.priceQuoted = price.amount->toDouble();
         request.status = status.status;
         if (status.contacted)
             request.contactedAt = dated;

@@ -112,6 +112,8 @@ LineAllocation seedLineAllocation(qint64 total, const InvoiceLine& line, const A
 {
     if (total < 1 && !keepEmpty)
         return {};
+    // No row is seeded beyond what a row may hold.
+    total = std::clamp(total, qint64(0), kMaxAllocationQty);
     switch (places.mode) {
     case ReceiptMode::warehouse:
         if (!places.defaultLocation)
@@ -166,13 +168,17 @@ std::optional<qsizetype> autoBalanceSplit(LineAllocation& rows, qsizetype edited
     return other;
 }
 
-bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total)
+bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total,
+    const std::optional<QString>& preferred)
 {
     QSet<QString> used;
     for (const LocationAlloc& row : rows)
         used.insert(row.locationId);
-    const auto free = std::find_if(
-        locations.cbegin(), locations.cend(), [&used](const ShopifyLocation& l) { return !used.contains(l.id); });
+    auto free = std::find_if(locations.cbegin(), locations.cend(),
+        [&](const ShopifyLocation& l) { return preferred && l.id == *preferred && !used.contains(l.id); });
+    if (free == locations.cend())
+        free = std::find_if(
+            locations.cbegin(), locations.cend(), [&used](const ShopifyLocation& l) { return !used.contains(l.id); });
     if (free == locations.cend())
         return false;
     rows.append({free->id, std::clamp(total - allocRowsSum(rows), qint64(0), kMaxAllocationQty)});
@@ -239,8 +245,10 @@ QString qtyReadText(const InvoiceLine& line)
         const double value = *line.rawQty;
         raw = value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 2);
     }
+    const bool whole = line.rawQty && *line.rawQty >= 1 && *line.rawQty == std::floor(*line.rawQty);
     return QStringLiteral("Read from invoice: ") + raw + (line.qtyIsSingles ? " singles" : " cases")
-        + QStringLiteral(" \u2014 this is not a whole quantity, so it was not received automatically.");
+        + (whole ? QStringLiteral(" \u2014 far more than the invoice's total allows, so it was not received automatically.")
+                 : QStringLiteral(" \u2014 this is not a whole quantity, so it was not received automatically."));
 }
 
 } // namespace ravelin

@@ -87,7 +87,8 @@ struct AllocationPlaces {
 // The line's rows for T bottles: one row to the default (warehouse) or to the shop, or,
 // split, the default location's share then the shop's. The shop's share is its room up
 // to its maximum when `topUp` and the fill is toMax, else 0. No rows when T is below
-// 1 (unless `keepEmpty`) or when the place needed is unknown.
+// 1 (unless `keepEmpty`) or when the place needed is unknown. T is held to
+// kMaxAllocationQty, the most a row holds.
 LineAllocation seedLineAllocation(qint64 total, const InvoiceLine& line, const AllocationPlaces& places,
     const ShopRoomIndex& rooms, bool topUp, bool keepEmpty = false);
 
@@ -103,9 +104,11 @@ bool hasInvalidAllocations(const QList<InvoiceLine>& lines, const QList<LineAllo
 // With exactly two rows, the other row takes the rest of T (held to 0..T); gives the
 // position of the row changed, or none.
 std::optional<qsizetype> autoBalanceSplit(LineAllocation& rows, qsizetype edited, qint64 value, qint64 total);
-// Appends a row at the first location the line does not use, with the bottles still
+// Appends a row at the preferred location when it is loaded and the line does not use
+// it, else at the first location the line does not use, with the bottles still
 // unallocated (held to 0..kMaxAllocationQty); false when every location is used.
-bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total);
+bool addAllocationRow(LineAllocation& rows, const QList<ShopifyLocation>& locations, qint64 total,
+    const std::optional<QString>& preferred = std::nullopt);
 // The locations a row may pick: its own and those no other row of the line uses, in
 // the store's order.
 QList<ShopifyLocation> allocationChoices(
@@ -122,7 +125,8 @@ QString allocationSummary(const InvoiceLine& line);
 std::optional<qint64> readConfirmedQty(const QString& text);
 inline const QString kConfirmQtyError = QStringLiteral("Enter a whole number (0 or more).");
 // "Read from invoice: 0.83 cases — this is not a whole quantity, so it was not
-// received automatically."
+// received automatically.", or for a whole number read "… far more than the invoice's
+// total allows, …".
 QString qtyReadText(const InvoiceLine& line);
 
 } // namespace ravelin

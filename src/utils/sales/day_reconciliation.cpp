@@ -32,10 +32,12 @@ QString ReconcileFlag::message() const
 namespace {
 
 // The checks of one day, written into a day that carries only its date.
-void reconcileInto(ReconcileDay& day, const DailyChannelSales& sales, double stripeCharged, std::optional<qint64> tillCashPence)
+void reconcileInto(ReconcileDay& day, const DailyChannelSales& sales, double stripeCharged,
+    std::optional<qint64> tillCashPence, bool tillCashUnknown)
 {
     const qint64 recorded = pence::fromPounds(sales.barTab) + pence::fromPounds(sales.posSale);
     day.tillCashPence = tillCashPence;
+    day.tillCashUnknown = tillCashUnknown;
     day.appCardSalesPence = std::max<qint64>(0, recorded - tillCashPence.value_or(0));
     day.stripeChargedPence = pence::fromPounds(stripeCharged);
     day.zeroedUnits = sales.appZeroedUnits;
@@ -45,29 +47,33 @@ void reconcileInto(ReconcileDay& day, const DailyChannelSales& sales, double str
     if (day.zeroedUnits > 0 && day.customSaleRevenuePence <= 0 && recorded <= 0)
         day.flags.append({.kind = ReconcileFlag::Kind::unpaidZeroedUnits, .units = day.zeroedUnits});
     const qint64 difference = day.stripeChargedPence - day.appCardSalesPence;
-    if (difference > kReconcileTolerancePence || (-difference > kReconcileTolerancePence && day.appCardSalesPence > 0))
+    const bool shortfall = -difference > kReconcileTolerancePence && day.appCardSalesPence > 0 && !tillCashUnknown;
+    if (difference > kReconcileTolerancePence || shortfall)
         day.flags.append({.kind = difference > 0 ? ReconcileFlag::Kind::chargedMore : ReconcileFlag::Kind::recordedMore,
             .chargedPence = day.stripeChargedPence, .recordedPence = day.appCardSalesPence});
 }
 
 } // namespace
 
-ReconcileDay reconcileDay(
-    const QDateTime& date, const DailyChannelSales& sales, double stripeCharged, std::optional<qint64> tillCashPence)
+ReconcileDay reconcileDay(const QDateTime& date, const DailyChannelSales& sales, double stripeCharged,
+    std::optional<qint64> tillCashPence, bool tillCashUnknown)
 {
     ReconcileDay day;
     day.date = date;
-    reconcileInto(day, sales, stripeCharged, tillCashPence);
+    reconcileInto(day, sales, stripeCharged, tillCashPence, tillCashUnknown);
     return day;
 }
 
 QList<ReconcileDay> reconcileDays(const QMap<QDateTime, DailyChannelSales>& channels,
-    const StripeDailyTakings& takings, const QMap<QString, qint64>& tillCashByDay, const QDate& since)
+    const StripeDailyTakings& takings, const std::optional<QMap<QString, qint64>>& tillCashByDay, const QDate& since)
 {
     // The settlements' days read once, so each day is looked up by its date.
     QMap<QDate, qint64> tillCash;
-    for (auto it = tillCashByDay.cbegin(); it != tillCashByDay.cend(); ++it)
-        tillCash.insert(QDate::fromString(it.key(), Qt::ISODate), it.value());
+    const bool cashUnknown = !tillCashByDay;
+    if (tillCashByDay) {
+        for (auto it = tillCashByDay->cbegin(); it != tillCashByDay->cend(); ++it)
+            tillCash.insert(QDate::fromString(it.key(), Qt::ISODate), it.value());
+    }
     // Both sources are kept in date order: walked together from their ends, each day is
     // met once, newest first, with no lookup by date and no new local time for a day
     // that has a channel record.
@@ -106,7 +112,8 @@ QList<ReconcileDay> reconcileDays(const QMap<QDateTime, DailyChannelSales>& chan
         if (takingDate == date)
             charged = (--taking).value();
         const auto cash = tillCash.constFind(date);
-        reconcileInto(day, *sales, charged, cash == tillCash.cend() ? std::nullopt : std::optional<qint64>(*cash));
+        reconcileInto(
+            day, *sales, charged, cash == tillCash.cend() ? std::nullopt : std::optional<qint64>(*cash), cashUnknown);
     }
     return days;
 }

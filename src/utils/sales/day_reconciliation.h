@@ -38,6 +38,9 @@ struct ReconcileDay {
     // The cash of the day's till settlement, taken off the recorded sales; none without a
     // settlement.
     std::optional<qint64> tillCashPence;
+    // The settlements are not to hand (still loading, or not readable), so the till's
+    // cash is not known: no shortfall is flagged, as the cash taken may account for it.
+    bool tillCashUnknown = false;
     qint64 zeroedUnits = 0;
     qint64 customSaleRevenuePence = 0;
     QList<ReconcileFlag> flags;
@@ -50,18 +53,20 @@ inline constexpr qint64 kReconcileTolerancePence = 200;
 
 // The checks of one day, compared in whole pence: units that left on £0.00 orders with
 // no money taken, the reader charging more than was recorded, and recorded card sales
-// the reader did not charge. The recorded sales are bar tabs and till sales less the
-// till's cash of the day (when it has a settlement), never below 0.
+// the reader did not charge (not checked while the till's cash is unknown). The
+// recorded sales are bar tabs and till sales less the till's cash of the day (when it
+// has a settlement), never below 0.
 ReconcileDay reconcileDay(const QDateTime& date, const DailyChannelSales& sales, double stripeCharged,
-    std::optional<qint64> tillCashPence = std::nullopt);
+    std::optional<qint64> tillCashPence = std::nullopt, bool tillCashUnknown = false);
 
 // Every day from `since` with a channel record or card takings, newest first, each
 // reconciled (all zeros when it has no record, 0 charged when it has no takings), with
-// the till cash of the settlement of its day ("yyyy-MM-dd") when there is one. The card
+// the till cash of the settlement of its day ("yyyy-MM-dd") when there is one; none
+// given: the settlements are not to hand and every day's cash is unknown. The card
 // takings cover a year, the channel history longer: a day before they begin has no
 // takings to compare, so `since` is where they begin.
 QList<ReconcileDay> reconcileDays(const QMap<QDateTime, DailyChannelSales>& channels,
-    const StripeDailyTakings& takings, const QMap<QString, qint64>& tillCashByDay, const QDate& since);
+    const StripeDailyTakings& takings, const std::optional<QMap<QString, qint64>>& tillCashByDay, const QDate& since);
 
 // One month of card takings.
 struct TakingsMonth {

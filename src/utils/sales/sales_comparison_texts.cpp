@@ -1,5 +1,6 @@
 #include "utils/sales/sales_comparison_texts.h"
 
+#include "utils/counted.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -24,10 +25,10 @@ QString comparisonNoChangeText(const SalesComparison& comparison)
 
 QString comparisonDaysLine(const SalesComparison& comparison)
 {
-    const QString days = QString::number(comparison.current.range.dayCount());
+    const QString days = counted(comparison.current.range.dayCount(), QStringLiteral("day"), QStringLiteral("days"));
     if (comparison.prior.recordedDays < 1)
-        return days + QStringLiteral(" days \u00b7 nothing recorded for the same period last year");
-    return days + QStringLiteral(" days vs the same ") + days + QStringLiteral(" days last year (")
+        return days + QStringLiteral(" \u00b7 nothing recorded for the same period last year");
+    return days + QStringLiteral(" vs the same ") + days + QStringLiteral(" last year (")
         + money::wholePounds(comparison.prior.totalPence) + QLatin1Char(')');
 }
 

@@ -3,6 +3,7 @@
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
 #include "utils/prefetch.h"
+#include "utils/vat_breakdown.h"
 
 #include <QSet>
 
@@ -31,7 +32,12 @@ struct LineAmounts {
     qint64 revenue = 0;
     qint64 cost = 0;
     qint64 discounts = 0;
+    qint64 revenueExVat = 0;
 };
+
+// A line's revenue without its VAT, to the penny. The orders carry no rate of their
+// own: every sale of the shop is at the standard rate.
+qint64 lineRevenueExVat(qint64 revenue) { return VatBreakdown::ofGross(revenue, VatRate::standard()).netPence; }
 
 void addTo(SalesGroup& group, const LineAmounts& line)
 {
@@ -39,6 +45,7 @@ void addTo(SalesGroup& group, const LineAmounts& line)
     group.revenuePence = pence::add(group.revenuePence, line.revenue);
     group.costPence = pence::add(group.costPence, line.cost);
     group.discountsPence = pence::add(group.discountsPence, line.discounts);
+    group.revenueExVatPence = pence::add(group.revenueExVatPence, line.revenueExVat);
 }
 
 // The places of a breakdown's groups by their keys: open addressing over the keys'
@@ -179,6 +186,7 @@ public:
         sums.revenue = pence::add(sums.revenue, line.revenue);
         sums.cost = pence::add(sums.cost, line.cost);
         sums.discounts = pence::add(sums.discounts, line.discounts);
+        sums.revenueExVat = pence::add(sums.revenueExVat, line.revenueExVat);
     }
 
     // Highest revenue first, groups of equal revenue in the order first seen.
@@ -228,6 +236,7 @@ private:
         qint64 cost = 0;
         qint64 discounts = 0;
         qint64 orders = 0;
+        qint64 revenueExVat = 0;
         int lastOrder = -1;
     };
 
@@ -237,7 +246,7 @@ private:
         Texts& texts = texts_[place];
         const Sums& sums = sums_[size_t(place)];
         return SalesGroup{std::move(texts.key), std::move(texts.label), std::move(texts.subLabel), sums.units,
-            sums.revenue, sums.cost, sums.discounts, sums.orders};
+            sums.revenue, sums.cost, sums.discounts, sums.orders, sums.revenueExVat};
     }
 
     // By the groups' own keys, whose text stays put as the list grows.
@@ -648,7 +657,7 @@ SalesReport buildReportWith(
                     continue;
             }
             const LineAmounts amounts{line.quantity, revenue, pence::fromPounds(meta.unitCost * double(line.quantity)),
-                pence::fromPounds(line.discountAllocated)};
+                pence::fromPounds(line.discountAllocated), lineRevenueExVat(revenue)};
             if (personPlace < 0) {
                 if (!salesperson)
                     salesperson = order.salesperson().value_or(kUnattributed);

@@ -2,9 +2,12 @@
 
 #include "models/online_store/shopify_product.h"
 #include "models/suppliers/supplier_product.h"
+#include "utils/suppliers/product_name_parser.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <optional>
 
 namespace ravelin {
 
@@ -47,35 +50,87 @@ MappingsByProduct groupEntriesByProduct(const QList<SupplierProduct>& rows)
     return out;
 }
 
-MappingRestoreResult reconcileMappingsFromShopify(const QList<SupplierProduct>& rows, const Catalogue& products)
+MappingRestoreResult reconcileMappingsFromShopify(
+    const QList<SupplierProduct>& rows, const Catalogue& products, const MappingConfig& config)
 {
-    QHash<QString, QString> unmapped; // key → row id, a later row winning
+    QHash<QString, const SupplierProduct*> unmapped; // key → its last row
+    QHash<QString, QList<const SupplierProduct*>> shared; // a key of several rows → all of them, in order
     QSet<QString> mapped;
     for (const SupplierProduct& row : rows) {
         if (row.archived)
             continue;
-        if (nonEmpty(row.shopifyProductId))
-            mapped.insert(rowKey(row));
-        else
-            unmapped.insert(rowKey(row), row.id);
+        const QString key = rowKey(row);
+        if (nonEmpty(row.shopifyProductId)) {
+            mapped.insert(key);
+            continue;
+        }
+        const SupplierProduct*& last = unmapped[key];
+        if (last) {
+            QList<const SupplierProduct*>& several = shared[key];
+            if (several.isEmpty())
+                several.append(last);
+            several.append(&row);
+        }
+        last = &row;
     }
+    // Sizes are read only for keys of several rows.
+    std::optional<ProductNameParser> parser;
+    QHash<const SupplierProduct*, std::optional<int>> rowSizes;
+    const auto sizeOfRow = [&](const SupplierProduct* row) {
+        const auto known = rowSizes.constFind(row);
+        if (known != rowSizes.cend())
+            return *known;
+        if (!parser)
+            parser.emplace(config);
+        return *rowSizes.insert(row, parser->fromSupplierProduct(*row).sizeMl);
+    };
     MappingRestoreResult result;
     QSet<QString> used;
     for (const ProductRecord& product : products) {
         const QList<SupplierMappingEntry> entries = product->supplierMappings();
         if (entries.isEmpty())
             continue;
-        QSet<QString> variants;
+        QHash<QString, const ProductVariant*> variants;
         for (const ProductVariant& variant : product->variants)
-            variants.insert(variant.id);
+            variants.insert(variant.id, &variant);
         for (const SupplierMappingEntry& entry : entries) {
             const QString key = matchKey(entry.s, entry.code, entry.n);
-            const auto row = unmapped.constFind(key);
+            const auto last = unmapped.constFind(key);
+            const auto variant = variants.constFind(entry.v);
             // A variant the product no longer has would map the row to nothing that
             // reorders, stock checks or invoices can find.
-            if (row != unmapped.constEnd() && !used.contains(*row) && variants.contains(entry.v)) {
-                result.operations.append({*row, product->id, entry.v});
-                used.insert(*row);
+            if (last == unmapped.constEnd() || variant == variants.constEnd()) {
+                ++(mapped.contains(key) ? result.alreadyMapped : result.unmatched);
+                continue;
+            }
+            const SupplierProduct* chosen = *last;
+            // Rows of one key are told apart by their bottle sizes; without a size among
+            // them they are one product listed twice, and the last stands for it.
+            if (const auto several = shared.constFind(key); several != shared.constEnd()) {
+                bool sized = false;
+                for (const SupplierProduct* row : *several)
+                    sized = sizeOfRow(row).has_value() || sized;
+                if (sized) {
+                    if (!parser)
+                        parser.emplace(config);
+                    const std::optional<int> wanted = parser->fromShopifyTitle(product->title, (*variant)->title).sizeMl;
+                    chosen = nullptr;
+                    int ofSize = 0;
+                    for (const SupplierProduct* row : *several) {
+                        if (wanted && sizeOfRow(row) == wanted) {
+                            chosen = row;
+                            ++ofSize;
+                        }
+                    }
+                    if (ofSize != 1) {
+                        ++result.needsReview;
+                        continue;
+                    }
+                }
+            }
+            if (!used.contains(chosen->id)) {
+                result.operations.append({chosen->id, product->id, entry.v});
+                used.insert(chosen->id);
             } else if (mapped.contains(key)) {
                 ++result.alreadyMapped;
             } else {

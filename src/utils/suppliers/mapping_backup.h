@@ -2,6 +2,7 @@
 
 #include "models/online_store/catalogue.h"
 #include "models/online_store/supplier_mapping_entry.h"
+#include "models/suppliers/mapping_config.h"
 
 #include <QList>
 #include <QPair>
@@ -34,16 +35,23 @@ struct MappingRestoreResult {
     QList<MappingRestoreOperation> operations;
     int alreadyMapped = 0;
     int unmatched = 0;
+    // Entries left for a person: several rows share their key, some with a size, and
+    // the entry's variant is of none of them, of several, or of no size to read.
+    int needsReview = 0;
 
     bool operator==(const MappingRestoreResult&) const = default;
 };
 
 // Matches each valid backup entry of the products, in order, to a non-archived
 // unmapped row of the same supplier with the same code (its name when the code is
-// blank), compared trimmed and in lower case, each row used once (of unmapped rows
-// sharing a key, the last), and only to a variant the product still has; an entry not
-// restored whose key a mapped row holds counts as already mapped, any other as
-// unmatched.
-MappingRestoreResult reconcileMappingsFromShopify(const QList<SupplierProduct>& rows, const Catalogue& products);
+// blank), compared trimmed and in lower case, each row used once, and only to a
+// variant the product still has. Unmapped rows sharing a key are told apart by their
+// bottle sizes (read, with the vocabulary, from a row's unit size or name and from the
+// variant's product and variant titles): the one row of the variant's size is
+// restored; when none of them has a size the last stands for them all; any other
+// entry of the key goes to review. An entry not restored whose key a mapped row holds
+// counts as already mapped, any other as unmatched.
+MappingRestoreResult reconcileMappingsFromShopify(
+    const QList<SupplierProduct>& rows, const Catalogue& products, const MappingConfig& config);
 
 } // namespace ravelin

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include "platform/poppler_document.h"
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <algorithm>
@@ -334,7 +335,7 @@ QStringList extractPdfText(const QByteArray& pdf, qsizetype mostBytes)
 {
     if (pdf.size() > mostBytes)
         throw Error(kFileTooLargeMessage);
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    const platform::PopplerDocument document = platform::loadPopplerDocument(pdf);
     if (!document || document->isLocked())
         throw Error(QStringLiteral("The PDF could not be read."));
     QList<QList<PlacedWord>> pages;
@@ -393,9 +394,14 @@ PriceSheetParseResult parsePdfColumns(
         fields.append(fieldOf(t.columnFields->at(k)));
 
     RowReader reader(priceListId, supplierId, RowReader::Prices::caseOnly);
+    qint64 headerLeft = std::max<qint64>(t.headerRows, 0);
     forEachLine(pageTexts, [&](QStringView line) {
         if (line.trimmed().isEmpty())
             return;
+        if (headerLeft > 0) {
+            --headerLeft;
+            return;
+        }
         RowTexts row;
         for (qsizetype k = 0; k < columns; ++k) {
             if (!fields[k])

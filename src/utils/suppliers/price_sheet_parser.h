@@ -88,8 +88,10 @@ QStringList extractPdfText(const QByteArray& pdf, qsizetype mostBytes = kMaxRead
 // Where the columns of fixed-width lines start, from the first 40 lines: 0, then each
 // position where text resumes after positions blank in more than 70 % of the lines.
 QList<qint64> detectColumnBoundaries(const QStringList& lines);
-// Every non-blank line of the pages cut at the template's column boundaries (sorted),
-// each piece trimmed and read as its column's field; the case price must read. A
+// Every non-blank line of the pages after the template's header rows (the first
+// non-blank lines of the document: its title and headings), cut at the template's
+// column boundaries (sorted), each piece trimmed and read as its column's field; the
+// case price must read. A
 // template without boundaries or fields, or with fewer than two boundaries, gives the
 // message "Column boundaries not configured.".
 PriceSheetParseResult parsePdfColumns(

@@ -1,10 +1,13 @@
 #include "utils/suppliers/price_sheet_sources.h"
 
+#include "utils/counted.h"
 #include "utils/export_service/csv_text.h"
+#include "utils/suppliers/price_sheet_parser.h"
 #include "utils/export_service/file_read_limits.h"
 #include "utils/export_service/xlsx_reader.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,9 +19,12 @@ namespace ravelin {
 
 namespace {
 
+// A pasted cell as one CSV cell: quoted when it holds a comma, a quote or a line end of
+// any kind (a carriage return alone ends a CSV row too).
 QString pastedCsvField(const QString& cell)
 {
-    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n')))
+    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n'))
+        && !cell.contains(QLatin1Char('\r')))
         return cell;
     QString quoted = cell;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -130,7 +136,10 @@ std::optional<QString> pastedTextAsCsv(const QString& pasted)
     if (std::none_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.contains(QLatin1Char('\t')); }))
         return trimmed;
     QStringList csv;
-    for (const QString& line : lines) {
+    for (QString line : lines) {
+        // A line of a CRLF paste ends in its carriage return, which is no part of a cell.
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         QStringList fields;
         for (const QString& cell : line.split(QLatin1Char('\t')))
             fields << pastedCsvField(cell);
@@ -193,6 +202,43 @@ QStringList assignColumnField(QStringList assignments, qsizetype column, const s
     return assignments;
 }
 
+namespace {
+
+// A header or label as compared: lower case, blanks made one, without a trailing "*"
+// or ":".
+QString headerWords(QString text)
+{
+    text = text.simplified().toLower();
+    while (text.endsWith(u'*') || text.endsWith(u':'))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
+} // namespace
+
+std::optional<HeaderColumns> columnsFromHeaders(const QList<QStringList>& rows, const QList<FieldLabel>& labels)
+{
+    using namespace priceSheetField;
+    QHash<QString, QString> keyOf;
+    for (const FieldLabel& field : labels)
+        keyOf.insert(headerWords(field.label), field.key);
+    const qsizetype looked = std::min<qsizetype>(rows.size(), 10);
+    for (qsizetype r = 0; r < looked; ++r) {
+        HeaderColumns found;
+        const QStringList& row = rows.at(r);
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const auto key = keyOf.constFind(headerWords(row.at(c)));
+            if (key != keyOf.cend() && !found.columns.contains(*key))
+                found.columns.insert(*key, c);
+        }
+        if (found.columns.contains(kName) && (found.columns.contains(kPrice) || found.columns.contains(kBottlePrice))) {
+            found.headerRows = r + 1;
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
 QString archiveCandidatesTitle(qsizetype count)
 {
     return QStringLiteral("Archive %1 missing product%2?").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
@@ -200,9 +246,9 @@ QString archiveCandidatesTitle(qsizetype count)
 
 QString priceSheetImportSummary(qint64 parsed, qint64 skipped, qsizetype priceChanges, qsizetype archived)
 {
-    QString summary = QStringLiteral("%1 products imported").arg(parsed);
+    QString summary = counted(parsed, QStringLiteral("product"), QStringLiteral("products")) + QStringLiteral(" imported");
     if (skipped >= 1)
-        summary += QStringLiteral(", %1 rows skipped").arg(skipped);
+        summary += QStringLiteral(", ") + counted(skipped, QStringLiteral("row"), QStringLiteral("rows")) + QStringLiteral(" skipped");
     if (priceChanges >= 1)
         summary += QStringLiteral(" \u00b7 %1 price change%2 logged").arg(priceChanges).arg(priceChanges == 1 ? QString() : QStringLiteral("s"));
     if (archived >= 1)

@@ -61,6 +61,21 @@ PriceSheetTableMapped readCsvTableMapped(const QByteArray& bytes, const QString&
 // The largest number of cells of any row.
 qsizetype widestRow(const QList<QStringList>& rows);
 
+// The columns a header row names, each by the label the import shows for its field
+// ({key, "Case price"}: case, blanks and a trailing " *" or ":" aside), and how many
+// rows to skip: the header row and those above it. The header row is the first of the
+// first 10 rows that names a name column and a case or bottle price column; none when
+// no row does. A label named twice takes its first column.
+struct HeaderColumns {
+    QMap<QString, qint64> columns;
+    qint64 headerRows = 0;
+};
+struct FieldLabel {
+    QString key;
+    QString label;
+};
+std::optional<HeaderColumns> columnsFromHeaders(const QList<QStringList>& rows, const QList<FieldLabel>& labels);
+
 // Pasted text as CSV text: trimmed, empty lines dropped; when any line holds a tab,
 // each line split at tabs and written as CSV fields, else the trimmed text as it is.
 // None for text of blanks only.

@@ -192,14 +192,7 @@ bool SupplierForm::isValidToSave() const
     return !(*this)[FormText::name].trimmed().isEmpty() && (!isService || expenseType.has_value());
 }
 
-const QList<BankCategory>& supplierExpenseCategories()
-{
-    static const QList<BankCategory> categories = {BankCategory::utilities, BankCategory::rent, BankCategory::wages,
-        BankCategory::insurance, BankCategory::professionalServices, BankCategory::shopSupplies, BankCategory::postage,
-        BankCategory::marketing, BankCategory::entertaining, BankCategory::travelAndSubsistence, BankCategory::bankCharges,
-        BankCategory::other};
-    return categories;
-}
+const QList<BankCategory>& supplierExpenseCategories() { return expenseCategories(); }
 
 namespace {
 

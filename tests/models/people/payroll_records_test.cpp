@@ -118,10 +118,33 @@ TEST(PayrollRunRecord, StoredFormRoundTripsAndTotalsSumWholePence)
 
     run.notes = QString();
     EXPECT_FALSE(run.toMap().contains("notes"));
+    EXPECT_FALSE(run.toMap().contains("submission"));
+    EXPECT_FALSE(run.toMap().contains("bacsExportedAt"));
+
+    // The submission and the export time, written only once set.
+    run.notes.reset();
+    RunSubmission sent;
+    sent.state = RunSubmission::State::answered;
+    sent.outcome = RunSubmission::Outcome::accepted;
+    sent.transactionId = "0123ABCD";
+    sent.correlationId = "C0FFEE";
+    sent.responseEndPoint = "https://engine.example/poll";
+    sent.message = "Thank you for your submission";
+    sent.device = "till-1";
+    sent.at = QDateTime(QDate(2025, 5, 30), QTime(10, 5));
+    run.submission = sent;
+    run.bacsExportedAt = QDateTime(QDate(2025, 5, 29), QTime(17, 0));
+    EXPECT_EQ(PayrollRun::fromMap(run.toMap()), run);
+    EXPECT_TRUE(run.submission->isAccepted());
+    run.submission = RunSubmission{RunSubmission::State::sending, {}, {}, {}, {}, {}, "till-2", sent.at};
+    EXPECT_EQ(run.submission->toMap().keys(), (QStringList{"at", "device", "state"}));
+    EXPECT_EQ(PayrollRun::fromMap(run.toMap()), run);
 
     for (const auto& [key, value] : std::initializer_list<std::pair<QString, QVariant>>{{"paymentDate", {}},
              {"createdAt", "last Tuesday"}, {"entries", "none"}, {"entries", QVariantList{"x1"}},
-             {"entries", QVariantList{QVariantMap{{"id", "x1"}}}}}) {
+             {"entries", QVariantList{QVariantMap{{"id", "x1"}}}}, {"bacsExportedAt", "soon"},
+             {"submission", QVariantMap{{"state", "posted"}, {"device", "till-1"}, {"at", "2025-05-30T10:00:00.000"}}},
+             {"submission", QVariantMap{{"state", "sent"}, {"at", "2025-05-30T10:00:00.000"}}}}) {
         SCOPED_TRACE(key.toStdString());
         QVariantMap map = storedRun();
         if (value.isValid())

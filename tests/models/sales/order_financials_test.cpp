@@ -173,8 +173,10 @@ TEST(DailyChannelSales, TheMixedDaySumsEachOrderTotalIntoItsChannel)
 
     day.cogs = 86.78;
     day.costedUnits = 9;
-    EXPECT_NEAR(*day.grossProfit(), 130.17, 1e-9);
-    EXPECT_NEAR(*day.grossMarginPercent(), 60.0, 1e-9);
+    // £216.95 of totals is £180.79 net of VAT: the gross profit is £94.01 on it, 52 %.
+    EXPECT_DOUBLE_EQ(day.totalRevenueExVat(), 180.79);
+    EXPECT_DOUBLE_EQ(*day.grossProfit(), 94.01);
+    EXPECT_NEAR(*day.grossMarginPercent(), 9401.0 / 18079 * 100, 1e-9);
 }
 
 TEST(DailyChannelSales, JsonReadsAnyNumberAndWritesTheFieldsInOrder)

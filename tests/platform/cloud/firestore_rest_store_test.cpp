@@ -70,7 +70,7 @@ TEST_F(CloudStore, ReadFaultsSurfaceAsReadableErrors)
         {Fault::Status503, Call::RunQuery,
             "The cloud database is not available (HTTP 503): The service is currently unavailable."},
         {Fault::Timeout, Call::Get,
-            "The cloud database could not be reached: 127.0.0.1 did not respond within 1 seconds"},
+            "The cloud database could not be reached: 127.0.0.1 did not respond within 1 second"},
         {Fault::MalformedBody, Call::RunQuery, "The cloud database sent an answer that is not valid JSON"},
     };
     for (const auto& row : rows) {
@@ -98,7 +98,7 @@ TEST_F(CloudStore, CommitFaultsLoseNoQueuedWriteAndKeepTheirOrder)
         {Fault::Status500, "HTTP 500"},
         {Fault::Status503, "HTTP 503"},
         {Fault::Status429, "is busy (HTTP 429)"},
-        {Fault::Timeout, "did not respond within 1 seconds"},
+        {Fault::Timeout, "did not respond within 1 second"},
         {Fault::MalformedBody, "not valid JSON"},
         {Fault::AppliedReplyLost, "could not be reached"},
     };

@@ -111,8 +111,9 @@ struct BarTabs : ravelin::test::ShopifyFixture {
         if (configured) {
             EXPECT_TRUE(processUntil([&] { return made.container->read(shopifyClientProvider) != nullptr; }));
         }
-        if (waitForLoad)
+        if (waitForLoad) {
             EXPECT_TRUE(processUntil([&] { return !made.value().isLoading(); }));
+        }
         if (configured) {
             EXPECT_TRUE(processUntil([&] { return made.signalReads->delivered() > 0; }));
         }

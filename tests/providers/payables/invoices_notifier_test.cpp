@@ -279,6 +279,37 @@ TEST_F(InvoicesNotifierTest, DeletingSeveralAndRemovingAPdfTouchOnlyWhatTheyName
     EXPECT_EQ(removed.size(), 1);
 }
 
+TEST_F(InvoicesNotifierTest, RemovingAPdfStopsTheInvoiceNamingItBeforeTheObjectGoes)
+{
+    const auto withPdf = [&](const QString& id) {
+        Invoice invoice = supplierInvoice(id, "Acme", "P-" + id);
+        invoice.pdfStoragePath = InvoiceStorageService::pathFor(kStoreId, id);
+        await(files->upload(*invoice.pdfStoragePath, "%PDF", "application/pdf"));
+        put(invoice);
+    };
+    withPdf("p1");
+    withPdf("p2");
+    ASSERT_TRUE(listed({"p1", "p2"}));
+    // When the object is deleted, the invoice no longer names it.
+    bool namedWhenDeleted = true;
+    files->onRemove = [&](const QString&) {
+        namedWhenDeleted = await(store->get(collection("invoices/p1"))).data.contains("pdfStoragePath");
+    };
+    await(invoices().removePdf("p1"));
+    EXPECT_FALSE(namedWhenDeleted);
+    EXPECT_FALSE(await(files->metadata(InvoiceStorageService::pathFor(kStoreId, "p1"))));
+
+    // A delete that fails leaves the object behind, named in the crash log; the invoice
+    // no longer names it, so its PDF button never points at a missing object.
+    files->onRemove = [](const QString&) { throw Error("storage offline"); };
+    await(invoices().removePdf("p2"));
+    EXPECT_FALSE(await(store->get(collection("invoices/p2"))).data.contains("pdfStoragePath"));
+    EXPECT_FALSE(list()[0].pdfStoragePath.has_value() || list()[1].pdfStoragePath.has_value());
+    EXPECT_TRUE(await(files->metadata(InvoiceStorageService::pathFor(kStoreId, "p2"))));
+    EXPECT_TRUE(platform::CrashLog::read().value_or(QString()).contains(
+        "invoice p2: its removed PDF " + InvoiceStorageService::pathFor(kStoreId, "p2") + " could not be deleted"));
+}
+
 TEST_F(InvoicesNotifierTest, ABulkImportWritesEachInvoiceOnceAndMatchesOnlyTheLinesOfThoseWritten)
 {
     putLedgerLines();

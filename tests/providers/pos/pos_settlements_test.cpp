@@ -225,6 +225,25 @@ TEST_F(Settlements, TheLiveListHoldsNinetyDaysNewestFirstAndFeedsThePendingPayou
     EXPECT_TRUE(stored("2025-05-31").isEmpty());
 }
 
+TEST_F(Settlements, TheYearsListReachesTheCardTakingsFirstDayWhereTheRecentOneStopsAtNinetyDays)
+{
+    const auto recent = container->listen(posSettlementsProvider, [](auto, auto) {});
+    const auto year = container->listen(yearOfSettlementsProvider, [](auto, auto) {});
+    const FirestorePosSettlementRepository repository(store, kStoreId);
+    const PosTransaction cash{"x", "#1", PosPaymentMethod::cash, 6000, 0, now};
+    // 200 days before 2 June 2025, the 2nd of June 2024, and the day before it.
+    for (const char* day : {"2024-06-01", "2024-06-02", "2024-11-14", "2025-06-01"})
+        await(repository.addTransaction(day, cash, 0));
+    EXPECT_EQ(takingsYearStart(now), QDate(2024, 6, 2));
+    ASSERT_TRUE(test::processUntil([&] { return container->read(yearOfSettlementsProvider).valueOr({}).size() == 3; }));
+    QStringList days;
+    for (const PosSettlement& s : container->read(yearOfSettlementsProvider).valueOr({}))
+        days.append(s.date);
+    EXPECT_EQ(days, QStringList({"2025-06-01", "2024-11-14", "2024-06-02"}));
+    ASSERT_TRUE(test::processUntil([&] { return container->read(posSettlementsProvider).isData(); }));
+    EXPECT_EQ(container->read(posSettlementsProvider).valueOr({}).size(), 1) << "the recent list keeps its 90 days";
+}
+
 TEST_F(Settlements, AnUnreadableDayFailsTheListWithItsMessageAndIsNeverOverwritten)
 {
     const auto held = container->listen(posSettlementsNotifierProvider, [](auto, auto) {});

@@ -249,6 +249,22 @@ TEST_F(CustomerRequestOrderingTest, ANewDraftThenTheSameDraftGainLinesAndNoteBlo
     EXPECT_EQ(storedOrder(made.id), grown);
 }
 
+TEST_F(CustomerRequestOrderingTest, ARequestOrderedFromAStaleScreenIsNotOrderedAgain)
+{
+    container->read(supplierOrdersProvider);
+    const CustomerRequest request = added();
+    const SupplierOrder made = await(putRequestOnOrder(*container, request, std::nullopt));
+    // The same card pressed again, as it was shown before the first order.
+    try {
+        await(putRequestOnOrder(*container, request, std::nullopt));
+        FAIL() << "the request should be refused";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), kRequestOrderedAlready);
+    }
+    EXPECT_EQ(storedOrder(made.id).lines.size(), 1);
+    EXPECT_EQ(await(store->get(platform::Query(collection("supplier_orders")))).documents.size(), 1);
+}
+
 TEST_F(CustomerRequestOrderingTest, TheNewestDraftIsOfferedAndARefusedOrderLeavesTheRequest)
 {
     const QDateTime day(QDate(2025, 5, 1), QTime(9, 0));

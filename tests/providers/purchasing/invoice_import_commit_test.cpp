@@ -8,6 +8,7 @@
 #include "providers/operation_journal.h"
 #include "providers/purchasing/invoice_import_commit.h"
 #include "providers/purchasing/purchasing_repositories.h"
+#include "providers/purchasing/supplier_order_receiving.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -158,14 +159,14 @@ TEST_F(InvoiceCommitting, ARefusalAtTheUnitCostsKeepsTheCataloguePricesAndResume
     EXPECT_EQ(device(0).read(supplierCatalogueProvider).at(0).price, 66) << "what was done stays done";
     EXPECT_EQ(calls("MoveInventory"), 0);
     InvoiceImportCommit commit(device(0));
-    const std::optional<OperationEntry> open = commit.unfinished(QStringLiteral("s1"));
-    ASSERT_TRUE(open);
-    EXPECT_TRUE(open->problem->contains(QStringLiteral("Cost refused")));
+    const QList<OperationEntry> open = commit.unfinished(QStringLiteral("s1"));
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open.at(0).problem->contains(QStringLiteral("Cost refused")));
 
     EXPECT_EQ(commitFailure(0, plan), QString());
     EXPECT_EQ(available(gin, shopLocation), 14);
     EXPECT_EQ(stored("price_audit").size(), 3) << "nothing recorded twice";
-    EXPECT_FALSE(commit.unfinished(QStringLiteral("s1")));
+    EXPECT_TRUE(commit.unfinished(QStringLiteral("s1")).isEmpty());
 }
 
 TEST_F(InvoiceCommitting, ALostAnswerAtTheStockIsSentAgainUnderItsKeyAndAddedOnce)
@@ -177,6 +178,77 @@ TEST_F(InvoiceCommitting, ALostAnswerAtTheStockIsSentAgainUnderItsKeyAndAddedOnc
     EXPECT_EQ(commitFailure(0, plan), QString());
     EXPECT_EQ(available(gin, shopLocation), 14) << "the same key: added at most once";
     EXPECT_EQ(calls("UpdateItemCosts"), 1) << "the costs were done before";
+}
+
+TEST_F(InvoiceCommitting, AnOpenCommitBelongsToItsInvoiceAndAnotherIsNeverFinishedInItsPlace)
+{
+    InvoiceCommitAsk march = ask();
+    march.operationId = QStringLiteral("op-march");
+    march.invoiceIdentity = QStringLiteral("number:mar-1");
+    devices->refuse(QStringLiteral("UpdateItemCosts"), QStringLiteral("Cost refused"));
+    EXPECT_FALSE(commitFailure(0, planOf(march)).isEmpty());
+    InvoiceImportCommit commit(device(0));
+    EXPECT_FALSE(commit.unfinishedOf(QStringLiteral("s1"), QStringLiteral("number:apr-1")));
+    ASSERT_TRUE(commit.unfinishedOf(QStringLiteral("s1"), QStringLiteral("number:mar-1")));
+
+    // April's commit is April's own: its bottles are received, March's stays open.
+    InvoiceCommitAsk april = ask();
+    april.operationId = QStringLiteral("op-april");
+    april.invoiceIdentity = QStringLiteral("number:apr-1");
+    EXPECT_EQ(commitFailure(0, planOf(april)), QString());
+    EXPECT_EQ(available(gin, shopLocation), 14);
+    EXPECT_EQ(commit.unfinishedOf(QStringLiteral("s1"), QStringLiteral("number:mar-1"))->id, QStringLiteral("op-march"));
+    EXPECT_FALSE(commit.unfinishedOf(QStringLiteral("s1"), QStringLiteral("number:apr-1")));
+}
+
+TEST_F(InvoiceCommitting, OneInvoiceCommittedOnTwoDevicesAtOnceIsCommittedOnce)
+{
+    ASSERT_TRUE(processUntil([&] { return device(1).read(supplierCatalogueProvider).size() == 2; }));
+    InvoiceCommitAsk first = ask();
+    first.invoiceIdentity = QStringLiteral("number:inv-7");
+    InvoiceCommitAsk second = first;
+    second.operationId = QStringLiteral("op-2");
+    // Till 1 is inside its commit, its claim on its way to the shared store, while till 2
+    // commits the same invoice.
+    devices->holdStoreWrite(0, QStringLiteral("work_claims"));
+    auto held = std::make_shared<QString>();
+    const std::shared_ptr<const bool> done = devices->start(
+        [](state::ProviderContainer& on, InvoiceCommitPlan plan, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+            try {
+                co_await InvoiceImportCommit(on).run(std::move(plan), {});
+            } catch (const std::exception& e) {
+                *failure = errorMessage(e);
+            }
+        }(device(0), planOf(first), held));
+    ASSERT_TRUE(processUntil([&] { return devices->holding(); }));
+    EXPECT_EQ(commitFailure(1, planOf(second, 1)), QString());
+    devices->release();
+    ASSERT_TRUE(processUntil([&] { return *done; }));
+    EXPECT_EQ(*held, QStringLiteral("Committing invoice INV-7 from Speyside Traders was already done on till-2."));
+    EXPECT_EQ(available(gin, shopLocation), 14);
+    EXPECT_EQ(calls("MoveInventory"), 1);
+    EXPECT_EQ(stored("price_audit").size(), 3);
+    EXPECT_EQ(stored("price_label_changes").size(), 1);
+    EXPECT_TRUE(InvoiceImportCommit(device(0)).unfinished(QStringLiteral("s1")).isEmpty());
+}
+
+TEST_F(InvoiceCommitting, ADeliveryReceivedOnItsOrderIsNotReceivedAgainThroughItsInvoice)
+{
+    const SupplierOrder order = putSent();
+    await(order_receiving::receive(device(1), order.id, shopLocation, QStringLiteral("Received from Speyside Traders")));
+    EXPECT_EQ(available(gin, shopLocation), 14);
+    InvoiceCommitAsk linking = ask(PoMode::linkExisting, order.id);
+    linking.invoiceIdentity = QStringLiteral("number:inv-8");
+    linking.lines.removeLast();
+    linking.allocations.removeLast();
+    const InvoiceCommitPlan done = [&] {
+        InvoiceImportCommit commit(device(0));
+        return await(commit.run(planOf(linking), {}));
+    }();
+    EXPECT_EQ(available(gin, shopLocation), 14) << "one delivery, one receipt";
+    EXPECT_TRUE(done.summary().contains(QStringLiteral("Stock not received: Receiving this purchase order was already done on till-2.")))
+        << qPrintable(done.summary());
+    EXPECT_EQ(storedOrder(order.id).status, SupplierOrderStatus::received);
 }
 
 TEST_F(InvoiceCommitting, PurchaseOrdersCreatedOrMarkedReceivedKeepingAnotherDevicesEdit)

@@ -9,6 +9,7 @@
 #include "providers/online_store/inventory_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
 #include "providers/purchasing/invoice_import_commit.h"
@@ -56,7 +57,13 @@ protected:
         options.boxes = {QStringLiteral("products_cache"), QStringLiteral("supplier_catalogue")};
         options.extra = {state::overrideWithValue(listenerStoreIdProvider, test::ShopDevices::kStoreId),
             state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
-            state::overrideWithValue(areaRegistryProvider, applicationLogic())};
+            state::overrideWithValue(areaRegistryProvider, applicationLogic()),
+            state::overrideProvider(shopifyCatalogueApiProvider,
+                std::function<std::shared_ptr<ShopifyCatalogueApi>(state::Ref&)>(
+                    [connected = storeConnected](state::Ref& ref) -> std::shared_ptr<ShopifyCatalogueApi> {
+                        std::shared_ptr<ShopifyClient> client = ref.watch(shopifyClientProvider);
+                        return *connected && client ? std::make_shared<ShopifyCatalogueApi>(std::move(client)) : nullptr;
+                    }))};
         devices = std::make_unique<test::ShopDevices>(std::move(options));
         fakes::FakeShopifyStore& shop = devices->shop();
         shopLocation = shop.addLocation(QStringLiteral("Shop"));
@@ -160,6 +167,8 @@ protected:
 
     QTemporaryDir filesDir;
     std::shared_ptr<RefusableFiles> files;
+    // While false, every device's catalogue client is gone, as without a store connection.
+    std::shared_ptr<bool> storeConnected = std::make_shared<bool>(true);
     std::unique_ptr<test::ShopDevices> devices;
     QString shopLocation, back, bar, web, pos, gin;
     SupplierProduct ginRow;
@@ -282,7 +291,7 @@ TEST_F(InvoiceImportExtras, ThePayablesInvoiceIsCreatedOnceWithItsPdf)
     EXPECT_EQ(again.done.financeInvoiceId, done.done.financeInvoiceId);
     EXPECT_FALSE(again.done.financeInvoiceCreated);
     EXPECT_TRUE(statuses.contains(QStringLiteral("Finance invoice already exists (PDF already attached): INV-1001")));
-    EXPECT_TRUE(again.summary().contains(QStringLiteral(" \u00b7 finance invoice created")));
+    EXPECT_FALSE(again.summary().contains(QStringLiteral(" \u00b7 finance invoice created"))) << "it was on file already";
     EXPECT_FALSE(InvoiceImportRollback::confirmationLines(again).contains(QStringLiteral("\u2022 Finance invoice")));
     rollBack(again);
     EXPECT_EQ(stored("invoices").size(), 1) << "an invoice only reused stays";
@@ -329,6 +338,28 @@ TEST_F(InvoiceImportExtras, ARollbackReversesWhatTheImportDidAndNothingElse)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].price, 66) << "costs stay";
     EXPECT_FALSE(rollbackFailure(done).isEmpty()) << "a finished rollback is not run again";
+}
+
+TEST_F(InvoiceImportExtras, WithoutAStoreConnectionARollbackIsRefusedAndRemovesNothing)
+{
+    InvoiceCommitAsk ask = pdfAsk();
+    ask.lines[0].receiveStock = true;
+    ask.allocations[0] = {{shopLocation, 6}};
+    const InvoiceCommitPlan done = commit(planOf(ask));
+    ASSERT_EQ(available(itemOf(gin), shopLocation), 8);
+    *storeConnected = false;
+    device(0).invalidate(shopifyCatalogueApiProvider);
+    EXPECT_EQ(rollbackFailure(done), InvoiceImportRollback::kRollbackNotConnectedMessage);
+    EXPECT_EQ(stored("invoices").size(), 1) << "the finance invoice stays";
+    EXPECT_FALSE(stored("price_label_changes").isEmpty());
+    EXPECT_EQ(device(0).read(supplierCatalogueProvider).size(), 2) << "the new row stays";
+    EXPECT_FALSE(InvoiceImportRollback(device(0)).unfinished(done.operationId)) << "nothing was begun";
+
+    *storeConnected = true;
+    device(0).invalidate(shopifyCatalogueApiProvider);
+    EXPECT_EQ(rollbackFailure(done), QString());
+    EXPECT_EQ(available(itemOf(gin), shopLocation), 2);
+    EXPECT_TRUE(stored("invoices").isEmpty());
 }
 
 TEST_F(InvoiceImportExtras, ARollbackPassesOverWhatChangedSinceAndListsIt)

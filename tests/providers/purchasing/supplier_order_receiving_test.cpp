@@ -167,6 +167,20 @@ TEST_F(OrderReceiving, ALostAnswerIsSentAgainUnderTheSameKeyAndAddsOnce)
     EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::received);
 }
 
+TEST_F(OrderReceiving, ASendThatNeverReachedTheStoreIsMadeReadyAgainAfterASaleInsteadOfStickingForGood)
+{
+    const SupplierOrder order = putSent();
+    // The first send is lost on its way: nothing was added, and the outcome is unknown.
+    devices->shop().inject({.kind = Fault::Kind::Drop, .match = QStringLiteral("MoveInventory")});
+    EXPECT_FALSE(failureOf(0, order.id).isEmpty());
+    EXPECT_EQ(available(gin), 4);
+    // A bottle is sold: the kept change's compare quantity no longer matches.
+    devices->shop().stock(itemOf(gin), location, 3);
+    EXPECT_EQ(failureOf(0, order.id), QString());
+    EXPECT_EQ(available(gin), 21);
+    EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::received);
+}
+
 TEST_F(OrderReceiving, AStatusWriteFailingAfterTheStockLeavesTheStatusAloneToWrite)
 {
     const SupplierOrder order = putSent();
@@ -196,19 +210,21 @@ TEST_F(OrderReceiving, AStatusWriteFailingAfterTheStockLeavesTheStatusAloneToWri
     EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::received);
 }
 
-TEST_F(OrderReceiving, AnotherDeviceReceivingAfterAnUnfinishedReceiptSendsTheSameKey)
+TEST_F(OrderReceiving, AnotherDeviceIsToldWhoHoldsAnUnfinishedReceiptAndItsHolderFinishesIt)
 {
     const SupplierOrder order = putSent();
     devices->loseAnswer(QStringLiteral("MoveInventory"));
     failureOf(0, order.id);
-    // Device B finds the order still sent and receives it: the store has the key.
-    await(receive(1, order.id));
+    // Device B finds the order still sent: the delivery is till-1's, and nothing moves.
+    EXPECT_EQ(failureOf(1, order.id), QStringLiteral("Receiving this purchase order is being done on till-1 (since 02/06 10:00)."));
     EXPECT_EQ(available(gin), 22);
-    EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::received);
-    // A finishes: the status is already written.
+    EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::sent);
+    // A finishes under its key: the stock was added once.
     await(receive(0, order.id));
     EXPECT_EQ(available(gin), 22);
+    EXPECT_EQ(stored(order.id).status, SupplierOrderStatus::received);
     EXPECT_FALSE(order_receiving::unfinished(devices->device(0), order.id));
+    EXPECT_EQ(failureOf(1, order.id), order_receiving::kAlreadyReceived);
 }
 
 TEST_F(OrderReceiving, AnUnfinishedReceiptCanBeGivenUp)

@@ -22,11 +22,10 @@ struct DashboardSalesDevice : SalesDevice {
             state::overrideWithValue(shopifyOrdersApiProvider, std::move(api))});
     }
 
-    // An order of today's local date (the store is searched by the machine's date).
+    // An order of today's local date by the device's clock, a minute before now.
     void sellToday(const QString& total, const QString& financial, bool online)
     {
-        const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-        const QDateTime at = std::max(midnight, QDateTime::currentDateTime().addSecs(-60));
+        const QDateTime at = now.addSecs(-60);
         fakes::FakeShopifyStore::Order o;
         o.createdAt = at.toUTC().toString(Qt::ISODate);
         o.totalPrice = total;
@@ -60,6 +59,11 @@ TEST_F(DashboardSalesDevice, TodaysTakingsSplitOnlineAndInShopAndReadEveryPageOf
     EXPECT_EQ(first.inShopValue, 1050);
     EXPECT_EQ(first.totalValue(), 3550);
     EXPECT_EQ(first.fetchedAt, now);
+    const qsizetype asked = shopify.operations().indexOf("GetTodaysSales");
+    ASSERT_GE(asked, 0);
+    EXPECT_EQ(shopify.graphqlBodies()[asked].value("variables").toObject().value("query").toString(),
+        "created_at:>=2026-06-10")
+        << "today by the program's clock, whatever the machine's says";
 
     // A busy day: more orders than one page holds, every one counted.
     for (int i = 0; i < 300; ++i)

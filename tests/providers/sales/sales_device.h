@@ -53,14 +53,16 @@ struct SalesDevice : SignedInStore, ShopifyStandIn {
         return shopify.addOrder(o, shop);
     }
 
-    // The first day of every window the read with that operation name searched.
+    // The local first day of every window the read with that operation name searched.
     QStringList windowStarts(const QString& operation) const
     {
         QStringList starts;
         for (qsizetype i = 0; i < shopify.operations().size(); ++i) {
             if (shopify.operations()[i] == operation) {
                 const QString search = shopify.graphqlBodies()[i].value("variables").toObject().value("query").toString();
-                starts.append(search.mid(QStringLiteral("created_at:>=").size(), 10));
+                const QString from = search.section(u' ', 0, 0).mid(QStringLiteral("created_at:>=").size());
+                const QDateTime moment = QDateTime::fromString(from, Qt::ISODate);
+                starts.append(moment.isValid() ? moment.toLocalTime().date().toString(Qt::ISODate) : from);
             }
         }
         return starts;

@@ -4,7 +4,10 @@
 #include "models/stored_fields.h"
 #include "platform/crash_log.h"
 #include "providers/sales/sales_history_provider.h"
+#include "support/state_machine_runs.h"
 #include "utils/sales/daily_sales.h"
+
+#include <rapidcheck.h>
 
 using namespace ravelin;
 using namespace ravelin::test;
@@ -308,4 +311,93 @@ TEST(SalesForecast, ADateIsForecastFromTheSameWeekdayOfLastYear)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(SalesHistoryNotifier::forecastFor(c.date, c.history), c.forecast) << c.name;
+}
+
+namespace {
+
+int historyPick(int low, int high) { return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(low, high)); }
+
+// A device whose store holds only the orders each run makes.
+struct SalesHistoryOverAYear : SalesDevice {
+    QList<QPair<QDateTime, qint64>> sold; // UTC time, pence
+
+    void startRun()
+    {
+        container.reset();
+        box().clear();
+        shopify.clearLog();
+        shopify.data().orders.clear();
+        shopify.data().orderOrder.clear();
+        sold.clear();
+        now = QDateTime(QDate(2026, 6, 10), QTime(12, 0));
+    }
+
+    // An order at a random moment of the local day, half of them on the 1st of its month
+    // and half in the first local hour of the day, which summer time puts on the UTC day
+    // before; none after now, nor at or before `after`.
+    void sellOn(QDate day, const QDateTime& after = {})
+    {
+        if (historyPick(0, 2) == 0)
+            day = QDate(day.year(), day.month(), 1);
+        const QDateTime midnight(day, QTime(0, 0));
+        const qint64 length = midnight.secsTo(QDateTime(day.addDays(1), QTime(0, 0)));
+        const qint64 into = historyPick(0, 2) == 0 ? historyPick(0, 3600) : historyPick(0, int(length));
+        const QDateTime at = midnight.addSecs(into).toUTC();
+        if (at > now || (after.isValid() && at <= after))
+            return;
+        const qint64 amount = historyPick(1, 50'000);
+        order(at.toString(Qt::ISODate), QString::number(double(amount) / 100, 'f', 2));
+        sold.append({at, amount});
+    }
+
+    // The orders' totals by local day, in pence.
+    QMap<QDateTime, qint64> soldByDay() const
+    {
+        QMap<QDateTime, qint64> days;
+        for (const auto& [at, amount] : sold)
+            days[QDateTime(at.toLocalTime().date(), QTime(0, 0))] += amount;
+        return days;
+    }
+
+    QMap<QDateTime, qint64> heldByDay()
+    {
+        QMap<QDateTime, qint64> days;
+        const state::AsyncValue<SalesHistory>& state = settled(salesHistoryProvider);
+        RC_ASSERT(state.isData());
+        for (auto it = state.valueOrNull()->cbegin(); it != state.valueOrNull()->cend(); ++it) {
+            if (const qint64 amount = pence::fromPounds(it.value()); amount != 0)
+                days.insert(it.key(), amount);
+        }
+        return days;
+    }
+};
+
+} // namespace
+
+TEST_F(SalesHistoryOverAYear, EveryOrderCountsOnceAfterTheBackFillAndAfterEveryRefresh)
+{
+    checkStateMachine(
+        [this] {
+            startRun();
+            // A year of orders, both changes of the clocks inside it.
+            const QDate first = now.date().addDays(-365);
+            const int orders = historyPick(1, 30);
+            for (int i = 0; i < orders; ++i)
+                sellOn(first.addDays(historyPick(0, 366)));
+            sellOn(QDate(2025, 10, 26));
+            sellOn(QDate(2026, 3, 29));
+            startDevice();
+            RC_ASSERT(heldByDay() == soldByDay());
+            const int refreshes = historyPick(0, 4);
+            for (int r = 0; r < refreshes; ++r) {
+                const QDateTime before = now;
+                now = now.addDays(historyPick(0, 45)).addSecs(historyPick(0, 3600 * 11));
+                const int more = historyPick(0, 6);
+                for (int i = 0; i < more; ++i)
+                    sellOn(before.date().addDays(historyPick(0, int(before.date().daysTo(now.date())) + 1)), before);
+                await(container->notifier(salesHistoryProvider).refresh());
+                RC_ASSERT(heldByDay() == soldByDay());
+            }
+        },
+        {.cases = 15, .commands = 10});
 }

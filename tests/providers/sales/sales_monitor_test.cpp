@@ -134,14 +134,21 @@ TEST_F(SalesMonitorTest, PollsFollowTheShopHoursAndAreHeldToThirtySecondsApart)
         QTime at;
         qint64 inHours;
         int waited;
+        bool hoursSet = true;
     };
-    for (const Case& c : {Case{"in hours", QTime(9, 30), 120, 120}, Case{"outside", QTime(18, 0), 120, 1800},
+    for (const Case& c : {Case{"outside, no hours set: as in hours", QTime(18, 0), 120, 120, false},
+             Case{"in hours", QTime(9, 30), 120, 120}, Case{"outside", QTime(18, 0), 120, 1800},
              Case{"a stored 45 s", QTime(9, 30), 45, 45}, Case{"0 held to 30 s", QTime(9, 30), 0, 30}}) {
         SCOPED_TRACE(c.name);
         Device d;
         now = QDateTime(QDate(2026, 6, 10), c.at);
         store.clearLog();
-        startDevice(d, [&](state::ProviderContainer& x) { x.notifier(salesMonitorIntervalProvider).set(c.inHours); });
+        startDevice(d, [&](state::ProviderContainer& x) {
+            x.notifier(salesMonitorIntervalProvider).set(c.inHours);
+            // A Wednesday, 09:00 to 17:00 as set by the owner.
+            if (c.hoursSet)
+                x.notifier(shopHoursConfigProvider).setDayEnd(3, 17 * 60);
+        });
         enable(d.container());
         ASSERT_TRUE(polled(d, 1));
         advance(c.waited - 1);

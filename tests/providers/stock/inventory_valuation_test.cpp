@@ -116,6 +116,20 @@ TEST_F(InventoryValuations, ManualEntriesAreTheirOwnDocumentsAndReplaceEachOther
     EXPECT_EQ(loadedList().first().id, "2025-06-02");
 }
 
+TEST_F(InventoryValuations, AnUnreadableValuationIsLeftOutAndNamedOnceWhileTheOthersShow)
+{
+    signIn();
+    await(controller().recordManual(QDateTime(QDate(2025, 5, 31), QTime(0, 0)), QString("May"), 900));
+    await(store->set(collection("inventory_valuations/broken"), {{"date", "the spring"}, {"atCost", 12.0}}));
+    await(controller().captureDailyIfMissing(700));
+    ASSERT_TRUE(listHolds(2));
+    EXPECT_TRUE(container->read(inventoryValuationsProvider).isData()) << "the list never fails for one document";
+    await(controller().recordManual(QDateTime(QDate(2025, 6, 1), QTime(0, 0)), std::nullopt, 800));
+    ASSERT_TRUE(listHolds(3));
+    const QString log = platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_EQ(log.count("inventory_valuations: the valuation broken is left out"), 1) << log.toStdString();
+}
+
 TEST_F(InventoryValuations, DaysFollowTheLocalCalendar)
 {
     signIn();

@@ -121,9 +121,29 @@ TEST_F(OverstockPromotion, ARevertOverAPriceChangedElsewhereSendsNothing)
         "Not reverted: the price in Shopify is now £42.00, not the promotion's £40.00 — it has been changed since. "
         "Nothing was sent.");
     EXPECT_EQ(devices->shop().variant(variant).price, "42.00");
+    EXPECT_EQ(cachedPrice(0), "42.00");
     EXPECT_EQ(calls("BulkUpdatePrices"), 1);
     EXPECT_EQ(stored("price_audit").size(), 1);
     EXPECT_TRUE(open(0).isEmpty());
+}
+
+TEST_F(OverstockPromotion, AnApplyOverAPriceChangedElsewhereSendsNothing)
+{
+    // The other device's promotion, which this device's catalogue has not heard of.
+    run(1, ask(PromotionAsk::Kind::apply, 3800, 4500));
+    const PromotionOutcome applied = run(0, ask(PromotionAsk::Kind::apply, 4000, 4500));
+    EXPECT_FALSE(applied.priceWritten);
+    EXPECT_EQ(applied.message(), "Not applied: the price in Shopify is now £38.00 — it has been changed since. Nothing more was sent.");
+    EXPECT_EQ(devices->shop().variant(variant).price, "38.00");
+    EXPECT_EQ(devices->shop().variant(variant).compareAtPrice, std::optional<QString>("45.00"));
+    EXPECT_EQ(calls("BulkUpdatePrices"), 1);
+    EXPECT_EQ(stored("price_audit").size(), 1);
+    EXPECT_TRUE(open(0).isEmpty());
+
+    // The catalogue takes what the store holds, and a change asked over that is sent.
+    EXPECT_EQ(cachedPrice(0), "38.00");
+    EXPECT_TRUE(run(0, ask(PromotionAsk::Kind::apply, 3650, 3800)).priceWritten);
+    EXPECT_EQ(devices->shop().variant(variant).price, "36.50");
 }
 
 TEST_F(OverstockPromotion, ARefusedPriceWritesNothingElse)

@@ -255,6 +255,9 @@ TEST_F(CatalogueMappingActionsTest, BackupAndRestoreGiveTheirTexts)
     ASSERT_TRUE(processUntil([&] { return storedRow(hendricks.id)->shopifyVariantId == ginVariant; }));
     EXPECT_EQ(restoredLines({{{"a", "p", "v"}, {"b", "p", "w"}}, 0, 1}),
         (QStringList{"2 mappings restored.", "0 already mapped (left unchanged).", "1 backup entry could not be matched."}));
+    EXPECT_EQ(restoredLines({{}, 0, 0, 2}).last(),
+        "2 backup entries left for review: rows of the same name differ in size and the size did not tell which. Map "
+        "them from the suggestions.");
 }
 
 TEST(CatalogueMappingVendorHints, TheSuppliersVendorsNameAndBrandsEachOnce)

@@ -94,10 +94,11 @@ TEST_F(SupplierCatalogueTest, StartsFromItsCacheAndKeepsEveryChangeInOrder)
     ASSERT_TRUE(device.loadedFromStore());
     ASSERT_EQ(device.rows().size(), 3);
 
-    catalogue().updatePrice(gin.id, 12.5);
+    auto repricing = catalogue().changeRows({{gin.id, {.price = 12.5}}});
     catalogue().addProduct(catalogueRow("S2", QString("W1"), "Whisky"));
     catalogue().addProducts({rum.copyWith({.price = 7.0}), catalogueRow("S1", QString("T1"), "Tequila")});
     await(catalogue().removeProducts({vodka.id}));
+    await(std::move(repricing));
     catalogue().markNotStocked(gin.id);
     const QList<SupplierProduct> expected = device.rows();
     ASSERT_TRUE(storedMatchesState());
@@ -247,9 +248,10 @@ TEST_F(SupplierCatalogueTest, ARowChangedWhileARefreshWaitsSurvivesIt)
     EXPECT_FALSE(first.isReady());
     auto second = catalogue().refresh();
     EXPECT_TRUE(second.isReady());
-    catalogue().updatePrice(gin.id, 30);
+    auto repricing = catalogue().changeRows({{gin.id, {.price = 30}}});
     catalogue().addProduct(catalogueRow("S1", QString("R1"), "Rum"));
     await(std::move(first));
+    await(std::move(repricing));
     ASSERT_EQ(device.rows().size(), 2);
     EXPECT_EQ(device.rows()[0].price, 30);
     ASSERT_TRUE(processUntil([&] { return storedRow(gin.id) && storedRow(gin.id)->price == 30; }));
@@ -292,12 +294,11 @@ TEST_F(SupplierCatalogueTest, RowOperationsOnMissingIdsAndNoOps)
     ASSERT_TRUE(device.loadedFromStore());
     const QList<SupplierProduct> before = device.rows();
     EXPECT_THROW(catalogue().saveMapping("nope", "P", "V"), NoSuchCatalogueRow);
-    EXPECT_THROW(catalogue().updatePrice("nope", 1), NoSuchCatalogueRow);
+    EXPECT_THROW(catalogue().changeRows({{gin.id, {.price = 1}}, {"nope", {.price = 1}}}), NoSuchCatalogueRow)
+        << "no row changes when one id is unknown";
     EXPECT_THROW(catalogue().clearNotStocked("nope"), NoSuchCatalogueRow);
     refusing->refuse("supplier_catalogue", 0, 100);
-    catalogue().updatePackSize(gin.id, 0);
-    catalogue().updatePackSize(gin.id, 6);
-    catalogue().updatePackSize("nope", 12);
+    await(catalogue().changeRows({}));
     catalogue().addProducts({});
     await(catalogue().saveMappingBulk({{"nope", "P", "V"}}));
     EXPECT_EQ(device.rows(), before);
@@ -310,9 +311,9 @@ TEST_F(SupplierCatalogueTest, RowOperationsOnMissingIdsAndNoOps)
     EXPECT_TRUE(device.container().read(activeSupplierCatalogueProvider).isEmpty());
 }
 
-// Many rows' figures at once land as the one-row calls would, in the list, the store
-// and the cache; an unknown row's price changes nothing.
-TEST_F(SupplierCatalogueTest, FiguresOfManyRowsLandTogetherAsEachCallWould)
+// Many rows' changes at once land as one row's change after another would, in the list,
+// the store and the cache: a row named twice keeps both, the later over the earlier.
+TEST_F(SupplierCatalogueTest, ChangesOfManyRowsLandTogetherAsEachInTurnWould)
 {
     const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin").copyWith({.packSize = 6});
     const SupplierProduct rum = catalogueRow("S1", QString("R1"), "Rum").copyWith({.packSize = 12});
@@ -321,20 +322,17 @@ TEST_F(SupplierCatalogueTest, FiguresOfManyRowsLandTogetherAsEachCallWould)
     start();
     ASSERT_TRUE(device.loadedFromStore());
     const QList<SupplierProduct> before = device.rows();
-    EXPECT_THROW(catalogue().updateFigures({{gin.id, 30.0, {}, {}}, {"nope", 1.0, {}, {}}}), NoSuchCatalogueRow);
-    EXPECT_EQ(device.rows(), before);
 
-    // A row named twice takes both changes, the later over the earlier; a pack size
-    // below 1, or alone for an unknown row, is passed over.
-    catalogue().updateFigures({{gin.id, 30.0, {}, 0}, {rum.id, {}, {}, 12}, {vodka.id, {}, 40.0, 6}, {"nope", {}, {}, 6},
-        {gin.id, 31.5, 43.0, 24}});
+    await(catalogue().changeRows({{gin.id, {.price = 30.0, .abv = 43.0}}, {vodka.id, {.abv = 40.0, .packSize = 6}},
+        {gin.id, {.price = 31.5, .packSize = 24}}}));
     const SupplierProduct newGin = gin.copyWith({.price = 31.5, .abv = 43.0, .packSize = 24});
     const SupplierProduct newVodka = vodka.copyWith({.abv = 40.0, .packSize = 6});
     QList<SupplierProduct> expected = before;
     for (SupplierProduct& row : expected)
         row = row.id == gin.id ? newGin : row.id == vodka.id ? newVodka : row;
     EXPECT_EQ(device.rows(), expected);
-    ASSERT_TRUE(processUntil([&] { return storedRow(gin.id) == newGin && storedRow(vodka.id) == newVodka; }));
+    EXPECT_EQ(storedRow(gin.id), newGin);
+    EXPECT_EQ(storedRow(vodka.id), newVodka);
     EXPECT_EQ(storedRow(rum.id), rum);
     device.stop();
     start();
@@ -422,8 +420,9 @@ TEST_F(SupplierCatalogueTest, ImportKeepsChangesMadeWhileItIsWorkedOut)
     const SupplierProduct whisky = catalogueRow("S1", QString("W1"), "Whisky", "pl1", 40);
     auto importing = catalogue().importForPriceList("pl1", {newGin, whisky});
     auto removing = catalogue().removeProducts({first.id});
-    catalogue().updatePrice(vodka.id, 31);
+    auto repricing = catalogue().changeRows({{vodka.id, {.price = 31}}});
     auto import = await(std::move(importing));
+    await(std::move(repricing));
     await(std::move(removing));
     await(std::move(import.written));
 

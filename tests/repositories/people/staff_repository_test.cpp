@@ -140,6 +140,64 @@ TEST_P(StaffRepositories, ShiftsAndAbsencesOfARange)
     EXPECT_EQ(await(staff->getAbsences(staffDay(2025, 8, 6), staffDay(2025, 8, 6))).records.size(), 0);
 }
 
+// An edit or a delete of an absence as it was shown: written while the store holds it
+// so, done already when the store holds the outcome (an answer lost), and refused with
+// the store's absence kept when another device changed or deleted it.
+TEST_P(StaffRepositories, AnAbsenceIsEditedOrDeletedOnlyAsItWasShown)
+{
+    Absence shown;
+    shown.id = "a1";
+    shown.employeeId = "e1";
+    shown.startDate = staffDay(2025, 8, 4);
+    shown.endDate = staffDay(2025, 8, 5);
+    shown.days = 2;
+    shown.status = AbsenceStatus::requested;
+    shown.lastUpdated = shown.startDate;
+    Absence edited = shown;
+    edited.days = 1.5;
+    Absence approvedElsewhere = shown;
+    approvedElsewhere.status = AbsenceStatus::approved;
+
+    enum class Write { edit, remove };
+    const struct {
+        const char* name;
+        std::optional<Absence> stored;
+        Write write;
+        bool refused;
+        std::optional<Absence> after;
+    } cases[] = {
+        {"an edit as shown", shown, Write::edit, false, edited},
+        {"an edit already written", edited, Write::edit, false, edited},
+        {"an edit of one approved elsewhere", approvedElsewhere, Write::edit, true, approvedElsewhere},
+        {"an edit of one deleted elsewhere", std::nullopt, Write::edit, true, std::nullopt},
+        {"a delete as shown", shown, Write::remove, false, std::nullopt},
+        {"a delete of one approved elsewhere", approvedElsewhere, Write::remove, true, approvedElsewhere},
+        {"a delete of one gone already", std::nullopt, Write::remove, false, std::nullopt},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        await(staff->deleteAbsence(shown.id));
+        if (row.stored)
+            await(staff->saveAbsence(*row.stored));
+        const auto write = [&] {
+            if (row.write == Write::edit)
+                await(staff->updateAbsence(shown, edited));
+            else
+                await(staff->deleteAbsenceAsRead(shown));
+        };
+        if (row.refused)
+            EXPECT_THROW(write(), AbsenceChangedError);
+        else
+            EXPECT_NO_THROW(write());
+        const QList<Absence> now = await(staff->getAbsences(staffDay(2025, 8, 1), staffDay(2025, 8, 31))).records;
+        ASSERT_EQ(now.size(), row.after ? 1 : 0);
+        if (row.after) {
+            EXPECT_EQ(now[0].days, row.after->days);
+            EXPECT_EQ(now[0].status, row.after->status);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StaffRepositories, ::testing::Values(StaffBackend::Local, StaffBackend::Cloud),
     [](const ::testing::TestParamInfo<StaffBackend>& info) {
         return info.param == StaffBackend::Local ? "Local" : "Cloud";

@@ -6,6 +6,8 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <memory>
+
 using namespace ravelin;
 using namespace ravelin::test;
 
@@ -202,21 +204,24 @@ TEST_P(StockTakeRepositoryTest, TheItemWatchShowsALaterSmallChangeOnlyAfterTheLa
     // The thread pool is held while both writes land: the large one waits there to be
     // read when the small one comes, which is read in place when nothing waits.
     QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore started;
-    QSemaphore gate;
+    // Shared with the holding tasks, and opened wide when the test ends however it ends, so
+    // a task the pool starts late never waits on, or touches, a test that has gone.
+    struct Hold {
+        QSemaphore started;
+        QSemaphore gate;
+    };
+    const auto hold = std::make_shared<Hold>();
     const int threads = pool->maxThreadCount();
-    bool held = true;
-    const auto letGo = qScopeGuard([&] {
-        if (held)
-            gate.release(threads);
-    });
+    const auto letGo = qScopeGuard([hold] { hold->gate.release(1 << 20); });
     for (int n = 0; n < threads; ++n) {
-        pool->start([&] {
-            started.release();
-            gate.acquire();
+        pool->start([hold] {
+            hold->started.release();
+            hold->gate.acquire();
         });
     }
-    started.acquire(threads);
+    // Waited for on the event loop: work of the watch still on the pool may need this
+    // thread before it frees its pool thread.
+    ASSERT_TRUE(processUntil([&] { return hold->started.available() >= threads; }, 60'000));
     const QString itemPaths = "stock_takes/" + s.id + "/items/";
     platform::WriteBatch renaming;
     for (int n = 1; n <= count; ++n) {
@@ -227,8 +232,7 @@ TEST_P(StockTakeRepositoryTest, TheItemWatchShowsALaterSmallChangeOnlyAfterTheLa
     await(documents->update(collection(itemPaths + "1"),
         {{StockTakeItem::kCountedQty, 9}, {StockTakeItemWatch::kChangedAt, platform::FieldValue::serverTimestamp()}}));
     EXPECT_EQ(deliveries.size(), shownBefore);
-    gate.release(threads);
-    held = false;
+    hold->gate.release(threads);
 
     ASSERT_TRUE(processUntil([&] { return deliveries.last().at(0).countedQty == 9; }, 10000));
     // Items 1, 10, 11, ... in the store's order: item 1 first.

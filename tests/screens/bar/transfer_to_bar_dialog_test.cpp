@@ -109,7 +109,7 @@ TEST_F(TransferToBar, TheBarSideIsChosenOrMadeNewBeforeTransferIsOffered)
     EXPECT_FALSE(dialog->bottleVariants()->isVisibleTo(dialog)) << "one variant needs no choice";
 
     QTest::keyClicks(dialog->barField()->edit(), "Islay Malt");
-    EXPECT_EQ(options(dialog->barField()), QStringList{"\u2795  New bar product from this bottle"});
+    EXPECT_EQ(options(dialog->barField()), QStringList{"+ New bar product from this bottle"});
     EXPECT_TRUE(dialog->noMatch()->isVisibleTo(dialog));
     EXPECT_EQ(dialog->noMatch()->text(), "No bar product matches \"islay malt\". Check the spelling, or use \"New bar "
                                          "product from this bottle\" to create one.");

@@ -186,7 +186,8 @@ TEST_F(DashboardScreenTest, TodaysSalesTileReadsAgainWhenShownOnALaterDay)
     now = now.addDays(1);
     card->show();
     ASSERT_TRUE(processUntil([&] {
-        const TodaySalesSummary* figures = container->read(todaySalesProvider).valueOrNull();
+        const state::AsyncValue<TodaySalesSummary> read = container->read(todaySalesProvider);
+        const TodaySalesSummary* figures = read.valueOrNull();
         return figures && figures->fetchedAt == now;
     }, 30'000));
 }

@@ -106,6 +106,9 @@ TEST_F(InvoiceImportScreenTest, TheStepperFollowsTheStepsWithContinueGreyedUntil
         "Lines Needing Action \u2014 All matched", "Stock Receipt \u2014 no lines", "Confirm & Commit"};
     for (int i = 0; i < InvoiceImportScreen::kSteps; ++i)
         EXPECT_EQ(screen->stepTitle(i), titles[i]);
+    // Shown with their "&" as "&", not as a shortcut's underline.
+    EXPECT_EQ(screen->findChild<QToolButton*>("stepHeader0")->text(), "File && Template");
+    EXPECT_EQ(screen->findChild<QToolButton*>("stepHeader5")->text(), "Confirm && Commit");
     purchasing::StepControls* first = screen->controls(0);
     EXPECT_TRUE(first->continueButton()->isVisible());
     EXPECT_FALSE(first->continueButton()->isEnabled());
@@ -189,6 +192,9 @@ TEST_F(InvoiceImportScreenTest, ClosingWritesAWaitingDraftAndClosesTheTabOrLeave
             tabId = tab.id;
     ASSERT_FALSE(tabId.isEmpty());
     open("s1", tabId);
+    const QString named = "Import Invoice \u2014 " + session().supplier()->name;
+    EXPECT_TRUE(processUntil([&] { return tabs.state().tab(tabId) && tabs.state().tab(tabId)->title == named; }))
+        << "told apart from the picker's \"Invoice Import\" and another supplier's import";
     session().update([](InvoiceImportState& s) {
         s.extraction = InvoiceExtractResult{.lines = {{QStringLiteral("Gin"), {}, 60, 1, {}, {}, {}, {}, {}}}};
         s.lines = {InvoiceLine{.productName = QStringLiteral("Gin")}};

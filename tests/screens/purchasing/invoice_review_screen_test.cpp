@@ -9,6 +9,7 @@
 #include "platform/deployment_settings.h"
 #include "providers/area_registry.h"
 #include "providers/platform_providers.h"
+#include "providers/purchasing/invoice_import_rollback.h"
 #include "providers/purchasing/invoice_import_session.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -18,7 +19,12 @@
 #include "screens/purchasing/invoice_import/po_choice_section.h"
 #include "screens/purchasing/invoice_import/price_review_section.h"
 #include "screens/purchasing/invoice_import/price_review_table.h"
+#include "screens/finance/invoices/invoice_detail_screen.h"
+#include "screens/finance/invoices/invoice_form_widgets.h"
+#include "screens/purchasing/invoice_import/record_invoice_offer.h"
 #include "screens/purchasing/invoice_import/review_dialogs.h"
+#include "screens/purchasing/invoice_import/rollback_area.h"
+#include "widgets/form_field.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
 
@@ -197,6 +203,9 @@ TEST_F(InvoiceReviewScreenTest, TheLastStepShowsThePlanThenTheReportAndADismisse
         s.lines = {priced, stocked, stocked};
         s.currentStep = 5;
         s.isPdf = true;
+        InvoiceExtractResult read;
+        read.totalGross = 120;
+        s.extraction = read;
     });
     EXPECT_EQ(confirm->planLine()->text(), "1 price update \u00b7 3 stock lines");
     EXPECT_TRUE(confirm->commitButton()->isEnabled());
@@ -242,6 +251,14 @@ TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
     });
     EXPECT_EQ(confirm->planLine()->text(), "0 price updates \u00b7 0 stock lines \u00b7 1 new product \u00b7 1 skipped");
     EXPECT_EQ(confirm->financeRow()->text(), "\u00a30.00") << "no number, no total";
+    // Nothing to pay, as read: refused until the amount is put right here.
+    EXPECT_FALSE(confirm->commitButton()->isEnabled());
+    EXPECT_TRUE(confirm->payablesWarning()->text().startsWith("The amount payable reads as \u00a30.00"));
+    confirm->payablesAmountField()->setText(QStringLiteral("120.00"));
+    emit confirm->payablesAmountField()->editingFinished();
+    EXPECT_EQ(session().state().payablesAmount, 120.0);
+    EXPECT_TRUE(confirm->commitButton()->isEnabled());
+    EXPECT_FALSE(confirm->payablesWarning()->isVisibleTo(confirm)) << "no lines to measure it against";
 
     // This device cannot keep the commit's journal: the failure is shown, nothing is kept.
     await(screen->session().commitChanges(
@@ -249,6 +266,106 @@ TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
     EXPECT_FALSE(confirm->errorLine()->text().isEmpty());
     EXPECT_TRUE(confirm->commitButton()->isEnabled());
     EXPECT_FALSE(session().state().committed);
+
+    // A total read ten times too large against lines of £138.00: a warning, the amount
+    // offered to correct.
+    session().update([](InvoiceImportState& s) {
+        s.lines = {InvoiceLine{.productName = "Gin", .casePrice = 69, .caseQty = 2}};
+        InvoiceExtractResult read;
+        read.totalGross = 1656;
+        s.extraction = read;
+        s.payablesAmount.reset();
+    });
+    EXPECT_EQ(confirm->payablesAmountField()->text(), "1656.00");
+    EXPECT_TRUE(confirm->payablesWarning()->isVisibleTo(confirm));
+    EXPECT_TRUE(confirm->payablesWarning()->text().startsWith("The amount payable, \u00a31656.00, is not what the lines come to"));
+    EXPECT_TRUE(confirm->commitButton()->isEnabled()) << "a warning, not a refusal";
+}
+
+TEST_F(InvoiceReviewScreenTest, TheProposedSellPriceFollowsTheRoundingChosen)
+{
+    InvoiceLine line = linked("Gin");
+    line.referenceCaseCost = 9;
+    line.proposedSellPrice = 58.62;
+    session().update([&](InvoiceImportState& s) { s.lines = {line}; });
+    purchasing::PriceReviewModel* model = screen->priceReview()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const auto proposed = [&] { return model->index(0, purchasing::PriceReviewModel::propSell).data().toString(); };
+    struct Row {
+        pricing::RoundMode mode;
+        const char* shown;
+    };
+    for (const Row& row : {Row{pricing::RoundMode::p50, "\u00a358.50"}, Row{pricing::RoundMode::p1, "\u00a359.00"},
+             Row{pricing::RoundMode::p25, "\u00a358.50"}, Row{pricing::RoundMode::none, "\u00a358.62"}}) {
+        session().setRoundMode(row.mode);
+        EXPECT_EQ(proposed(), QString::fromUtf8(row.shown)) << int(row.mode);
+    }
+    session().setRoundMode(pricing::RoundMode::p50);
+    session().pickSellPrice(0, 61.2);
+    EXPECT_EQ(proposed(), "\u00a361.00") << "a pick is rounded when it is made";
+}
+
+TEST_F(InvoiceReviewScreenTest, AnImportWithoutAFinanceInvoiceSaysSoAndOffersTheNewInvoiceSheet)
+{
+    purchasing::ConfirmCommitSection* confirm = screen->confirmCommit();
+    InvoiceLine gin = linked("Gin");
+    gin.casePrice = 60;
+    gin.caseQty = 3;
+    InvoiceLine rum = linked("Rum");
+    rum.qtyIsSingles = true;
+    rum.singlesQty = 4;
+    rum.casePrice = 21;
+    session().update([&](InvoiceImportState& s) {
+        s.fileName = QStringLiteral("ward.csv");
+        s.fileBytes = QByteArray("x");
+        s.lines = {gin, rum};
+        s.currentStep = 5;
+    });
+    purchasing::RecordInvoiceOffer* offer = confirm->recordOffer();
+    ASSERT_TRUE(offer->isVisibleTo(confirm));
+    EXPECT_TRUE(offer->note()->text().startsWith("No finance invoice will be made"));
+    EXPECT_FALSE(confirm->financeRow()->isVisibleTo(confirm));
+    offer->recordButton()->click();
+    payables::FinanceInvoiceDetailScreen* sheet = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (sheet = screen->window()->findChild<payables::FinanceInvoiceDetailScreen*>()) != nullptr; }));
+    EXPECT_EQ(sheet->supplierId(), "s1");
+    EXPECT_EQ(sheet->amountField()->text(), "264.00") << "3 cases at 60 and 4 singles at 21";
+    EXPECT_EQ(sheet->invoiceDateField()->date()->date(), now.date());
+    sheet->window()->close();
+
+    session().update([&](InvoiceImportState& s) {
+        s.extraction = InvoiceExtractResult{};
+        s.extraction->invoiceNumber = QStringLiteral("W-19");
+        s.invoiceTotal = 444;
+    });
+    EXPECT_EQ(session().invoiceToRecord()->invoiceNumber, "W-19");
+    EXPECT_EQ(session().invoiceToRecord()->amount, 444) << "the file's own total first";
+
+    InvoiceCommitPlan record;
+    record.deltas = {StockDelta{6, "item", "loc"}};
+    record.priceChanges = {{"22.50", "20.00", "p1", "Gin", "v1"}};
+    session().update([&](InvoiceImportState& s) {
+        s.committed = true;
+        s.commitRecord = record;
+    });
+    EXPECT_FALSE(offer->isVisibleTo(confirm));
+    ASSERT_TRUE(confirm->recordOfferAfter()->isVisibleTo(confirm));
+    EXPECT_TRUE(confirm->recordOfferAfter()->note()->text().startsWith("No finance invoice was made for this import"));
+    EXPECT_EQ(confirm->rollbackArea()->noteLine()->text(), "Reverses all inventory adjustments and restores original prices.")
+        << "no finance invoice to remove";
+
+    record.done.createdProducts = {{"p9", "Mezcal"}};
+    record.done.financeInvoiceId = QStringLiteral("inv-1");
+    record.done.financeInvoiceCreated = true;
+    EXPECT_EQ(InvoiceImportRollback::rollbackNote(record),
+        "Reverses all inventory adjustments, restores original prices, deletes created draft products, and removes the "
+        "finance invoice.");
+    record.done.financeInvoiceCreated = false;
+    EXPECT_EQ(InvoiceImportRollback::rollbackNote(record),
+        "Reverses all inventory adjustments, restores original prices, and deletes created draft products.")
+        << "an invoice that was there before stays";
+    session().update([&](InvoiceImportState& s) { s.commitRecord = record; });
+    EXPECT_FALSE(confirm->recordOfferAfter()->isVisibleTo(confirm)) << "the commit found its invoice";
 }
 
 } // namespace

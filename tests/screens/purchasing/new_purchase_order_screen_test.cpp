@@ -351,7 +351,7 @@ TEST_F(NewPurchaseOrderTest, APastedOrderIsMappedMatchedAndItsMappingRemembered)
     sheet->addLines();
     ASSERT_TRUE(processUntil([&] { return screen->lines().size() == 7; }));
     EXPECT_TRUE(messageShown("Added 6 lines (1 matched, 5 to review). Tap the amber lines to check them. "
-                             "1 row skipped (no readable price), 1 quantity set to 1."));
+                             "1 row skipped (no readable price), 1 quantity set to 1.\nRow 4: \"n/a\" is not an amount."));
     EXPECT_EQ(screen->lines()[1].productName, "Hedgerow Gin") << "C-HED found by its code";
     EXPECT_EQ(screen->lines()[2].productName, "Mystery Malt");
     EXPECT_DOUBLE_EQ(screen->lines()[2].unitPrice, 1250);

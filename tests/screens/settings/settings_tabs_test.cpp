@@ -16,6 +16,7 @@
 #include "screens/settings/receipt_printer_section.h"
 #include "screens/settings/stock_tab.h"
 #include "screens/staff/shop_hours_editor.h"
+#include "screens/staff/staff_time_picker.h"
 #include "support/wait.h"
 #include "widgets/form_field.h"
 
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -206,14 +208,52 @@ TEST_F(SettingsTabsTest, ThePrinterAndLocationSectionsTakeTheirPlacesAndTheRoles
 TEST_F(SettingsTabsTest, ShopHoursChangesAreWrittenAtOnce)
 {
     open();
+    screen->tabs()->setCurrentIndex(int(settings::SettingsScreen::tabTitles().indexOf("Business")));
     auto* editor = screen->tab("Business")->findChild<staff::ShopHoursEditor*>();
     ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(processUntil([&] { return editor->isVisible(); }));
+    for (int day = 1; day <= 6; ++day) {
+        SCOPED_TRACE(day);
+        EXPECT_TRUE(editor->row(day).open->isChecked());
+        EXPECT_EQ(editor->row(day).start->text() + editor->row(day).dash->text() + editor->row(day).end->text(),
+            "09:00–17:00");
+        EXPECT_TRUE(editor->row(day).closed->isHidden());
+    }
     EXPECT_FALSE(editor->row(7).open->isChecked());
-    EXPECT_EQ(editor->row(7).start->text(), "09:00");
+    EXPECT_FALSE(editor->row(7).closed->isHidden());
+    EXPECT_EQ(editor->row(7).closed->text(), "Closed");
+    EXPECT_TRUE(editor->row(7).start->isHidden());
     QTest::mouseClick(editor->row(7).open, Qt::LeftButton);
     EXPECT_TRUE(container->read(shopHoursConfigProvider).days.value(7).isOpen);
     EXPECT_EQ(prefs->getBool(ShopHoursConfigNotifier::openKey(7)), true);
-    EXPECT_TRUE(editor->row(7).start->isEnabled());
+    EXPECT_FALSE(editor->row(7).start->isHidden());
+    EXPECT_EQ(editor->row(7).start->text(), "09:00");
+
+    // Wednesday off and on again keeps its times.
+    container->notifier(shopHoursConfigProvider).setDayEnd(3, 1080);
+    QTest::mouseClick(editor->row(3).open, Qt::LeftButton);
+    EXPECT_FALSE(editor->row(3).closed->isHidden());
+    EXPECT_TRUE(editor->row(3).end->isHidden());
+    QTest::mouseClick(editor->row(3).open, Qt::LeftButton);
+    EXPECT_TRUE(editor->row(3).closed->isHidden());
+    EXPECT_EQ(editor->row(3).end->text(), "18:00");
+
+    // A picked time is stored as minutes; a cancelled pick changes nothing.
+    QTest::mouseClick(editor->row(2).start, Qt::LeftButton);
+    auto* picker = editor->findChild<staff::StaffTimePicker*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), "Opening time");
+    EXPECT_EQ(picker->timeEdit()->time(), QTime(9, 0));
+    picker->timeEdit()->setTime(QTime(8, 30));
+    picker->accept();
+    EXPECT_EQ(container->read(shopHoursConfigProvider).days.value(2).openMinutes, 510);
+    EXPECT_EQ(editor->row(2).start->text(), "08:30");
+    staff::StaffTimePicker* closing = editor->pick(2, false);
+    EXPECT_EQ(closing->windowTitle(), "Closing time");
+    closing->timeEdit()->setTime(QTime(20, 0));
+    closing->reject();
+    EXPECT_EQ(container->read(shopHoursConfigProvider).days.value(2).closeMinutes, 1020);
 }
 
 TEST_F(SettingsTabsTest, SignOutAsksFirstAndOnlyYesSignsOut)

@@ -75,7 +75,7 @@ struct Shell : test::ShellFixture {
 TEST_F(Shell, FiveScreensDraggedSplitAndTheActiveOneClosed)
 {
     ShellScreen* shell = showShell();
-    for (const QString& path : {"/orders", "/customers", "/markup", "/voucher", "/price-labels"})
+    for (const QString path : {"/orders", "/customers", "/markup", "/voucher", "/price-labels"})
         tabs().openOrFocus(path);
     ASSERT_EVENTUALLY_EQ(chipTitles(shell),
         QStringList({"Dashboard", "Orders", "Customers", "Markup Calculator", "Voucher", "Price Labels"}));
@@ -208,7 +208,7 @@ TEST_F(Shell, RoutesWithoutAKeyAndPlainPrefixesInTheContent)
 {
     ShellScreen* shell = showShell();
     grant(QSet<QString>{"dashboard", "stockTake", "pos"});
-    for (const QString& path : {"/stock-take/setup", "/stock-take/spot-check", "/pos-new", "/advent", "/nowhere"})
+    for (const QString path : {"/stock-take/setup", "/stock-take/spot-check", "/pos-new", "/advent", "/nowhere"})
         tabs().openOrFocus(path);
     processUntil([&] { return showsNoAccess(shell, "/stock-take/spot-check") && chipTitled(shell, "Page"); });
     EXPECT_FALSE(showsNoAccess(shell, "/stock-take/setup"));
@@ -224,7 +224,7 @@ TEST_F(Shell, LayoutSwitchesToTheIconRailBelowSixHundredPixels)
 {
     QTemporaryDir pictures;
     ASSERT_TRUE(pictures.isValid());
-    for (const QString& path : {"/orders", "/customers", "/finance/vat"})
+    for (const QString path : {"/orders", "/customers", "/finance/vat"})
         tabs().openOrFocus(path);
 
     ShellScreen* wide = showShell(1280, 800);
@@ -344,7 +344,7 @@ TEST_F(Shell, ActivatingOrdersOrTheSalesMonitorSilencesTheReminders)
 
 TEST_F(Shell, TurningBarTabModeOnKeepsItsTabsAndShowsItsNavigation)
 {
-    for (const QString& path : {"/orders", "/bar-tabs/t1", "/settings"})
+    for (const QString path : {"/orders", "/bar-tabs/t1", "/settings"})
         tabs().openOrFocus(path);
     tabs().openSplit(idOf("/orders"));
     ShellScreen* shell = showShell();

@@ -290,7 +290,7 @@ TEST_F(TabManager, BarTabModeRefusesOtherRoutesAndKeepsOnlyItsTabs)
     setBarTabMode(false);
     restart();
     open({"/orders"});
-    for (const QString& path : {"/bar-tabs/t1", "/settings", "/bar-tabs/write-offs", "/bar-tabs"})
+    for (const QString path : {"/bar-tabs/t1", "/settings", "/bar-tabs/write-offs", "/bar-tabs"})
         test::await(tabs().closeTab(idOf(path)));
     ASSERT_EQ(paths(), QStringList({"/orders"}));
     tabs().enforceBarTabMode();

@@ -45,13 +45,16 @@ protected:
         online.addOrder(order, shop);
         online.createOrder(online.variant(variantId).itemId, shop, quantity);
     }
-    // A session at the shop with the counts given, made at 09:00 and counted then.
+    // A session at the shop with the counts given, made at 09:00 and counted just after.
     void openWith(const QList<std::pair<QString, qint64>>& counts, bool zeroUncounted = false,
         std::vector<state::ProviderOverride> extra = {}, const QString& locationName = QStringLiteral("Shop Floor"))
     {
         startWith(onlineCatalogue(), std::move(extra));
         now = QDateTime(QDate(2025, 6, 2), QTime(9, 0));
         sessionId = await(engine().createSession({}, shop, locationName, StockTakeType::full, 20, zeroUncounted));
+        // Counted a second later: a late delivery of the items as made must read as older
+        // than the counts, as it would on a running clock.
+        now = now.addSecs(1);
         for (const auto& [variant, quantity] : counts)
             await(engine().updateCount(variant, quantity));
         // The session's own delivery of its items may still follow the counts: the

@@ -462,3 +462,24 @@ TEST_F(PriceSheetImportWalk, ARefusedEntryIsWrittenWhenTheImportIsFinishedOrTheI
         slot.stop();
     }
 }
+
+// Plain headers name their columns as the import names the fields, and the rows down to
+// the header are skipped, not counted as rows that failed.
+TEST_F(PriceSheetImportWalk, PlainHeadersPickTheirColumnsAndTheHeaderIsNoSkippedRow)
+{
+    openNewList(QStringLiteral("sup5"), QStringLiteral("Ward Wines"));
+    await(page->loadFile(QStringLiteral("ward.csv"),
+        QByteArrayLiteral("Ward Wines price list,,,\nCode,Name,Case Price,Bottle price\nW1,Moorland Single Malt,180.00,30.00\n")));
+    ColumnMapper* mapper = page->columnMapper();
+    ASSERT_TRUE(mapper);
+    EXPECT_EQ(mapper->picker(priceSheetField::kCode)->currentText(), "Col 1");
+    EXPECT_EQ(mapper->picker(priceSheetField::kName)->currentText(), "Col 2");
+    EXPECT_EQ(mapper->picker(priceSheetField::kPrice)->currentText(), "Col 3");
+    EXPECT_EQ(mapper->picker(priceSheetField::kBottlePrice)->currentText(), "Col 4");
+    EXPECT_EQ(mapper->headerRows()->currentText(), "2");
+    await(page->preview());
+    ASSERT_TRUE(page->result());
+    EXPECT_EQ(page->result()->successCount, 1);
+    EXPECT_EQ(page->result()->failCount, 0);
+    EXPECT_EQ(page->importButton()->text(), "Import 1 product");
+}

@@ -55,8 +55,12 @@ TEST(ColumnFieldAssignmentEditorTest, LabelsColumnsFromZeroAndPadsAChoiceWithSki
     ColumnFieldAssignmentEditor editor({0, 12, 30}, {"code", "name"}, line, [&](QStringList next) { reported = next; });
     ASSERT_EQ(editor.labels().size(), 3);
     EXPECT_EQ(editor.labels()[1]->text(), "Col 1: \"Glen Ord 12 Year\"");
-    EXPECT_EQ(editor.choices()[2]->currentText(), "skip") << "beyond the list: skip";
-    editor.choices()[2]->activated(editor.choices()[2]->findText("price"));
+    EXPECT_EQ(editor.choices()[2]->currentText(), "Skip") << "beyond the list: skip";
+    EXPECT_EQ(itemsOf(editor.choices()[0]), (QStringList{"Skip", "Name", "Code", "Case price", "Bottle price", "RRP",
+                                                 "Pack size", "Unit size", "ABV %", "Comments"}))
+        << "the fields by their labels, as the column pickers name them";
+    EXPECT_EQ(editor.choices()[0]->currentText(), "Code");
+    editor.choices()[2]->activated(editor.choices()[2]->findText("Case price"));
     EXPECT_EQ(reported, (QStringList{"code", "name", "price"}));
 
     ColumnFieldAssignmentEditor single({0}, {}, line, [](QStringList) {});
@@ -68,10 +72,10 @@ TEST(SegmentLabellerTest, ALabelTakenOffLeavesTheSegmentUnlabelled)
 {
     QList<LabelledSegment> segments = {{"GO12", std::nullopt}, {"Glen Ord", std::nullopt}};
     SegmentLabeller first(segments, [&](QList<LabelledSegment> next) { segments = next; });
-    first.choices()[1]->activated(first.choices()[1]->findText("name"));
+    first.choices()[1]->activated(first.choices()[1]->findText("Name"));
     EXPECT_EQ(segments[1].field, "name");
     SegmentLabeller second(segments, [&](QList<LabelledSegment> next) { segments = next; });
-    EXPECT_EQ(second.choices()[1]->currentText(), "name");
+    EXPECT_EQ(second.choices()[1]->currentText(), "Name");
     second.choices()[1]->activated(0);
     EXPECT_FALSE(segments[1].field);
     EXPECT_EQ(segments[1].text, "Glen Ord");
@@ -82,6 +86,8 @@ TEST(ParseResultPreviewTest, ShowsCountsAndTheFirstRowsOnly)
     PriceSheetParseResult none;
     ParseResultPreview empty(none);
     EXPECT_EQ(empty.chipTexts(), QStringList{"0 parsed"});
+    for (const QLabel* label : empty.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().startsWith(u'\u2714')) << "no tick beside nothing read";
     EXPECT_FALSE(empty.table());
 
     PriceSheetParseResult read;
@@ -92,6 +98,7 @@ TEST(ParseResultPreviewTest, ShowsCountsAndTheFirstRowsOnly)
     read.failCount = 2;
     ParseResultPreview shown(read);
     EXPECT_EQ(shown.chipTexts(), (QStringList{"12 parsed", "2 skipped"}));
+    EXPECT_EQ(shown.findChildren<QLabel*>().first()->text(), "\u2714 12 parsed");
     ASSERT_TRUE(shown.table());
     EXPECT_EQ(shown.table()->rowCount(), 10);
     EXPECT_EQ(shown.table()->item(0, 2)->text(), "\u00a3100.50");

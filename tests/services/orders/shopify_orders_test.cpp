@@ -232,9 +232,8 @@ TEST_F(OrdersFixture, OrderLinesComeNineOrdersAPageWithQuantitySkuAndVariant)
 
 TEST_F(OrdersFixture, TodaysSalesAskForTheLocalDateInTwoPages)
 {
-    await(api.getTodaysSalesOrders());
-    EXPECT_EQ(lastVariables("GetTodaysSales").value("query"),
-        "created_at:>=" + QDate::currentDate().toString("yyyy-MM-dd"));
+    await(api.getTodaysSalesOrders(QDate(2026, 3, 29)));
+    EXPECT_EQ(lastVariables("GetTodaysSales").value("query"), "created_at:>=2026-03-29");
     EXPECT_EQ(lastVariables("GetTodaysSales").value("first"), 142);
 }
 

@@ -191,7 +191,7 @@ TEST_F(GiftCardsFixture, ALostAnswerIsAnUnknownOutcomeThatTheNoteResolves)
     } catch (const StoreOutcomeUnknown& e) {
         EXPECT_EQ(e.message(),
             "The gift card debit may have been done: no clear answer came back from the online store "
-            "(127.0.0.1 did not respond within 0 seconds).");
+            "(127.0.0.1 did not respond within 1 second).");
     }
     EXPECT_TRUE(await(giftCards.hasDebit(id, debitNote)));
     EXPECT_FALSE(await(giftCards.hasDebit(id, "POS redemption — #1006")));

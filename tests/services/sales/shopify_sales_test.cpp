@@ -1,5 +1,9 @@
 #include "services/online_store/shopify_fixture.h"
+#include "services/orders/shopify_orders_api.h"
 #include "services/sales/shopify_sales_api.h"
+#include "utils/sales/daily_sales.h"
+#include "utils/sales/income_by_month.h"
+#include "utils/sales/sales_report.h"
 
 using namespace ravelin;
 using ravelin::fakes::FakeShopifyStore;
@@ -62,19 +66,35 @@ struct SalesFixture : ravelin::test::ShopifyFixture {
 
 } // namespace
 
-TEST(SalesWindows, RangesAreReadInCalendarMonthsFromTheFirstOfTheStartMonth)
+TEST(SalesWindows, RangesAreReadInLocalCalendarMonthsFromTheFirstOfTheStartMonth)
 {
-    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2026, 3, 15), QDate(2026, 5, 2)),
-        (QStringList{"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-31T23:59:59Z",
-            "created_at:>=2026-04-01T00:00:00Z created_at:<=2026-04-30T23:59:59Z",
-            "created_at:>=2026-05-01T00:00:00Z created_at:<=2026-05-02T23:59:59Z"}));
-    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2026, 3, 1), QDate(2026, 3, 15)),
-        QStringList{"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-15T23:59:59Z"});
-    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2025, 12, 30), QDate(2026, 1, 1)),
-        (QStringList{"created_at:>=2025-12-01T00:00:00Z created_at:<=2025-12-31T23:59:59Z",
-            "created_at:>=2026-01-01T00:00:00Z created_at:<=2026-01-01T23:59:59Z"}));
-    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2026, 4, 2), QDate(2026, 3, 31)), QStringList{})
-        << "an end in an earlier month asks for nothing";
+    struct Row {
+        const char* name;
+        QDate start;
+        QDate end;
+        QStringList windows;
+    };
+    const Row rows[] = {
+        {"three months into summer time: each from its local midnight", QDate(2026, 3, 15), QDate(2026, 5, 2),
+            {"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-31T22:59:59Z",
+                "created_at:>=2026-03-31T23:00:00Z created_at:<=2026-04-30T22:59:59Z",
+                "created_at:>=2026-04-30T23:00:00Z created_at:<=2026-05-02T22:59:59Z"}},
+        {"the 1st of a summer month starts at 23:00 UTC the day before", QDate(2026, 6, 1), QDate(2026, 6, 1),
+            {"created_at:>=2026-05-31T23:00:00Z created_at:<=2026-06-01T22:59:59Z"}},
+        {"the last Sunday of March, a day of 23 hours", QDate(2026, 3, 29), QDate(2026, 3, 29),
+            {"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-29T22:59:59Z"}},
+        {"the last Sunday of October, a day of 25 hours", QDate(2026, 10, 25), QDate(2026, 10, 25),
+            {"created_at:>=2026-09-30T23:00:00Z created_at:<=2026-10-25T23:59:59Z"}},
+        {"winter: the year's turn", QDate(2025, 12, 30), QDate(2026, 1, 1),
+            {"created_at:>=2025-12-01T00:00:00Z created_at:<=2025-12-31T23:59:59Z",
+                "created_at:>=2026-01-01T00:00:00Z created_at:<=2026-01-01T23:59:59Z"}},
+        {"an end in an earlier month asks for nothing", QDate(2026, 4, 2), QDate(2026, 3, 31), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ShopifySalesApi::salesWindows(row.start, row.end), row.windows);
+        EXPECT_EQ(ShopifySalesApi::windowsStart(row.start), QDateTime(QDate(row.start.year(), row.start.month(), 1), QTime(0, 0)));
+    }
 }
 
 TEST_F(SalesFixture, EachOrderCountsOnItsLocalDayAcrossTheClockChanges)
@@ -87,26 +107,29 @@ TEST_F(SalesFixture, EachOrderCountsOnItsLocalDayAcrossTheClockChanges)
     add("2026-03-29T00:30:00Z", "20.00"); // 00:30 GMT 29 Mar
     add("2026-03-29T22:30:00Z", "30.00"); // 23:30 BST 29 Mar
     add("2026-03-29T23:30:00Z", "40.00"); // 00:30 BST 30 Mar
-    add("2026-03-31T23:30:00Z", "50.00"); // 00:30 BST 1 Apr, yet inside the March window
+    add("2026-03-31T23:30:00Z", "50.00"); // 00:30 BST 1 Apr: the next local day, after the window
     add("2026-04-01T00:30:00Z", "60.00"); // after the window
     const QMap<QDateTime, double> spring = await(api.fetchDailySalesByDate(QDate(2026, 3, 10), QDate(2026, 3, 31)));
     EXPECT_EQ(spring,
         (QMap<QDateTime, double>{{day(2026, 3, 1), 10.0}, {day(2026, 3, 15), 7.5}, {day(2026, 3, 29), 50.0},
-            {day(2026, 3, 30), 40.0}, {day(2026, 4, 1), 50.0}}));
+            {day(2026, 3, 30), 40.0}}))
+        << "no part of 1 April is read into a day of its own";
     EXPECT_EQ(day(2026, 3, 29).toUTC(), utc("2026-03-29T00:00:00Z"));
     EXPECT_EQ(day(2026, 3, 30).toUTC(), utc("2026-03-29T23:00:00Z")) << "29 March lasts 23 hours";
     EXPECT_EQ(searches("GetOrdersForSales"),
-        QStringList{"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-31T23:59:59Z"});
+        QStringList{"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-31T22:59:59Z"});
 
     // Autumn: clocks go back at 01:00 UTC on 25 October 2026, a day of 25 hours.
-    add("2026-09-30T23:30:00Z", "1000.00"); // 00:30 BST 1 Oct: before the first window
+    add("2026-09-30T22:30:00Z", "500.00"); // 23:30 BST 30 Sep: before the first window
+    add("2026-09-30T23:30:00Z", "1000.00"); // 00:30 BST 1 Oct: the first hour of the window
     add("2026-10-24T23:30:00Z", "1.00"); // 00:30 BST 25 Oct
     add("2026-10-25T00:30:00Z", "2.00"); // 01:30 BST 25 Oct
     add("2026-10-25T01:30:00Z", "4.00"); // 01:30 GMT 25 Oct, the hour again
     add("2026-10-25T23:30:00Z", "8.00"); // 23:30 GMT 25 Oct
     add("2026-10-26T00:30:00Z", "16.00"); // 00:30 GMT 26 Oct
     const QMap<QDateTime, double> autumn = await(api.fetchDailySalesByDate(QDate(2026, 10, 1), QDate(2026, 10, 31)));
-    EXPECT_EQ(autumn, (QMap<QDateTime, double>{{day(2026, 10, 25), 15.0}, {day(2026, 10, 26), 16.0}}));
+    EXPECT_EQ(autumn,
+        (QMap<QDateTime, double>{{day(2026, 10, 1), 1000.0}, {day(2026, 10, 25), 15.0}, {day(2026, 10, 26), 16.0}}));
     EXPECT_EQ(day(2026, 10, 25).secsTo(day(2026, 10, 26)), 25 * 3600);
 }
 
@@ -262,4 +285,32 @@ TEST_F(SalesFixture, AnUnreadablePageOrOrderFailsTheWholeQuery)
     store.inject({.kind = Fault::Kind::Throttled, .match = "GetOrdersForSales"});
     EXPECT_EQ(failureOf(api.fetchDailySalesByDate(QDate(2026, 6, 1), QDate(2026, 6, 30))), "Throttled")
         << "the daily query does not retry";
+}
+
+// £1,950 of June sales whose goods cost £1,240: both the sales report, line by line, and
+// income by month, from the channel history, make £385.00 of gross profit net of VAT.
+TEST_F(SalesFixture, TheSalesReportAndIncomeByMonthAgreeOnGrossProfitNetOfVat)
+{
+    add("2026-06-02T10:00:00Z", "1200.00", {"pos-sale"}, app("Ravelin"), {{40, ginC, "30.00"}});
+    add("2026-06-20T23:30:00Z", "750.00", {}, handle("online_store"), {{50, ginA, "15.00"}}); // 00:30 BST 21 June
+    const QHash<QString, double> costs{{ginA, 8.80}, {ginC, 20.00}};
+    const CostLookup cost = [&](const std::optional<QString>& variant, double) -> std::optional<UnitCost> {
+        return variant && costs.contains(*variant) ? std::optional(UnitCost{costs.value(*variant), false}) : std::nullopt;
+    };
+    const auto days = await(api.fetchDailySalesByChannel(QDate(2026, 6, 1), QDate(2026, 6, 30), cost));
+    const QList<MonthlyIncome> months = incomeByMonth(salesByMonth(days), {}, {});
+    ASSERT_EQ(months.size(), 1);
+    ASSERT_TRUE(months[0].grossProfitPence());
+    EXPECT_EQ(*months[0].grossProfitPence(), 38500) << "£1,950.00 is £1,625.00 net of VAT";
+    EXPECT_EQ(std::lround(*months[0].grossMarginPercent() * 10), 237);
+
+    ShopifyOrdersApi orders(client);
+    const QList<ShopifyOrder> june = await(orders.getOrders(1000, QStringLiteral("created_at:>=2026-06-01 created_at:<2026-07-01")));
+    const SalesReport report = buildSalesReport(june, BarIdentity::builtIn(), SalesReportFilter{}, [&](const OrderLineItem& line) {
+        return SalesLineMeta{std::nullopt, {}, costs.value(line.variantId.value_or(QString())), std::nullopt};
+    });
+    EXPECT_EQ(report.totals.revenuePence, 195000);
+    EXPECT_EQ(report.totals.costPence, 124000);
+    EXPECT_EQ(report.totals.grossProfitPence(), *months[0].grossProfitPence());
+    EXPECT_EQ(std::lround(report.totals.grossMarginPct() * 1000), 237);
 }

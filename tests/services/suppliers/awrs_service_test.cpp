@@ -43,8 +43,31 @@ struct AwrsServiceTest : ::testing::Test {
         registry->addEntry(kOther, {u"Approved"_s, u"Other Wines Ltd"_s, {u"2 Low St"_s}});
     }
 
+    // The look-ups a test starts without awaiting them, and what each gave, in the order
+    // they ended. They read the fixture's clock and timers, and outlive the service they
+    // were asked of: each has ended before the fixture goes.
+    QList<AwrsLookupResult> finished;
+    qsizetype started = 0;
+
+    void TearDown() override
+    {
+        // What a test left under way ends: its pause fired, its answer come.
+        const bool ended = processUntil([&] {
+            if (timers.pending() > 0)
+                timers.advance(std::chrono::milliseconds(AwrsService::kGapMs));
+            return finished.size() == started;
+        });
+        if (!ended)
+            ADD_FAILURE() << started - finished.size() << " look-up(s) still under way when the test ended.";
+    }
+
     // Runs a look-up to its end without being awaited, adding what it gave to `finished`.
-    static QCoro::Task<> lookUp(AwrsService* service, QString reference, QList<AwrsLookupResult>* finished)
+    void lookUp(AwrsService& service, QString reference)
+    {
+        ++started;
+        lookUpInto(&service, std::move(reference), &finished);
+    }
+    static QCoro::Task<> lookUpInto(AwrsService* service, QString reference, QList<AwrsLookupResult>* finished)
     {
         finished->append(co_await service->lookup(std::move(reference)));
     }
@@ -60,8 +83,12 @@ struct AwrsServiceTest : ::testing::Test {
         QTimer::singleShot(20ms, &events, [&] { running = lookUpAndQuit(&service, reference, &finished, &events); });
         QTimer::singleShot(10s, &events, &QEventLoop::quit);
         events.exec();
-        if (finished.isEmpty())
+        if (finished.isEmpty()) {
+            // The look-up still writes into this frame: it ends, at its own time-out at
+            // the latest, before the frame goes.
+            processUntil([&] { return !finished.isEmpty(); }, 30'000);
             throw std::runtime_error("the look-up did not finish");
+        }
         return finished.first();
     }
 
@@ -203,8 +230,7 @@ TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
     await(service.lookup(kServiceUrn));
 
     timers.advance(300ms);
-    QList<AwrsLookupResult> finished;
-    lookUp(&service, kOther, &finished);
+    lookUp(service, kOther);
     ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
     timers.advance(699ms);
     EXPECT_EQ(registry->received().size(), 1) << "asked before the second was up";
@@ -223,7 +249,7 @@ TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
     timers.advance(1000ms);
     registry->setFault(kOther, Fault::unavailable);
     EXPECT_EQ(await(service.lookup(kOther)).outcome, CheckOutcome::error);
-    lookUp(&service, kServiceUrn, &finished);
+    lookUp(service, kServiceUrn);
     ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
     timers.advance(1000ms);
     ASSERT_TRUE(processUntil([&] { return registry->received().size() == 5; }));
@@ -231,21 +257,22 @@ TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
     // With the clock put back an hour the next waits a second, not an hour.
     ASSERT_TRUE(processUntil([&] { return finished.size() == 2; }));
     now = now.addSecs(-3600);
-    lookUp(&service, kOther, &finished);
+    lookUp(service, kOther);
     ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
     timers.advance(1000ms);
     ASSERT_TRUE(processUntil([&] { return registry->received().size() == 6; }));
+    ASSERT_TRUE(processUntil([&] { return finished.size() == 3; }));
+    EXPECT_EQ(finished[2].outcome, CheckOutcome::error);
 }
 
 TEST_F(AwrsServiceTest, LookUpsAskedTogetherTakeTurnsASecondApartAndNoneIsDropped)
 {
     AwrsService service(options());
     const QString third = u"XXAW00000555555"_s;
-    QList<AwrsLookupResult> finished;
     // A check of all suppliers under way, and a row's own check asked for meanwhile.
-    lookUp(&service, kServiceUrn, &finished);
-    lookUp(&service, kOther, &finished);
-    lookUp(&service, third, &finished);
+    lookUp(service, kServiceUrn);
+    lookUp(service, kOther);
+    lookUp(service, third);
     for (int sent = 1; sent <= 3; ++sent) {
         ASSERT_TRUE(processUntil([&] { return registry->received().size() == sent; }));
         if (sent < 3) {

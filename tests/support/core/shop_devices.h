@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,10 +33,13 @@ namespace ravelin::test {
 // - a refusal: the store answers the write with its user errors, doing nothing;
 // - a lag: what the store did shows in its listings only some time later;
 // - a refused write: the device's next write to the shared store on a path is refused;
+// - a hold: the device waits inside an action, at a call of the online store or the
+//   shared store, while another device presses the same button;
 // - a kill: the device stops at a request of the online store, before the store does it
 //   or after (its answer never comes), and is started again on the same disk. The
 //   stopped device is left waiting, never answered, until the devices go, so nothing it
-//   would do after the kill ever happens.
+//   would do after the kill ever happens. When they go, the store goes first: the work
+//   the devices started (start()) meets it gone and ends before its container does.
 class ShopDevices {
 public:
     static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
@@ -70,9 +75,9 @@ public:
     platform::LocalDocumentStore& documents() { return *documents_; }
     int count() const { return int(devices_.size()); }
     state::ProviderContainer& device(int index);
-    QDateTime now() const { return now_; }
+    QDateTime now() const { return *now_; }
     // Every device's clock moves on (a claim grows old).
-    void advance(std::chrono::seconds by) { now_ = now_.addSecs(by.count()); }
+    void advance(std::chrono::seconds by) { *now_ = now_->addSecs(by.count()); }
     QString collection(const QString& name) const { return "stores/" + kStoreId + "/" + name; }
 
     // The next write naming the operation (its operation name or root field) is done by
@@ -90,9 +95,24 @@ public:
     void killAt(const QString& operation, bool afterTheStoreDidIt);
     // Whether the store has heard the operation a kill waits for (the device is dead).
     bool killed() const;
+    // Holds a device inside an action while another device runs commands: the next
+    // request naming the operation is done by the online store and its answer held back;
+    // or the device's next commit to the shared store touching a path that contains the
+    // fragment waits before the store sees it. holding() tells when the held call has
+    // been reached; release() lets it go on (clearFaults() and the devices' end do too).
+    void holdAt(const QString& operation);
+    void holdStoreWrite(int index, const QString& fragment);
+    bool holding() const;
+    void release();
+
     // Starts the device again on its disk, as its program would at the next start;
     // the stopped container is kept, waiting, until the devices go.
     state::ProviderContainer& restart(int index);
+    // Starts work that nobody awaits, as a screen starts it (a coroutine begun on a
+    // device's container); gives whether it has ended. The devices keep it until it ends:
+    // one a kill left waiting, or a failed command left under way, ends once the store has
+    // gone, before any container goes.
+    std::shared_ptr<const bool> start(QCoro::Task<> work);
     // Every fault still waiting is dropped (a kill not reached, a lag).
     void clearFaults();
 
@@ -101,13 +121,20 @@ private:
     std::unique_ptr<state::ProviderContainer> build(Device& device);
 
     Options options_;
+    // In memory where the system has a folder of it (devicesFolderTemplate).
     QTemporaryDir dir_;
-    QDateTime now_ = QDateTime(QDate(2025, 6, 2), QTime(10, 0));
+    // Every container's clock reads it: a device's work may read its clock once the
+    // devices have gone (a road that ends when its program has closed).
+    std::shared_ptr<QDateTime> now_ = std::make_shared<QDateTime>(QDate(2025, 6, 2), QTime(10, 0));
     std::unique_ptr<fakes::FakeShopifyStore> shop_;
     std::shared_ptr<platform::LocalDocumentStore> documents_;
     std::vector<std::unique_ptr<Device>> devices_;
     QString killOperation_;
     qsizetype killHeardBefore_ = -1;
+    QString holdOperation_;
+    qsizetype holdHeardBefore_ = -1;
+    // Whether each piece of work start() began has ended.
+    std::vector<std::shared_ptr<bool>> work_;
 };
 
 } // namespace ravelin::test

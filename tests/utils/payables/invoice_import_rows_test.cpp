@@ -20,7 +20,7 @@ QMap<QString, QString> importMappingOf(std::initializer_list<std::pair<QString, 
 QList<ImportRow> readRows(const QByteArray& csv, ImportReading reading)
 {
     reading.today = kImportToday;
-    return readImportRows(readImportSheet(csv), reading);
+    return readImportRows(readImportSheet(csv), reading).rows;
 }
 
 TEST(InvoiceImportRows, PaidComesFromThePaidColumnThenThePaymentDateThenTheDefault)
@@ -99,6 +99,31 @@ TEST(InvoiceImportRows, LinesWithoutSupplierDateOrPositiveAmountAreSkipped)
     // A mapping short of a required field, or naming a missing header, reads nothing.
     EXPECT_TRUE(readRows(csv, {.mapping = importMappingOf({{"supplier", "S"}, {"date", "D"}})}).isEmpty());
     EXPECT_TRUE(readRows(csv, {.mapping = importMappingOf({{"supplier", "S"}, {"date", "D"}, {"amount", "Total"}})}).isEmpty());
+}
+
+TEST(InvoiceImportRows, AnAmountWithADecimalCommaIsRefusedWithItsRowNeverReadAsHundreds)
+{
+    const auto mapping = importMappingOf({{"supplier", "S"}, {"date", "D"}, {"amount", "A"}, {"vatAmount", "V"}});
+    const QByteArray csv = "S,D,A,V\n"
+                           "A,01/03/2025,\"12,50\",\n"
+                           "A,01/03/2025,\"1,250.00\",\n"
+                           "\n"
+                           "A,01/03/2025,£1 250,\n"
+                           "A,01/03/2025,12.505,\n"
+                           "A,01/03/2025,120.00,\"2,50\"\n"
+                           "A,01/03/2025,abc,\n"
+                           "A,01/03/2025,,\n";
+    const ImportRowsRead read = readImportRows(readImportSheet(csv), {.mapping = mapping, .today = kImportToday});
+    QList<qint64> amounts;
+    for (const ImportRow& row : read.rows)
+        amounts.append(row.amountPence);
+    EXPECT_EQ(amounts, (QList<qint64>{125000, 125000})) << "thousands in groups of three, blanks dropped";
+    const QString comma = QStringLiteral(": a comma may only separate thousands, in groups of three before the point (1,250.00).");
+    EXPECT_EQ(read.refused, (QList<RefusedImportRow>{{2, "\"12,50\" is not an amount" + comma},
+                                {5, "\"12.505\" is not an amount: it has more than whole pence."},
+                                {6, "\"2,50\" is not an amount" + comma}, {7, "\"abc\" is not an amount."}}))
+        << "rows count from the header, blank lines left out; an empty amount is no refusal";
+    EXPECT_EQ(read.refused[0].text(), "Row 2: \"12,50\" is not an amount" + comma);
 }
 
 TEST(InvoiceImportRows, UnreadableFilesGiveAClearMessage)

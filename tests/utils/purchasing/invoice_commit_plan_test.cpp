@@ -137,12 +137,40 @@ TEST_F(CommitPlanFixture, FrozenPlanReadsBackAsMadeAndAMissingRowFailsFirst)
     InvoiceCommitAsk asked = ask({gin}, {{{"shop", 6}}});
     asked.poMode = PoMode::createNew;
     asked.email = QStringLiteral("ann@example.com");
-    const InvoiceCommitPlan made = plan(asked);
+    InvoiceCommitPlan made = plan(asked);
+    EXPECT_EQ(InvoiceCommitPlan::fromJson(made.toJson()), made);
+    made.invoiceIdentity = QStringLiteral("number:inv-1");
+    made.stockLeftTo = QStringLiteral("Stock not received: received elsewhere.");
     EXPECT_EQ(InvoiceCommitPlan::fromJson(made.toJson()), made);
     EXPECT_THROW(InvoiceCommitPlan::fromJson(QJsonObject{{"operationId", 3}}), Error);
 
     rows.removeFirst();
     EXPECT_THROW(plan(asked), Error);
+}
+
+TEST(InvoiceIdentity, TheSameInvoiceIsNamedAlikeOnEveryDeviceAndDayAndOthersApart)
+{
+    InvoiceExtractResult numbered;
+    numbered.invoiceNumber = QStringLiteral(" INV-1 ");
+    numbered.lines = {{QStringLiteral("Gin"), std::nullopt, 60, 2}};
+    InvoiceExtractResult unnumbered = numbered;
+    unnumbered.invoiceNumber.reset();
+    InvoiceExtractResult otherLines = unnumbered;
+    otherLines.lines[0].qty = 3;
+    const QByteArray file("name,qty\nGin,2\n");
+    EXPECT_EQ(invoiceIdentityOf(numbered, file), QStringLiteral("number:inv-1")) << "the number first, as read";
+    EXPECT_TRUE(invoiceIdentityOf(unnumbered, file).startsWith(QStringLiteral("file:")));
+    EXPECT_EQ(invoiceIdentityOf(otherLines, file), invoiceIdentityOf(unnumbered, file)) << "the same file";
+    EXPECT_NE(invoiceIdentityOf(unnumbered, QByteArray("name,qty\nGin,3\n")), invoiceIdentityOf(unnumbered, file));
+    EXPECT_TRUE(invoiceIdentityOf(unnumbered, std::nullopt).startsWith(QStringLiteral("read:")));
+    EXPECT_NE(invoiceIdentityOf(otherLines, std::nullopt), invoiceIdentityOf(unnumbered, std::nullopt));
+    EXPECT_EQ(invoiceIdentityOf(std::nullopt, std::nullopt), QString());
+    // Ids made from one seed are the same, in order, wherever they are made.
+    std::function<QString()> a = idsFrom(QStringLiteral("s1/number:inv-1"));
+    std::function<QString()> b = idsFrom(QStringLiteral("s1/number:inv-1"));
+    const QString first = a();
+    EXPECT_EQ(first, b());
+    EXPECT_NE(a(), first);
 }
 
 } // namespace

@@ -73,6 +73,9 @@ TEST(InvoiceIntake, PastedRowsBecomeACsvFile)
         << "a blank line between gives no row and a comma stays in its cell";
 
     EXPECT_EQ(pastedRowsAsCsv(QStringLiteral("\n\"a,b\",c\n\nd,e\n")), QByteArray("\"a,b\",c\n\nd,e")) << "its own quoting kept";
+    const std::optional<QByteArray> carriage = pastedRowsAsCsv(QStringLiteral("Glen Ord\r12 yo\t30.00\nRum\t8"));
+    EXPECT_EQ(parseCsvPreview(*carriage), (QList<QStringList>{{"Glen Ord\n12 yo", "30.00"}, {"Rum", "8"}}))
+        << "a carriage return inside a cell keeps it one row";
     EXPECT_EQ(pastedRowsAsCsv(QStringLiteral(" \n\t ")), std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 #include "utils/purchasing/invoice_new_products.h"
 
+#include "platform/error.h"
 #include "utils/purchasing/invoice_commit_plan.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,57 @@ TEST_F(NewProductsPlanning, TheInvoiceAmountPrefersWhatTheInvoiceSays)
     NewProductsAsk noPdf = ask(lines);
     noPdf.hasPdf = false;
     EXPECT_FALSE(planStockInvoice(noPdf, newId));
+
+    NewProductsAsk corrected = ask(lines);
+    InvoiceExtractResult misread;
+    misread.totalGross = 1656;
+    corrected.extraction = misread;
+    corrected.payablesAmount = 108;
+    EXPECT_DOUBLE_EQ(planStockInvoice(corrected, newId)->amount, 108) << "the amount corrected on Confirm wins";
+}
+
+// Lines worth £138.00 before VAT: the AI's total is checked against them.
+TEST_F(NewProductsPlanning, ATotalFarFromTheLinesWarnsAndOneOfNothingOrLessIsRefused)
+{
+    InvoiceLine gin = unlinked(QStringLiteral("Gin"), QStringLiteral("G1"), 69);
+    gin.caseQty = 2;
+    const QList<InvoiceLine> lines{gin};
+    EXPECT_DOUBLE_EQ(invoiceLinesValue(lines), 138);
+    const struct {
+        double amount;
+        bool warns;
+        bool refused;
+    } cases[] = {
+        {165.60, false, false}, {165.66, false, false}, {165.67, true, false}, {138.00, false, false},
+        {137.94, false, false}, {137.93, true, false}, {1656.00, true, false}, {0, true, true}, {-165.60, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const PayablesAmountCheck check = checkPayablesAmount(c.amount, lines);
+        EXPECT_EQ(!check.warning.isEmpty(), c.warns) << check.warning.toStdString();
+        EXPECT_EQ(check.refused, c.refused);
+    }
+    EXPECT_EQ(checkPayablesAmount(1656, lines).warning,
+        "The amount payable, £1656.00, is not what the lines come to: £138.00 before VAT, £165.60 with it. Check the "
+        "invoice and correct the amount here if it was misread.");
+    EXPECT_EQ(checkPayablesAmount(-165.60, lines).warning,
+        "The amount payable reads as £-165.60 — enter the invoice's total above £0.00 here before committing.");
+    EXPECT_TRUE(checkPayablesAmount(50, {}).warning.isEmpty()) << "no lines to compare";
+
+    // The plan is refused before anything is written.
+    InvoiceCommitAsk commit;
+    commit.supplierId = QStringLiteral("s1");
+    commit.lines = lines;
+    commit.allocations = {{}};
+    commit.isPdf = true;
+    commit.hasPdfBytes = true;
+    InvoiceExtractResult zero;
+    zero.totalGross = 0;
+    commit.extraction = zero;
+    commit.now = QDateTime(QDate(2025, 6, 2), QTime(10, 0));
+    EXPECT_THROW(planInvoiceCommit(commit, {}, {}, newId), Error);
+    commit.payablesAmount = 165.60;
+    EXPECT_EQ(planInvoiceCommit(commit, {}, {}, newId).invoice->amount, 165.60);
 }
 
 TEST_F(NewProductsPlanning, TheSummaryAndTheFrozenRecordCarryWhatTheLateStepsDid)

@@ -106,6 +106,8 @@ TEST(InvoiceRows, QuantitiesInCasesOrSingles)
         {"2.0", std::nullopt, false, std::nullopt, {2, false, 0}, false, std::nullopt},
         {"1.5", std::nullopt, false, std::nullopt, {0, false, 0}, true, 1.5},
         {"abc", std::nullopt, false, std::nullopt, {0, false, 0}, true, std::nullopt},
+        {"-2", std::nullopt, false, std::nullopt, {0, false, 0}, true, -2},
+        {"-2s", std::nullopt, false, std::nullopt, {0, true, 0}, true, std::nullopt},
         {"", std::nullopt, false, std::nullopt, {0, false, 0}, false, std::nullopt},
         {"3", "Case", true, std::nullopt, {3, false, 0}, false, std::nullopt},
         {"3", "Single", true, std::nullopt, {0, true, 3}, false, std::nullopt},
@@ -130,6 +132,55 @@ TEST(InvoiceRows, QuantitiesInCasesOrSingles)
         EXPECT_EQ(line.rawQty, c.raw);
         EXPECT_EQ(line.unitOfIssue, c.unit);
     }
+}
+
+// A product code or a total read as the quantity: its value far beyond what the line or
+// the invoice comes to, or its bottles beyond what a receipt row holds.
+TEST(InvoiceRows, AQuantityFarBeyondItsTotalIsAskedForAgainAndHeldAtNothing)
+{
+    const struct {
+        const char* what;
+        QStringList row; // name, code, qty, price, pack, size, RRP, total
+        std::optional<QString> unit;
+        std::optional<double> invoiceTotal;
+        bool review;
+    } cases[] = {
+        {"48,213 cases of £23 on a £165.60 invoice", {"Gin", "48213", "48213", "23.00", "6"}, "Cases", 165.60, true},
+        {"2 cases of £23 on that invoice", {"Gin", "48213", "2", "23.00", "6"}, "Cases", 165.60, false},
+        {"worth just twice the invoice", {"Gin", "", "12", "23.00", "6"}, "Cases", 138.00, false},
+        {"12 cases against the line's own £23 total", {"Gin", "", "12", "23.00", "6", "", "", "23.00"}, std::nullopt,
+            std::nullopt, true},
+        {"the line's own total wins over the invoice's", {"Gin", "", "12", "23.00", "6", "", "", "276.00"}, std::nullopt,
+            10.0, false},
+        {"no total to compare, 120,000 bottles", {"Gin", "", "20000", "1.00", "6"}, std::nullopt, std::nullopt, true},
+        {"no total to compare, 99,996 bottles", {"Gin", "", "16666", "1.00", "6"}, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvoiceRowsOptions options;
+        if (c.unit)
+            options.unitOfIssueByRow = QList<std::optional<QString>>{c.unit};
+        options.invoiceTotal = c.invoiceTotal;
+        const InvoiceLine line = only(parse({c.row}, {}, options));
+        EXPECT_EQ(line.qtyNeedsReview, c.review);
+        if (c.review) {
+            EXPECT_EQ(line.rawQty, c.row[2].toDouble()) << "the number read is kept for the question";
+            EXPECT_EQ(line.totalBottlesReceived(), 0) << "nothing is received until it is confirmed";
+        } else {
+            EXPECT_EQ(line.caseQty, c.row[2].toLongLong());
+        }
+    }
+}
+
+TEST(InvoiceRows, ANegativePriceIsFlaggedAndMovesNoCostOrPrice)
+{
+    const SupplierProduct gin = catalogueRow("Kestrel Gin", QString("KG1"), 54, 6, QString("70cl"), QString("v1"));
+    const InvoiceLine line = only(parse({{"Kestrel Gin", "KG1", "1", "-54.00", "6"}}, {gin}, {}, {{"v1", 15.0}}));
+    EXPECT_EQ(line.casePrice, -54.0);
+    EXPECT_TRUE(line.costChangeFlagged);
+    EXPECT_FALSE(line.updateCostPrice);
+    EXPECT_FALSE(line.updateSellPrice);
+    EXPECT_FALSE(only(parse({{"Kestrel Gin", "KG1", "1", "60.00", "6"}}, {gin}, {}, {{"v1", 15.0}})).costChangeFlagged);
 }
 
 TEST(InvoiceRows, QuantityReaders)

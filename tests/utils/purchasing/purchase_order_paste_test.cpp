@@ -43,6 +43,14 @@ TEST(PastedOrderText, SplitsAtTabsElseReadsCsv)
         (QList<QStringList>{{"AB12", "Gin, London Dry", "2", "30.00"}, {"Glen X, 12yo", "2", "30.00"}}));
     EXPECT_EQ(splitPastedRows(" a , b ,c\nsay \"hi\",x"), (QList<QStringList>{{"a", "b", "c"}, {"say \"hi\"", "x"}}));
     EXPECT_EQ(splitPastedRows("\"never closed, 2\n"), (QList<QStringList>{{"\"never closed", "2"}}));
+    EXPECT_EQ(splitPastedRows("\"never closed, 2\nRum,3"), (QList<QStringList>{{"\"never closed", "2"}, {"Rum", "3"}}))
+        << "a quote never closed keeps to its line";
+    EXPECT_EQ(splitPastedRows("\"Glen X\r\n12yo, \"\"cask\"\"\",2,30.00\r\nRum,1,9"),
+        (QList<QStringList>{{"Glen X\n12yo, \"cask\"", "2", "30.00"}, {"Rum", "1", "9"}}))
+        << "a line end inside a quoted cell keeps the row whole";
+    EXPECT_EQ(splitPastedRows("AB12\t\"Gin\nLondon Dry\"\t2\nCD34\tRum\t1"),
+        (QList<QStringList>{{"AB12", "Gin\nLondon Dry", "2"}, {"CD34", "Rum", "1"}}))
+        << "a spreadsheet's quoted cell across lines";
     EXPECT_TRUE(splitPastedRows("\n \r\n\t\n").isEmpty());
     EXPECT_EQ(pastedColumnCount({{"a"}, {"a", "b", "c"}, {}}), 3);
     EXPECT_EQ(pastedColumnCount({}), 0);
@@ -84,10 +92,14 @@ TEST(PastedOrderLines, MatchedRowsComeFromTheCatalogueAndOthersAsPasted)
 {
     const QList<QStringList> table{{"Code", "Product", "Qty", "Price"}, {"ab12", "Gin typed anyhow", "2.0", "1.00"},
         {"", "dark rum", "3", "£1,250.00"}, {"ZZ9", "Mystery Malt", "12 cs", "£1,250.00"}, {"", "Unlinked Malt", "", ""},
-        {"X1", "Dropped", "1", "n/a"}, {"", "", "4", "5"}, {"X2", "Darc Rum", "1.5", "7.5"}};
+        {"X1", "Dropped", "1", "n/a"}, {"", "", "4", "5"}, {"X2", "Darc Rum", "1.5", "7.5"}, {"X3", "Comma Gin", "1", "12,50"}};
     const PastedPurchaseOrder read = parsePastedPurchaseOrder(kPastedCatalogue, false, table, pasteColumns(1));
     ASSERT_EQ(read.lines.size(), 5);
-    EXPECT_EQ(read.skippedRows, 1) << "n/a drops the row";
+    EXPECT_EQ(read.skippedRows,
+        (QStringList{"Row 6: \"n/a\" is not an amount.",
+            "Row 9: \"12,50\" is not an amount: a comma may only separate thousands, in groups of three before the point "
+            "(1,250.00)."}))
+        << "n/a drops the row, and a decimal comma is never read as a price";
     EXPECT_EQ(read.quantitiesSetToOne, 3) << "12 cs, nothing and 1.5";
 
     const PastedPoLine& gin = read.lines[0];
@@ -160,11 +172,13 @@ TEST(PastedOrderLines, TheReportSaysWhatWasAddedSkippedAndSetToOne)
     EXPECT_EQ(pastedOrderReport(lines(1, 0)), "Added 1 line (1 matched).");
     EXPECT_EQ(pastedOrderReport(lines(0, 0)), "No lines could be read — check the mapping.");
     PastedPurchaseOrder more = lines(2, 0);
-    more.skippedRows = 2;
+    more.skippedRows = {"Row 2: \"x\" is not an amount.", "Row 4: \"y\" is not an amount."};
     more.quantitiesSetToOne = 1;
     EXPECT_EQ(pastedOrderReport(more),
-        "Added 2 lines (2 matched). 2 rows skipped (no readable price), 1 quantity set to 1.");
+        "Added 2 lines (2 matched). 2 rows skipped (no readable price), 1 quantity set to 1.\n"
+        "Row 2: \"x\" is not an amount.\nRow 4: \"y\" is not an amount.");
     PastedPurchaseOrder none = lines(0, 0);
-    none.skippedRows = 1;
-    EXPECT_EQ(pastedOrderReport(none), "No lines could be read — check the mapping. 1 row skipped (no readable price).");
+    none.skippedRows = {"Row 2: \"x\" is not an amount."};
+    EXPECT_EQ(pastedOrderReport(none),
+        "No lines could be read — check the mapping. 1 row skipped (no readable price).\nRow 2: \"x\" is not an amount.");
 }

@@ -91,8 +91,9 @@ TEST(OrderPdf, HeadingLinesTotalAndNotesOnEveryPage)
     order.notes = QStringLiteral("Deliver Tuesday");
     order.lines = {{std::nullopt, "v1", "Gin", std::nullopt, "G1", 3, 120.0, 12},
         {std::nullopt, "", "Rum", std::nullopt, std::nullopt, 5, 19.5, 1}};
-    const test::RenderedPdf draft = test::renderPdf(test::await(buildSupplierOrderPdf(order, supplier)));
-    for (const char* text : {"Purchase Order", "To: Speyside Traders", "orders@speyside.example", "Date: 01/02/2025",
+    const OrderSender shop{QStringLiteral("Kestrel Spirits"), QStringLiteral("4 Mill Lane\nHexham NE46 1AA")};
+    const test::RenderedPdf draft = test::renderPdf(test::await(buildSupplierOrderPdf(order, supplier, shop)));
+    for (const char* text : {"Purchase Order", "Kestrel Spirits", "4 Mill Lane", "Hexham NE46 1AA", "To: Speyside Traders", "orders@speyside.example", "Date: 01/02/2025",
              "Ref: ABCDEF12", "Status: DRAFT", "×12", "3 cs", "£120.00/cs", "£360.00", "singles", "5 btl", "£19.50/btl",
              "£97.50", "Total: £457.50", "Notes: Deliver Tuesday"})
         EXPECT_TRUE(draft.text.contains(QString::fromUtf8(text))) << text;
@@ -105,7 +106,7 @@ TEST(OrderPdf, HeadingLinesTotalAndNotesOnEveryPage)
     order.notes.reset();
     for (int i = 0; i < 60; ++i)
         order.lines.append({std::nullopt, "v1", QStringLiteral("Gin %1").arg(i), std::nullopt, std::nullopt, 1, 1000.0, 6});
-    const test::RenderedPdf sent = test::renderPdf(test::await(buildSupplierOrderPdf(order, std::nullopt)));
+    const test::RenderedPdf sent = test::renderPdf(test::await(buildSupplierOrderPdf(order, std::nullopt, {})));
     ASSERT_GE(sent.pageCount, 2);
     EXPECT_TRUE(sent.pageTexts[1].contains("Purchase Order"));
     EXPECT_TRUE(sent.pageTexts[1].contains("Status: SENT"));

@@ -68,10 +68,15 @@ TEST(RequestSheet, RowsBecomeRequestsDatedLongTermAndPriced)
     const QDateTime now(QDate(2025, 8, 31), QTime(15, 0));
     const QString text = QStringList{kSheetHeader, sheetRow("02/03/2025", "Old one"), "", sheetRow("03/03/2025", "Lagavulin 16", "Contacted 12/4", "£1,250.00"),
         sheetRow("31/02/2025", "Bad date", "", "TBC"), "Ann\t\t\tnote only", sheetRow("01/08/25", "Long", "Long term"),
-        "\t05/08/25\tJust product"}.join('\n');
+        "\t05/08/25\tJust product", sheetRow("06/08/25", "Comma price", "", "12,50")}.join('\n');
     const RequestSheetParse parse = parseRequestSheet(text, now);
     ASSERT_EQ(parse.requests.size(), 5);
-    EXPECT_EQ(parse.skipped, (QList<SkippedSheetRow>{{"no product text", 5}}));
+    EXPECT_EQ(parse.skipped,
+        (QList<SkippedSheetRow>{{"no product text", 5},
+            {"price \"12,50\" is not an amount: a comma may only separate thousands, in groups of three before the point "
+             "(1,250.00).",
+                8}}))
+        << "a decimal comma is never read as £1,250.00";
 
     const CustomerRequest& old = parse.requests.at(0);
     EXPECT_TRUE(old.longTerm);

@@ -95,6 +95,11 @@ TEST(StockAllocationTest, SplitSeedingTopsTheShopUpToItsMaximum)
     EXPECT_TRUE(seedLineAllocation(12, twelve, shop, {}, true).isEmpty()) << "shop mode without a shop location";
     EXPECT_EQ(seedLineAllocation(0, twelve, warehouse, {}, true, true), (LineAllocation{{kWarehouse, 0}}))
         << "a linked line keeps its rows at 0";
+    EXPECT_EQ(seedLineAllocation(289'278, twelve, warehouse, {}, true), (LineAllocation{{kWarehouse, kMaxAllocationQty}}))
+        << "a seeded row never passes what a row holds";
+    const LineAllocation split = seedLineAllocation(289'278, twelve, kSplit, {}, true);
+    for (const LocationAlloc& row : split)
+        EXPECT_LE(row.qty, kMaxAllocationQty);
 }
 
 TEST(StockAllocationTest, DefaultLocationIsTheSettingThenTheWarehouseRoleThenTheOnlyOne)
@@ -161,8 +166,9 @@ TEST(StockAllocationTest, QuantityTextsOfTheReceiptCards)
     line.rawQty = 0.83;
     EXPECT_EQ(qtyReadText(line), "Read from invoice: 0.83 cases \u2014 this is not a whole quantity, so it was not "
                                  "received automatically.");
-    line.rawQty = 3;
-    EXPECT_TRUE(qtyReadText(line).startsWith("Read from invoice: 3 cases"));
+    line.rawQty = 48213;
+    EXPECT_EQ(qtyReadText(line), "Read from invoice: 48213 cases \u2014 far more than the invoice's total allows, so it "
+                                 "was not received automatically.");
     line.rawQty.reset();
     line.qtyIsSingles = true;
     EXPECT_TRUE(qtyReadText(line).startsWith("Read from invoice: (blank / unreadable) singles"));

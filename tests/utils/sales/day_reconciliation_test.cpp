@@ -79,10 +79,11 @@ TEST(DayReconciliation, EveryDayOfEitherSourceNewestFirstWithItsTillCash)
     const QMap<QDateTime, DailyChannelSales> channels{
         {QDateTime(QDate(2025, 3, 1), QTime(0, 0)), recorded(10, 60)}, {QDateTime(QDate(2025, 3, 3), QTime(0, 0)), recorded(5, 0)}};
     const StripeDailyTakings takings{{QDate(2025, 3, 1), 20.0}, {QDate(2025, 3, 2), 7.5}};
-    const QList<ReconcileDay> days = reconcileDays(channels, takings, {{"2025-03-01", 5000}}, QDate(2025, 3, 1));
+    const QList<ReconcileDay> days =
+        reconcileDays(channels, takings, QMap<QString, qint64>{{"2025-03-01", 5000}}, QDate(2025, 3, 1));
     ASSERT_EQ(days.size(), 3);
     // Days before the takings begin have nothing to compare and are left out.
-    EXPECT_EQ(reconcileDays(channels, takings, {}, QDate(2025, 3, 2)).size(), 2);
+    EXPECT_EQ(reconcileDays(channels, takings, QMap<QString, qint64>(), QDate(2025, 3, 2)).size(), 2);
     EXPECT_EQ(days[0].date.date(), QDate(2025, 3, 3));
     EXPECT_EQ(days[0].stripeChargedPence, 0);
     EXPECT_EQ(days[1].appCardSalesPence, 0);
@@ -111,4 +112,20 @@ TEST(DayReconciliation, TakingsMonthsAndPayoutLists)
     EXPECT_LT(lists.onTheWay[0].arrival, lists.onTheWay[1].arrival);
     ASSERT_EQ(lists.paid.size(), 2);
     EXPECT_GT(lists.paid[0].arrival, lists.paid[1].arrival);
+}
+
+TEST(DayReconciliation, WithTheTillCashUnknownNoShortfallIsFlaggedButACardChargeStillIs)
+{
+    const QMap<QDateTime, DailyChannelSales> channels{{QDateTime(QDate(2025, 3, 1), QTime(0, 0)), recorded(10, 60)},
+        {QDateTime(QDate(2025, 3, 2), QTime(0, 0)), recorded(0, 0)}};
+    const StripeDailyTakings takings{{QDate(2025, 3, 1), 0.0}, {QDate(2025, 3, 2), 30.0}};
+    const QList<ReconcileDay> known = reconcileDays(channels, takings, QMap<QString, qint64>(), QDate(2025, 3, 1));
+    ASSERT_EQ(known.size(), 2);
+    EXPECT_EQ(known[1].flags.size(), 1) << "£70.00 recorded, nothing charged and no cash at the till: a shortfall";
+    const QList<ReconcileDay> unknown = reconcileDays(channels, takings, std::nullopt, QDate(2025, 3, 1));
+    ASSERT_EQ(unknown.size(), 2);
+    EXPECT_TRUE(unknown[1].tillCashUnknown);
+    EXPECT_TRUE(unknown[1].flags.isEmpty()) << "the till's cash may be what was recorded";
+    ASSERT_EQ(unknown[0].flags.size(), 1);
+    EXPECT_EQ(unknown[0].flags[0].kind, ReconcileFlag::Kind::chargedMore);
 }

@@ -54,9 +54,12 @@ TEST(IncomeByMonth, GrossAndNetTakeOffCostFeesAndCapitalOfTheMonthsDays)
     const MonthlyIncome m = incomeByMonth({{"2025-04", april}}, {}, cashFlow).first();
     EXPECT_EQ(m.cardFeesPence, 3000);
     EXPECT_EQ(m.capitalRepaymentsPence, 7000);
-    EXPECT_EQ(m.grossProfitPence(), 76000);
-    EXPECT_DOUBLE_EQ(*m.grossMarginPercent(), 38);
-    EXPECT_EQ(m.netProfitPence(), 66000);
+    // Net of VAT: £2,000.00 of order totals is £1,666.67, so the gross is £426.67 (25.6 %),
+    // not the £760.00 (38 %) that counted the VAT as profit.
+    EXPECT_EQ(m.totalExVatPence(), 166667);
+    EXPECT_EQ(m.grossProfitPence(), 42667);
+    EXPECT_NEAR(*m.grossMarginPercent(), 25.6, 0.001);
+    EXPECT_EQ(m.netProfitPence(), 32667);
     // Costed units with no total: a gross profit and no margin.
     DailyChannelSales free;
     free.cogs = 5;

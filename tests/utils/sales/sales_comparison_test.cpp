@@ -133,6 +133,10 @@ TEST(SalesComparison, TheChangeNeedsARecordedLastYearAboveZero)
     EXPECT_FALSE(nothingLastYear.change());
     EXPECT_EQ(comparisonNoChangeText(nothingLastYear), "no comparison");
     EXPECT_EQ(comparisonDaysLine(nothingLastYear), "15 days \u00b7 nothing recorded for the same period last year");
+    SalesComparison oneDay;
+    oneDay.current.range = {QDate(2025, 5, 1), QDate(2025, 5, 1)};
+    oneDay.prior = {oneDay.current.range, 4000, 1};
+    EXPECT_EQ(comparisonDaysLine(oneDay), "1 day vs the same 1 day last year (£40)");
     EXPECT_TRUE(comparisonPartialNote(nothingLastYear).isEmpty());
     const SalesComparison zeroLastYear = compare(85000, 0);
     EXPECT_FALSE(zeroLastYear.change());

@@ -14,6 +14,7 @@ SalesGroup group(QString label, std::optional<QString> sku, qint64 units, double
     g.units = units;
     g.revenuePence = qRound64(revenue * 100);
     g.costPence = qRound64(cost * 100);
+    g.revenueExVatPence = g.revenuePence * 5 / 6;
     g.discountsPence = 150;
     g.orders = orders;
     return g;

@@ -211,10 +211,12 @@ TEST(SalesReport, MarginIsZeroWithoutRevenueAndNegativeBelowCost)
 {
     SalesGroup free;
     free.revenuePence = -150;
+    free.revenueExVatPence = -125;
     free.costPence = 100;
     EXPECT_EQ(free.grossMarginPct(), 0);
     SalesGroup loss;
-    loss.revenuePence = 1200; // £10 ex VAT
+    loss.revenuePence = 1200;
+    loss.revenueExVatPence = 1000;
     loss.costPence = 1500;
     EXPECT_NEAR(loss.grossProfit(), -5, 1e-9);
     EXPECT_NEAR(loss.grossMarginPct(), -0.5, 1e-9);
@@ -240,19 +242,40 @@ TEST(SalesReport, EveryBreakdownSumsToItsTotals)
     const SalesReport report = reportOf(orders);
     for (const SalesDimension dimension : kSalesDimensions) {
         SCOPED_TRACE(salesDimensionName(dimension).toStdString());
-        qint64 units = 0, revenue = 0, cost = 0;
+        qint64 units = 0, revenue = 0, cost = 0, exVat = 0, gross = 0;
         for (const SalesGroup& group : report.breakdown(dimension)) {
             units += group.units;
             revenue += group.revenuePence;
             cost += group.costPence;
+            exVat += group.revenueExVatPence;
+            gross += group.grossProfitPence();
         }
         EXPECT_EQ(units, report.totals.units);
         EXPECT_EQ(revenue, report.totals.revenuePence);
         EXPECT_EQ(cost, report.totals.costPence);
+        EXPECT_EQ(exVat, report.totals.revenueExVatPence);
+        EXPECT_EQ(gross, report.totals.grossProfitPence());
     }
     EXPECT_EQ(report.totals.orderCount(), 300);
     for (int i = 1; i < report.byBucket.size(); ++i)
         EXPECT_LT(report.byBucket[i - 1].key, report.byBucket[i].key);
+}
+
+// Each line's VAT is taken off to the penny, so the footer adds what its rows show.
+TEST(SalesReport, TheFooterCastsFromTheRowsPenceExVat)
+{
+    const SalesReport report = reportOf({reportOrder("a", {soldLine("Plum", "P", 1, "1.00"), soldLine("Fig", "F", 1, "1.00")}),
+        reportOrder("b", {soldLine("Oak", "O", 1, "1.00")})});
+    ASSERT_EQ(report.byProduct.size(), 3);
+    for (const SalesGroup& row : report.byProduct) {
+        EXPECT_EQ(row.revenueExVatPence, 83) << "£1.00 with 20 % VAT in it";
+        EXPECT_EQ(row.grossProfitPence(), 83);
+    }
+    EXPECT_EQ(report.totals.revenueExVatPence, 249) << "three rows of £0.83, never £2.50";
+    EXPECT_EQ(report.totals.grossProfitPence(), 249);
+    EXPECT_DOUBLE_EQ(report.totals.grossProfit(), 2.49);
+    const SalesGroup& day = report.byBucket.at(0);
+    EXPECT_EQ(day.revenueExVatPence, 249) << "one bucket of three lines";
 }
 
 TEST(SalesReport, CatalogueMetaAndTheEstimateOfAMissingCost)

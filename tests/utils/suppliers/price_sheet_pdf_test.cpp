@@ -22,6 +22,7 @@ SupplierParsingTemplate columns(QList<qint64> boundaries, QStringList fields)
     SupplierParsingTemplate t;
     t.supplierId = kSupplier;
     t.mode = TemplateMode::pdfColumns;
+    t.headerRows = 0;
     t.columnBoundaries = std::move(boundaries);
     t.columnFields = std::move(fields);
     return t;
@@ -278,3 +279,20 @@ TEST(PdfSample, ALearntLineReadsEveryRowOfTheList)
 }
 
 } // namespace
+
+TEST(PdfColumns, TheHeaderRowsAboveTheProductsAreSkippedAndNoneIsCountedAsFailed)
+{
+    // The title's text runs into the price column: read as a line, it is a product.
+    const QString page = QStringLiteral("WARD WINES LTD - PRICE LIST").leftJustified(40) + QStringLiteral("6.00\n"
+                                        "\n"
+                                        "Name                          Code      Price\n"
+                                        "Glen A                        X1        \u00a312.00\n"
+                                        "Glen B                        X2        9.50\n");
+    SupplierParsingTemplate t = columns({0, 30, 40}, {"name", "code", "price"});
+    t.headerRows = 2;
+    const PriceSheetParseResult read = parsePdfColumns({page}, kList, kSupplier, t);
+    EXPECT_EQ(names(read), (QStringList{"Glen A", "Glen B"}));
+    EXPECT_EQ(read.failCount, 0) << "the title and the headings are not rows that failed";
+    t.headerRows = 0;
+    EXPECT_EQ(parsePdfColumns({page}, kList, kSupplier, t).products.size(), 3) << "the title is read as a product";
+}

@@ -44,6 +44,8 @@ TEST(PriceSheetSources, PastedTextBecomesCsvOnlyWhenItHoldsTabs)
             QStringLiteral("Glen Ord,\"12,50\"\n\"Oban \"\"14\"\"\",30")},
         {"commas without tabs, blank lines kept", QStringLiteral("  a,b\n\nc,d  "), QStringLiteral("a,b\n\nc,d")},
         {"blanks only", QStringLiteral(" \n\t "), std::nullopt},
+        {"a carriage return inside a cell, and a CRLF paste", QStringLiteral("Glen Ord\r12 yo\t30\r\nRum\t8\r\n"),
+            QStringLiteral("\"Glen Ord\r12 yo\",30\nRum,8")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pastedTextAsCsv(c.pasted), c.csv) << c.what;
@@ -182,6 +184,7 @@ TEST(PriceSheetSources, TheImportsClosingWords)
     EXPECT_EQ(archiveCandidatesTitle(1), "Archive 1 missing product?");
     EXPECT_EQ(priceSheetImportSummary(120, 2, 1, 3), "120 products imported, 2 rows skipped \u00b7 1 price change logged \u00b7 3 archived");
     EXPECT_EQ(priceSheetImportSummary(5, 0, 2, 0), "5 products imported \u00b7 2 price changes logged");
+    EXPECT_EQ(priceSheetImportSummary(1, 1, 0, 0), "1 product imported, 1 row skipped");
     const QDate day(2026, 12, 20);
     EXPECT_EQ(newPriceListLabel(true, kPastedPriceListName, day), "Pasted import 2026-12-20");
     EXPECT_EQ(newPriceListLabel(false, QStringLiteral("march.xlsx"), day), "march.xlsx");

@@ -1,5 +1,6 @@
 #include "screens/finance/invoices/bulk_payment_dialog.h"
 
+#include "design/widgets/material_icon.h"
 #include "screens/finance/invoices/add_payment_dialog.h"
 #include "screens/finance/invoices/invoice_form_widgets.h"
 #include "widgets/plain_label.h"
@@ -38,7 +39,7 @@ BulkPaymentDialog::BulkPaymentDialog(int count, const QDateTime& now, QWidget* p
     date_->setReadOnly(true);
     dateRow->addWidget(date_, 1);
     pick_ = new QToolButton(this);
-    pick_->setText(QStringLiteral("📅"));
+    pick_->setIcon(ui::materialIcon(QStringLiteral("calendar_today"), palette().color(QPalette::ButtonText), 18));
     pick_->setToolTip(QStringLiteral("Pick date"));
     connect(pick_, &QToolButton::clicked, this, [this] {
         pickDay(this, paymentDate_.date(), [this](QDate day) { setPaymentDate(QDateTime(day, QTime(0, 0))); },

@@ -50,14 +50,7 @@
 
 namespace ravelin::payables {
 
-const QList<BankCategory>& receiptCategories()
-{
-    static const QList<BankCategory> categories{BankCategory::utilities, BankCategory::rent, BankCategory::wages,
-        BankCategory::insurance, BankCategory::professionalServices, BankCategory::shopSupplies, BankCategory::postage,
-        BankCategory::marketing, BankCategory::entertaining, BankCategory::travelAndSubsistence, BankCategory::bankCharges,
-        BankCategory::other};
-    return categories;
-}
+const QList<BankCategory>& receiptCategories() { return expenseCategories(); }
 
 namespace {
 
@@ -601,6 +594,10 @@ QCoro::Task<> FinanceInvoiceDetailScreen::save()
         fail(isReceipt() ? QStringLiteral("Payee name required") : QStringLiteral("Supplier name required"));
         co_return;
     }
+    if (const std::optional<QDateTime> due = dueDate_->date(); due && due->date() < invoiceDate_->date()->date()) {
+        fail(QStringLiteral("The due date is before the invoice date"));
+        co_return;
+    }
     const double amount = double(*amountPence) / 100;
     const auto optionalText = [](const QString& text) {
         const QString trimmed = text.trimmed();
@@ -680,6 +677,7 @@ void FinanceInvoiceDetailScreen::prepareFrom(const Invoice& prepared)
     invoiceDate_->setDate(prepared.invoiceDate);
     dueDate_->setDate(prepared.dueDate);
     number_->setText(prepared.invoiceNumber.value_or(QString()));
+    notes_->setPlainText(prepared.notes.value_or(QString()));
 }
 
 FinanceInvoiceDetailScreen* FinanceInvoiceDetailScreen::openNewSheet(

@@ -53,18 +53,22 @@ InvoiceDateField::InvoiceDateField(const QString& label, bool clearable, QWidget
     clear_ = new QToolButton(this);
     clear_->setIcon(ui::materialIcon(QStringLiteral("clear"), palette().color(QPalette::ButtonText)));
     clear_->setToolTip(QStringLiteral("Clear"));
-    calendar_ = new QLabel(this);
-    calendar_->setPixmap(ui::materialIcon(QStringLiteral("calendar_today"), palette().color(QPalette::ButtonText)).pixmap(18));
+    calendar_ = new QToolButton(this);
+    calendar_->setIcon(ui::materialIcon(QStringLiteral("calendar_today"), palette().color(QPalette::ButtonText), 18));
+    calendar_->setToolTip(QStringLiteral("Pick date"));
+    calendar_->setAutoRaise(true);
     row->addWidget(day_, 1);
     row->addWidget(clear_);
     row->addWidget(calendar_);
     column->addLayout(row);
-    connect(day_, &QToolButton::clicked, this, [this] {
+    const auto pick = [this] {
         pickDay(this, (date_ ? *date_ : QDateTime::currentDateTime()).date(), [self = QPointer(this)](QDate day) {
             if (self)
                 self->setDate(day.startOfDay());
         });
-    });
+    };
+    connect(day_, &QToolButton::clicked, this, pick);
+    connect(calendar_, &QToolButton::clicked, this, pick);
     connect(clear_, &QToolButton::clicked, this, [this] { setDate(std::nullopt); });
     redraw();
 }

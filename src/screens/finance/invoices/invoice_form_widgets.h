@@ -40,6 +40,8 @@ public:
     QToolButton* dayButton() const { return day_; }
     // The clear button; hidden unless the field is clearable and holds a day.
     QToolButton* clearButton() const { return clear_; }
+    // The calendar icon, shown unless the clear button is; it opens the picker too.
+    QToolButton* calendarButton() const { return calendar_; }
 
 signals:
     void changed();
@@ -51,7 +53,7 @@ private:
     std::optional<QDateTime> date_;
     QToolButton* day_ = nullptr;
     QToolButton* clear_ = nullptr;
-    QLabel* calendar_ = nullptr;
+    QToolButton* calendar_ = nullptr;
 };
 
 // One suggestion of a name field: a supplier or an expense payee, with the payee's

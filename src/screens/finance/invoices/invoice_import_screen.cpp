@@ -267,13 +267,24 @@ QCoro::Task<> FinanceInvoiceImportScreen::parseAndGoToSuppliers()
     reading.amountsIncludeVat = includesVat_->isChecked();
     reading.paidDefault = PaidDefault(paidDefault_->currentData().toInt());
     reading.today = container_.read(clockProvider)().toLocalTime().date();
-    rows_ = readImportRows(sheet_, reading);
+    ImportRowsRead read = readImportRows(sheet_, reading);
+    rows_ = std::move(read.rows);
+    QStringList refused;
+    for (const RefusedImportRow& row : std::as_const(read.refused))
+        refused.append(row.text());
     if (rows_.isEmpty()) {
-        mappingError_->setText(QStringLiteral("No invoice lines could be read: each needs a supplier, a readable date and "
-                                              "an amount above 0."));
+        QString text = QStringLiteral("No invoice lines could be read: each needs a supplier, a readable date and "
+                                      "an amount above 0.");
+        if (!refused.isEmpty())
+            text += u'\n' + refused.join(u'\n');
+        mappingError_->setText(text);
         mappingError_->show();
         co_return;
     }
+    refusedNote_->setText(QString::number(refused.size()) + (refused.size() == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"))
+        + QStringLiteral(" of the file left out — correct the file and load it again to import ")
+        + (refused.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(":\n") + refused.join(u'\n'));
+    refusedNote_->setVisible(!refused.isEmpty());
     csvNames_.clear();
     QSet<QString> seen;
     for (const ImportRow& row : std::as_const(rows_)) {
@@ -312,6 +323,13 @@ QWidget* FinanceInvoiceImportScreen::buildSuppliers()
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     column->addWidget(ui::plainLabel(QStringLiteral("Match each supplier name in the file to a supplier."), page));
+    refusedNote_ = ui::plainLabel(QString(), page);
+    refusedNote_->setObjectName(QStringLiteral("refusedRowsNote"));
+    refusedNote_->setWordWrap(true);
+    refusedNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refusedNote_->setStyleSheet(QStringLiteral("color: #c62828;"));
+    refusedNote_->hide();
+    column->addWidget(refusedNote_);
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     auto* tiles = new QWidget(scroll);

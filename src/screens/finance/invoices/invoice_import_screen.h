@@ -66,6 +66,9 @@ public:
 
     // Suppliers: each distinct file name, its supplier (once resolved) and suggestion.
     const QStringList& csvSupplierNames() const { return csvNames_; }
+    // The lines of the file left out because an amount could not be read, each with its
+    // row and reason; hidden when there are none.
+    QLabel* refusedRowsNote() const { return refusedNote_; }
     std::optional<Supplier> resolvedSupplier(const QString& csvName) const;
     std::optional<Supplier> suggestedSupplier(const QString& csvName) const;
     QWidget* supplierTile(const QString& csvName) const { return tiles_.value(csvName); }
@@ -128,6 +131,7 @@ private:
     QCheckBox* includesVat_ = nullptr;
     QComboBox* paidDefault_ = nullptr;
     QLabel* mappingError_ = nullptr;
+    QLabel* refusedNote_ = nullptr;
     QPushButton* toSuppliers_ = nullptr;
     QVBoxLayout* tileColumn_ = nullptr;
     QHash<QString, QWidget*> tiles_;

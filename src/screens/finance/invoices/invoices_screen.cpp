@@ -1,5 +1,6 @@
 #include "screens/finance/invoices/invoices_screen.h"
 
+#include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
@@ -21,6 +22,7 @@
 #include "widgets/busy_button.h"
 #include "widgets/confirm_action.h"
 #include "widgets/confirm_delete.h"
+#include "widgets/icon_beside.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
@@ -96,7 +98,9 @@ QWidget* FinanceInvoicesScreen::buildListPage()
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     auto* header = new ui::PageHeader(QStringLiteral("Invoices"), ui::PageHeader::Back::None, page);
-    aging_ = invoicesToolButton(QStringLiteral("⏳"), QStringLiteral("AP aging report"), header);
+    aging_ = invoicesToolButton(QString(), QStringLiteral("AP aging report"), header);
+    aging_->setIcon(ui::materialIcon(QStringLiteral("hourglass_empty"), palette().color(QPalette::ButtonText)));
+    aging_->setAccessibleName(QStringLiteral("AP aging report"));
     connect(aging_, &QToolButton::clicked, this, [this] { openAgingReport(); });
     header->addBarWidget(aging_);
     import_ = invoicesToolButton(QStringLiteral("⇪"), QStringLiteral("Import invoices from CSV"), header);
@@ -128,7 +132,8 @@ QWidget* FinanceInvoicesScreen::buildListPage()
 
     summary_ = ui::boldPlainLabel(QString(), page);
     summary_->setObjectName(QStringLiteral("invoicesSummaryBanner"));
-    column->addWidget(summary_);
+    summaryRow_ = ui::iconBeside(QStringLiteral("receipt_long"), summary_, page);
+    column->addWidget(summaryRow_);
 
     filters_ = new QWidget(page);
     auto* filterColumn = new QVBoxLayout(filters_);
@@ -324,8 +329,8 @@ void FinanceInvoicesScreen::rebuild()
     lists_[paidTab]->listModel()->show(tabs_.paid, lists.now, lists.owed, selectMode_, selected_);
     for (int i = 1; i < 27; ++i)
         letters_[size_t(i)]->setEnabled(lists.initials.contains(QChar(u'A' + (i - 1))));
-    summary_->setVisible(mode_ == InvoiceType::supplierInvoice);
-    summary_->setText(QStringLiteral("🧾 Total outstanding: ") + money::total(lists.totalOutstanding));
+    summaryRow_->setVisible(mode_ == InvoiceType::supplierInvoice);
+    summary_->setText(QStringLiteral("Total outstanding: ") + money::total(lists.totalOutstanding));
     missingBank_->setVisible(tabs_.missingBankLink > 0);
     const int n = tabs_.missingBankLink;
     missingBank_->setText(QStringLiteral("⚠ ") + QString::number(n)

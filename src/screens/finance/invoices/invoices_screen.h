@@ -161,6 +161,7 @@ private:
     std::array<QPushButton*, 2> modeButtons_{};
     QButtonGroup* modeGroup_ = nullptr;
     QLabel* summary_ = nullptr;
+    QWidget* summaryRow_ = nullptr;
     QWidget* filters_ = nullptr;
     QLineEdit* search_ = nullptr;
     std::array<QToolButton*, 27> letters_{};

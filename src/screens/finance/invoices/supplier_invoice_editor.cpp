@@ -42,4 +42,19 @@ std::function<void(QWidget* parent)> PayablesWithEditor::invoiceEditor(state::Pr
     };
 }
 
+std::function<void(QWidget* parent)> PayablesWithEditor::newInvoiceEditor(
+    state::ProviderContainer& container, StockInvoice prepared) const
+{
+    return [&container, prepared](QWidget* parent) {
+        Invoice invoice = Invoice::create({.invoiceDate = prepared.invoiceDate,
+            .supplierId = prepared.supplierId,
+            .supplierName = prepared.supplierName,
+            .amount = prepared.amount,
+            .dueDate = prepared.dueDate,
+            .invoiceNumber = prepared.invoiceNumber,
+            .notes = prepared.notes});
+        FinanceInvoiceDetailScreen::openNewSheet(container, std::move(invoice), parent);
+    };
+}
+
 } // namespace ravelin::payables

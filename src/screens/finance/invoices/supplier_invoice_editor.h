@@ -14,6 +14,10 @@ public:
         state::ProviderContainer& container, OrderInvoiceRequest request) const override;
     // The listed invoice of the id in the detail sheet.
     std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const override;
+    // A new invoice prepared from the stock invoice in the detail sheet, stored only when
+    // saved there.
+    std::function<void(QWidget* parent)> newInvoiceEditor(
+        state::ProviderContainer& container, StockInvoice prepared) const override;
 };
 
 } // namespace ravelin::payables

@@ -271,6 +271,14 @@ ReconcileRow::ReconcileRow(const ReconcileDay& day, bool compact, QWidget* paren
         cash->setObjectName(QStringLiteral("tillCash"));
         cash->setContentsMargins(88, 0, 0, 0);
         column->addWidget(cash);
+    } else if (day.tillCashUnknown && day.appCardSalesPence > 0) {
+        QLabel* unknown = historyMuted(QStringLiteral("Till cash not known: the till settlements are still loading or "
+                                                      "could not be read, so no shortfall is flagged."),
+            this);
+        unknown->setObjectName(QStringLiteral("tillCashUnknown"));
+        unknown->setContentsMargins(88, 0, 0, 0);
+        unknown->setWordWrap(true);
+        column->addWidget(unknown);
     }
     if (!flagged)
         return;
@@ -334,10 +342,14 @@ void ReconcileTab::rebuild()
         list_->finish(false);
         return;
     }
-    // The till's cash of each day it has a settlement for (the last 90 days).
-    QMap<QString, qint64> tillCash;
-    for (const PosSettlement& settlement : settlements_.valueOr({}))
-        tillCash.insert(settlement.date, settlement.cashSalesPence);
+    // The till's cash of each day of the year it has a settlement for; unknown while the
+    // settlements load or when they could not be read.
+    std::optional<QMap<QString, qint64>> tillCash;
+    if (const QList<PosSettlement>* settlements = settlements_.valueOrNull()) {
+        tillCash.emplace();
+        for (const PosSettlement& settlement : *settlements)
+            tillCash->insert(settlement.date, settlement.cashSalesPence);
+    }
     const QList<ReconcileDay> days = reconcileDays(channels_.valueOr({}), takings_.valueOr({}), tillCash, since_);
     QList<const ReconcileDay*> flagged;
     for (const ReconcileDay& day : days) {

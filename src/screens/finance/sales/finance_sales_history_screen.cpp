@@ -141,7 +141,7 @@ void FinanceSalesHistoryScreen::follow()
     ui::follow(this, container_, stripePayoutsProvider, stripe, ui::Now::No);
     ui::follow(this, container_, salesByChannelProvider, reconcile, ui::Now::No);
     ui::follow(this, container_, stripeTakingsProvider, reconcile, ui::Now::No);
-    ui::follow(this, container_, posSettlementsProvider, reconcile, ui::Now::No);
+    ui::follow(this, container_, yearOfSettlementsProvider, reconcile, ui::Now::No);
     ui::follow(this, container_, incomeByMonthProvider, income, ui::Now::No);
     ui::follow(this, container_, incomeByMonthLoadingProvider, income, ui::Now::No);
     presentShopify();
@@ -163,10 +163,9 @@ void FinanceSalesHistoryScreen::presentStripe()
 
 void FinanceSalesHistoryScreen::presentReconcile()
 {
-    // The card takings cover one year back from today.
-    const QDate since = container_.read(clockProvider)().toLocalTime().date().addYears(-1);
+    const QDate since = takingsYearStart(container_.read(clockProvider)());
     reconcile_->present(container_.read(salesByChannelProvider), container_.read(stripeTakingsProvider),
-        container_.read(posSettlementsProvider), since);
+        container_.read(yearOfSettlementsProvider), since);
 }
 
 void FinanceSalesHistoryScreen::presentIncome()

@@ -134,8 +134,9 @@ QString HistoryDayRow::grossToolTip(const std::optional<DailyChannelSales>& chan
 {
     if (!channels || !channels->grossProfit())
         return QStringLiteral("No cost price recorded for this day's items, so no profit can be worked out.");
-    QString text = QStringLiteral("Sales of ") + poundsText(channels->totalRevenue()) + QStringLiteral(" less ")
-        + poundsText(channels->cogs) + QStringLiteral(" cost of goods");
+    QString text = QStringLiteral("Sales of ") + poundsText(channels->totalRevenue()) + QStringLiteral(" (")
+        + poundsText(channels->totalRevenueExVat()) + QStringLiteral(" ex VAT) less ") + poundsText(channels->cogs)
+        + QStringLiteral(" cost of goods");
     if (penceOfPounds(channels->cogsEstimated) > 0)
         text += QStringLiteral(" (") + QString::number(estimatedCostShare(channels->cogs, channels->cogsEstimated))
             + QStringLiteral("% of the cost estimated)");

@@ -5,6 +5,7 @@
 #include "utils/sales/sales_report_texts.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -167,17 +168,20 @@ SalesBreakdownTable::SalesBreakdownTable(
     // The table is as tall as its rows: the report's own scroll moves it.
     view_->setFixedHeight(view_->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 4);
     layout->addWidget(view_);
+    view_->viewport()->installEventFilter(this);
 }
 
-void SalesBreakdownTable::resizeEvent(QResizeEvent* event)
+bool SalesBreakdownTable::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    int shares = 0;
-    for (const int share : kColumnShares)
-        shares += share;
-    const int width = view_->viewport()->width();
-    for (int column = 0; column < int(kColumnShares.size()); ++column)
-        view_->setColumnWidth(column, width * kColumnShares[size_t(column)] / shares);
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        int shares = 0;
+        for (const int share : kColumnShares)
+            shares += share;
+        const int width = view_->viewport()->width();
+        for (int column = 0; column < int(kColumnShares.size()); ++column)
+            view_->setColumnWidth(column, width * kColumnShares[size_t(column)] / shares);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace ravelin::sales

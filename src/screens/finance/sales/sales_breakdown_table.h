@@ -52,7 +52,9 @@ public:
     QTableView* view() const { return view_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The columns share the view's width as it is laid out: the view's own area is
+    // watched, since it takes its size after this widget when first shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SalesBreakdownModel* model_ = nullptr;

@@ -86,7 +86,10 @@ QWidget* centredOverstockPage(QList<QWidget*> widgets, QWidget* parent)
     column->addStretch(1);
     for (QWidget* widget : widgets) {
         widget->setParent(page);
-        column->addWidget(widget, 0, Qt::AlignHCenter);
+        // A wrapping text takes the page's width (it centres its own lines): held to its
+        // one-line hint it would be cut to its first line.
+        const auto* text = qobject_cast<const QLabel*>(widget);
+        column->addWidget(widget, 0, text && text->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
     }
     column->addStretch(1);
     return page;

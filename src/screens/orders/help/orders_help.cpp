@@ -10,7 +10,7 @@ QList<HelpSection> ordersHelp()
                            "narrow by status (Unfulfilled, Scheduled, etc.) and the date range picker for a specific "
                            "period.")},
         {QStringLiteral("Printing & Export"),
-            QStringLiteral("The print icon (\U0001F5A8) prints whatever is currently showing \u2014 select the Unfulfilled "
+            QStringLiteral("The print icon prints whatever is currently showing \u2014 select the Unfulfilled "
                            "filter first to get a packing list of outstanding orders. The \u22EE menu also offers Export "
                            "CSV and Save as PDF.")},
         {QStringLiteral("Fulfilling Orders"),

@@ -5,9 +5,11 @@
 #include "platform/error.h"
 #include "providers/purchasing/invoice_import_session.h"
 #include "screens/purchasing/invoice_import/invoice_view_sheet.h"
+#include "screens/purchasing/invoice_import/record_invoice_offer.h"
 #include "screens/purchasing/invoice_import/rollback_area.h"
 #include "utils/money_text.h"
 #include "utils/purchasing/import_report_rows.h"
+#include "utils/purchasing/invoice_new_products.h"
 #include "widgets/await_dialog.h"
 #include "widgets/pdf_printing.h"
 #include "widgets/plain_label.h"
@@ -19,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -110,7 +113,27 @@ ConfirmCommitSection::ConfirmCommitSection(InvoiceImportSession& session, QWidge
     finance->addWidget(ui::plainLabel(QStringLiteral("Finance Invoice to create"), finance_));
     financeRow_ = ui::plainLabel(QString(), finance_);
     finance->addWidget(financeRow_);
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(ui::plainLabel(QStringLiteral("Amount payable (\u00a3)"), finance_));
+    payables_ = new QLineEdit(finance_);
+    payables_->setObjectName(QStringLiteral("payablesAmount"));
+    payables_->setMaximumWidth(120);
+    connect(payables_, &QLineEdit::editingFinished, this, [this] {
+        if (!session_.setPayablesAmount(payables_->text()))
+            ui::showTransientMessage(this, QStringLiteral("Not an amount \u2014 type pounds and pence, such as 165.60."),
+                ui::MessageTone::Error, 4000);
+    });
+    amountRow->addWidget(payables_);
+    amountRow->addStretch();
+    finance->addLayout(amountRow);
+    payablesWarning_ = ui::plainLabel(QString(), finance_);
+    payablesWarning_->setObjectName(QStringLiteral("payablesWarning"));
+    payablesWarning_->setWordWrap(true);
+    payablesWarning_->setStyleSheet(QStringLiteral("color: #E65100;"));
+    finance->addWidget(payablesWarning_);
     before->addWidget(finance_);
+    recordBefore_ = new RecordInvoiceOffer(session_, false, before_);
+    before->addWidget(recordBefore_);
     error_ = ui::plainLabel(QString(), before_);
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: #C62828;"));
@@ -168,6 +191,8 @@ ConfirmCommitSection::ConfirmCommitSection(InvoiceImportSession& session, QWidge
     done->addLayout(report_);
     rollback_ = new RollbackArea(session_, done_);
     done->addWidget(rollback_);
+    recordAfter_ = new RecordInvoiceOffer(session_, true, done_);
+    done->addWidget(recordAfter_);
     auto* close = new QPushButton(QStringLiteral("Close"), done_);
     connect(close, &QPushButton::clicked, this, &ConfirmCommitSection::closeRequested);
     auto* closeRow = new QHBoxLayout;
@@ -197,6 +222,8 @@ void ConfirmCommitSection::refresh()
     const InvoiceImportState& s = session_.state();
     before_->setVisible(!s.committed);
     done_->setVisible(s.committed);
+    recordBefore_->refresh();
+    recordAfter_->refresh();
     if (s.committed) {
         summary_->setText(s.commitStatus.value_or(QStringLiteral("Done.")));
         const NewProductsDone none;
@@ -227,6 +254,7 @@ void ConfirmCommitSection::refresh()
     if (s.invoiceTotal)
         total_->setText(QStringLiteral("Invoice total (from file): \u00a3") + money::fixed(*s.invoiceTotal, 2));
     finance_->setVisible(s.isPdf);
+    PayablesAmountCheck payablesCheck;
     if (s.isPdf) {
         QString row;
         const std::optional<InvoiceExtractResult>& reading = s.extraction;
@@ -237,13 +265,19 @@ void ConfirmCommitSection::refresh()
         if (reading && reading->totalVat)
             row += QStringLiteral("  (VAT: \u00a3") + money::fixed(*reading->totalVat, 2) + QLatin1Char(')');
         financeRow_->setText(row);
+        const PayablesAmount payable = payablesAmountOf(reading, s.invoiceTotal, s.lines, s.payablesAmount);
+        if (!payables_->hasFocus())
+            payables_->setText(money::fixed(payable.amount, 2));
+        payablesCheck = checkPayablesAmount(payable.amount, s.lines);
+        payablesWarning_->setText(payablesCheck.warning);
+        payablesWarning_->setVisible(!payablesCheck.warning.isEmpty());
     }
     error_->setVisible(s.commitError.has_value());
     error_->setText(s.commitError.value_or(QString()));
     progress_->setVisible(s.commitStatus.has_value());
     spinner_->setVisible(s.committing);
     status_->setText(s.commitStatus.value_or(QString()));
-    commit_->setEnabled(!s.committing);
+    commit_->setEnabled(!s.committing && !payablesCheck.refused);
     giveUp_->setVisible(s.unfinishedCommitId.has_value() && !s.committing);
 }
 

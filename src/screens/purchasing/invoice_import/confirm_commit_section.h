@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -21,6 +22,7 @@ class ProgressRing;
 
 namespace ravelin::purchasing {
 
+class RecordInvoiceOffer;
 class RollbackArea;
 
 // The "Confirm & Commit" step. Before the commit: the plan line, the invoice total, for
@@ -38,6 +40,9 @@ public:
 
     QLabel* planLine() const { return plan_; }
     QLabel* financeRow() const { return financeRow_; }
+    // The payables invoice's amount, editable, and why it may be wrong.
+    QLineEdit* payablesAmountField() const { return payables_; }
+    QLabel* payablesWarning() const { return payablesWarning_; }
     QLabel* errorLine() const { return error_; }
     QLabel* statusLine() const { return status_; }
     QPushButton* commitButton() const { return commit_; }
@@ -47,6 +52,9 @@ public:
     QLabel* newProductsLine() const { return newProducts_; }
     QPushButton* viewInvoiceButton() const { return viewInvoice_; }
     RollbackArea* rollbackArea() const { return rollback_; }
+    // What says that no finance invoice is made, before and after the commit.
+    RecordInvoiceOffer* recordOffer() const { return recordBefore_; }
+    RecordInvoiceOffer* recordOfferAfter() const { return recordAfter_; }
     // Every row of the import report, in order.
     QStringList reportRows() const;
     void setLayoutChoice(LayoutChoice choice) { layoutChoice_ = std::move(choice); }
@@ -66,11 +74,15 @@ private:
     QLabel* newProducts_ = nullptr;
     QPushButton* viewInvoice_ = nullptr;
     RollbackArea* rollback_ = nullptr;
+    RecordInvoiceOffer* recordBefore_ = nullptr;
+    RecordInvoiceOffer* recordAfter_ = nullptr;
     QWidget* before_ = nullptr;
     QLabel* plan_ = nullptr;
     QLabel* total_ = nullptr;
     QWidget* finance_ = nullptr;
     QLabel* financeRow_ = nullptr;
+    QLineEdit* payables_ = nullptr;
+    QLabel* payablesWarning_ = nullptr;
     QLabel* error_ = nullptr;
     QWidget* progress_ = nullptr;
     ui::ProgressRing* spinner_ = nullptr;

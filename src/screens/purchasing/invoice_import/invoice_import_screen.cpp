@@ -20,6 +20,7 @@
 #include "screens/purchasing/invoice_import/step_controls.h"
 #include "state/provider_container.h"
 #include "widgets/await_dialog.h"
+#include "widgets/literal_text.h"
 #include "widgets/page_header.h"
 #include "widgets/transient_message.h"
 #include "widgets/provider_follow.h"
@@ -119,7 +120,8 @@ InvoiceImportScreen::InvoiceImportScreen(
             platform::startDetached(offerCompliance(pages), QStringLiteral("invoice-import-compliance"));
         });
     });
-    ui::follow(this, container_, suppliersProvider, [this](const auto&) { header_->setTitle(session_->title()); }, ui::Now::No);
+    ui::follow(this, container_, suppliersProvider, [this](const auto&) { titleTab(); }, ui::Now::No);
+    titleTab();
     refresh();
     // The offer to resume comes after the first frame.
     QTimer::singleShot(0, this, [this] { platform::startDetached(offerResume(), QStringLiteral("invoice-import-resume")); });
@@ -175,7 +177,21 @@ InvoiceImportScreen::~InvoiceImportScreen() = default;
 
 QString InvoiceImportScreen::title() const { return header_->title(); }
 
-QString InvoiceImportScreen::stepTitle(int step) const { return steps_.at(step).header->text(); }
+void InvoiceImportScreen::titleTab()
+{
+    const QString title = session_->title();
+    header_->setTitle(title);
+    // One supplier's import is told apart from another's, and from the picker's tab.
+    if (tabId_.isEmpty() || !session_->supplier() || title == tabTitle_)
+        return;
+    tabTitle_ = title;
+    QTimer::singleShot(0, this, [this, title] { container_.notifier(tabManagerProvider).renameTab(tabId_, title); });
+}
+
+QString InvoiceImportScreen::stepTitle(int step) const
+{
+    return steps_.at(step).header->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 
 bool InvoiceImportScreen::stepShowsComplete(int step) const { return steps_.at(step).header->property("complete").toBool(); }
 
@@ -201,7 +217,7 @@ void InvoiceImportScreen::refresh()
         const Step& step = steps_.at(i);
         const bool active = s.stepActive(i);
         const bool complete = s.stepComplete(i);
-        step.header->setText(s.stepTitle(i));
+        step.header->setText(ui::literalText(s.stepTitle(i)));
         step.header->setProperty("active", active);
         step.header->setProperty("complete", complete);
         step.header->setIcon(markerIcon(i, active, complete, palette()));

@@ -78,6 +78,8 @@ private:
         StepControls* controls = nullptr;
     };
     void refresh();
+    // The header and the tab titled by the session: "Import Invoice — Ward Wines".
+    void titleTab();
     QCoro::Task<> offerResume();
     // The AWRS offer, then, once it is answered and the screen still shown, the VAT one.
     QCoro::Task<> offerCompliance(QStringList pages);
@@ -85,6 +87,8 @@ private:
     state::ProviderContainer& container_;
     navigation::Router* router_;
     QString tabId_;
+    // The title the tab was last given.
+    QString tabTitle_;
     InvoiceImportSession* session_ = nullptr;
     ui::PageHeader* header_ = nullptr;
     QList<Step> steps_;

@@ -5,6 +5,7 @@
 #include "screens/purchasing/invoice_import/price_review_table.h"
 #include "screens/purchasing/invoice_import/review_dialogs.h"
 #include "widgets/await_dialog.h"
+#include "widgets/icon_beside.h"
 #include "widgets/plain_label.h"
 
 #include <QButtonGroup>
@@ -58,10 +59,11 @@ PriceReviewSection::PriceReviewSection(InvoiceImportSession& session, QWidget* p
     connect(none_, &QPushButton::clicked, this, [this] { session_.selectNoneReview(); });
     buttons->addWidget(selectAll_);
     buttons->addWidget(none_);
-    QLabel* hint = ui::plainLabel(QStringLiteral("\u24d8 Tap prices to override"), controls_);
+    QLabel* hint = ui::plainLabel(QStringLiteral("Tap prices to override"), controls_);
+    hint->setObjectName(QStringLiteral("overrideHint"));
     hint->setToolTip(QStringLiteral("Tap any New Cost or Prop. Sell value to override it.\nCheck Old Cost/Sell carefully \u2014 "
                                     "if they look wrong for the\nproduct size shown, the catalogue mapping may need updating."));
-    buttons->addWidget(hint);
+    buttons->addWidget(ui::iconBeside(QStringLiteral("info_outline"), hint, controls_));
     buttons->addStretch();
     controlColumn->addLayout(buttons);
 
@@ -148,7 +150,7 @@ QCoro::Task<> PriceReviewSection::editSell(int row)
     const QPointer self(this);
     const qsizetype position = model_->positionAt(row);
     const InvoiceLine line = session_.state().lines.at(position);
-    const double start = reviewProposedSell(line).value_or(line.currentSellPrice.value_or(0));
+    const double start = reviewProposedSell(line, session_.roundMode()).value_or(line.currentSellPrice.value_or(0));
     auto* dialog = new PriceEditDialog(line.overrideSellPrice.has_value(), QStringLiteral("Sell Price"), start, this);
     const ReviewAnswer<double> answer = co_await reviewAnswerOf(dialog);
     if (!self || !answer)

@@ -28,7 +28,9 @@ PriceReviewModel::Row reviewRowOf(const InvoiceLine& line, qsizetype position, p
     row.position = position;
     row.name = line.productName;
     row.unitSize = line.unitSize.value_or(QString());
-    if (line.costChangeFlagged)
+    if (line.costChangeFlagged && line.casePrice < 0)
+        row.flag = QStringLiteral("Negative price \u2014 check");
+    else if (line.costChangeFlagged)
         row.flag = line.billedByCase() ? QStringLiteral("Check pack size") : QStringLiteral("Large change \u2014 check");
     row.pack = line.effectivePackSize();
     row.packEditable = line.billedByCase();
@@ -39,7 +41,7 @@ PriceReviewModel::Row reviewRowOf(const InvoiceLine& line, qsizetype position, p
     row.costChanged = line.hasPriceChange();
     row.delta = reviewDeltaText(line);
     row.oldSell = reviewPounds(line.currentSellPrice);
-    const std::optional<double> proposed = reviewProposedSell(line);
+    const std::optional<double> proposed = reviewProposedSell(line, mode);
     row.proposed = reviewPounds(proposed);
     row.sellOverridden = line.overrideSellPrice.has_value();
     row.chips = sellChips(line, mode);

@@ -36,12 +36,11 @@ RollbackArea::RollbackArea(InvoiceImportSession& session, QWidget* parent)
     auto* offer = new QVBoxLayout(offer_);
     offer->setContentsMargins(0, 0, 0, 0);
     offer->addWidget(ui::plainLabel(QStringLiteral("Roll back this import"), offer_));
-    QLabel* note = ui::plainLabel(QStringLiteral("Reverses all inventory adjustments, restores original prices, deletes created "
-                                                 "draft products, and removes the finance invoice."),
-        offer_);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    offer->addWidget(note);
+    note_ = ui::plainLabel(QString(), offer_);
+    note_->setObjectName(QStringLiteral("rollbackNote"));
+    note_->setWordWrap(true);
+    note_->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    offer->addWidget(note_);
     button_ = new QPushButton(ui::materialIcon(QStringLiteral("undo"), QColor(kRollbackErrorColour), 18),
         QStringLiteral("Roll Back This Import"), offer_);
     button_->setObjectName(QStringLiteral("rollbackButton"));
@@ -82,6 +81,9 @@ void RollbackArea::refresh()
 {
     const InvoiceImportState& s = session_.state();
     offer_->setVisible(!s.rolledBack && !s.rollingBack);
+    const QString note = s.commitRecord ? InvoiceImportRollback::rollbackNote(*s.commitRecord) : QString();
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
     running_->setVisible(s.rollingBack);
     done_->setVisible(s.rolledBack);
     kept_->setVisible(s.rolledBack && !s.rollbackKept.isEmpty());

@@ -30,6 +30,7 @@ public:
     RollbackArea(InvoiceImportSession& session, QWidget* parent = nullptr);
 
     QPushButton* rollbackButton() const { return button_; }
+    QLabel* noteLine() const { return note_; }
     QLabel* statusLine() const { return status_; }
     QLabel* errorLine() const { return error_; }
     QLabel* doneLine() const { return done_; }
@@ -44,6 +45,7 @@ private:
     QWidget* offer_ = nullptr;
     QWidget* running_ = nullptr;
     ui::ProgressRing* spinner_ = nullptr;
+    QLabel* note_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* button_ = nullptr;
     QLabel* error_ = nullptr;

@@ -87,6 +87,12 @@ StockReceiptSection::StockReceiptSection(InvoiceImportSession& session, QWidget*
     modeColumn->addWidget(fillRow_);
     column->addWidget(modeCard_);
 
+    blocked_ = ui::plainLabel(QString(), this);
+    blocked_->setObjectName(QStringLiteral("receiptBlockedNotice"));
+    blocked_->setWordWrap(true);
+    blocked_->setStyleSheet(QStringLiteral("background: #FFF3E0; border: 1px solid #FFB74D; padding: 8px;"));
+    column->addWidget(blocked_);
+
     cards_ = new QListView(this);
     cards_->setObjectName(QStringLiteral("allocationCards"));
     cards_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -107,6 +113,8 @@ StockReceiptSection::StockReceiptSection(InvoiceImportSession& session, QWidget*
 QString StockReceiptSection::noticeText() const { return notice_->isVisibleTo(this) ? notice_->text() : QString(); }
 
 QString StockReceiptSection::emptyText() const { return empty_->isVisibleTo(this) ? empty_->text() : QString(); }
+
+QString StockReceiptSection::blockedText() const { return blocked_->isVisibleTo(this) ? blocked_->text() : QString(); }
 
 void StockReceiptSection::confirm(qsizetype line)
 {
@@ -199,6 +207,9 @@ void StockReceiptSection::refresh()
     fillHelp_->setText(s.splitFill == SplitFill::toMax
             ? QStringLiteral("Shop topped up to its Max; the rest to the warehouse. Rows stay editable.")
             : QStringLiteral("All to the warehouse; type each shop amount by hand."));
+    const QString blocked = nothing ? QString() : session_.receiptBlockedText();
+    blocked_->setText(blocked);
+    blocked_->setVisible(!blocked.isEmpty());
     model_->refresh();
 }
 

@@ -37,6 +37,8 @@ public:
     QLineEdit* confirmField(qsizetype line) const { return confirmFields_.value(line); }
     QString noticeText() const;
     QString emptyText() const;
+    // Why Continue is held, while it is shown.
+    QString blockedText() const;
 
     // Confirms the line's typed quantity, or says why it cannot.
     void confirm(qsizetype line);
@@ -58,6 +60,7 @@ private:
     QWidget* fillRow_ = nullptr;
     QMap<SplitFill, QAbstractButton*> fills_;
     QLabel* fillHelp_ = nullptr;
+    QLabel* blocked_ = nullptr;
     QListView* cards_ = nullptr;
     AllocationCardsModel* model_ = nullptr;
     AllocationCardDelegate* delegate_ = nullptr;

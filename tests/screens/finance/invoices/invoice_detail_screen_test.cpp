@@ -19,6 +19,7 @@
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -379,4 +380,29 @@ TEST_F(SupplierInvoiceRowEditor, ASuppliersInvoiceRowOpensTheInvoiceSheet)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->title(), "Invoice Detail");
     EXPECT_EQ(sheet->amountField()->text(), "40.00");
+}
+
+TEST_F(InvoiceDetailScreenTest, ADueDateBeforeTheInvoiceDateIsRefusedAndTheCalendarIconPicksADay)
+{
+    FinanceInvoiceDetailScreen* sheet = sheetFor(std::nullopt);
+    QTest::keyClicks(sheet->nameField(), "Ward Wines");
+    retype(sheet->amountField(), "444");
+    sheet->invoiceDateField()->setDate(QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+    sheet->dueDateField()->setDate(QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
+    await(sheet->save());
+    EXPECT_EQ(transientMessages(&window).last(), "The due date is before the invoice date");
+    EXPECT_TRUE(container->read(invoicesProvider).isEmpty());
+
+    sheet->dueDateField()->setDate(std::nullopt);
+    QToolButton* calendar = sheet->dueDateField()->calendarButton();
+    ASSERT_TRUE(calendar->isVisibleTo(sheet));
+    calendar->click();
+    QCalendarWidget* picker = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (picker = sheet->window()->findChild<QCalendarWidget*>()) != nullptr; }));
+    emit picker->activated(QDate(2026, 4, 9));
+    ASSERT_TRUE(sheet->dueDateField()->date());
+    EXPECT_EQ(sheet->dueDateField()->date()->date(), QDate(2026, 4, 9));
+    await(sheet->save());
+    ASSERT_EQ(container->read(invoicesProvider).size(), 1);
+    EXPECT_EQ(container->read(invoicesProvider).first().dueDate->date(), QDate(2026, 4, 9));
 }

@@ -211,3 +211,27 @@ TEST_F(HistoricImportScreenTest, AFailedBatchKeepsThePreviewAndTheRetryStoresEac
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HistoricImportScreenTest, ALineWhoseAmountIsNoAmountIsNamedOnTheSupplierStepAndLeftOut)
+{
+    putSupplier("s-acme", "Acme Spirits");
+    const QByteArray csv = "Supplier,Date,Amount\n"
+                           "Acme Spirits,01/03/2025,\"12,50\"\n"
+                           "Acme Spirits,02/03/2025,\"1,250.00\"\n";
+    FinanceInvoiceImportScreen screen(*container, &window);
+    screen.show();
+    screen.loadFile(csv);
+    await(screen.parseAndGoToSuppliers());
+    ASSERT_EQ(screen.step(), 2);
+    EXPECT_TRUE(screen.refusedRowsNote()->isVisibleTo(&screen));
+    EXPECT_EQ(screen.refusedRowsNote()->text(),
+        "1 line of the file left out — correct the file and load it again to import it:\n"
+        "Row 2: \"12,50\" is not an amount: a comma may only separate thousands, in groups of three before the point "
+        "(1,250.00).");
+    ASSERT_EQ(screen.rows().size(), 1);
+    EXPECT_EQ(screen.rows()[0].amountPence, 125000) << "never £1,250.00 for 12,50";
+}
+
+} // namespace

@@ -233,7 +233,7 @@ TEST_F(InvoicesListScreenTest, TheReportAndTheImportOpenAsPagesAndCloseBack)
     putPayment("part", paymentOf("p1", 200));
     EXPECT_TRUE(processUntil([&] { return container->read(openBalancesProvider).owedPence.value("part") == 30000; }));
     const auto screen = openScreen();
-    EXPECT_EQ(screen->summaryBanner()->text(), "🧾 Total outstanding: £300.00");
+    EXPECT_EQ(screen->summaryBanner()->text(), "Total outstanding: £300.00");
     auto* report = qobject_cast<payables::FinanceApAgingScreen*>(screen->openAgingReport());
     ASSERT_TRUE(report);
     // Part paid: aged at what is still owed.

@@ -2,12 +2,14 @@
 #include "screens/finance/sales/history_list.h"
 #include "screens/finance/sales/history_panels.h"
 #include "screens/finance/sales/history_month_tile.h"
+#include "screens/finance/sales/income_by_month_model.h"
 #include "screens/finance/sales/income_by_month_summary.h"
 #include "screens/finance/sales/shopify_tab.h"
 
 #include "support/wait.h"
 
 #include <QLabel>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -150,15 +152,17 @@ TEST_F(ShopifyTabView, DayRowsAndTheBreakdownReadTheChannelRecords)
     EXPECT_EQ(namedLabel(march, "monthSubtitle")->text(), "£129.00 sales  ·  -£5.00 refunds  ·  £1.80 fees  ·  £12.00 capital");
     const QList<HistoryDayRow*> rows = march->findChildren<HistoryDayRow*>();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(shownTexts(rows[0]), (QStringList{"Tue 4", "£120.00", "-£5.00", "-£1.80", "-£12.00", "-£40.00", "£80.00", "£101.20"}));
-    EXPECT_EQ(namedLabel(rows[0], "gross")->toolTip(), "Sales of £120.00 less £40.00 cost of goods (25% of the cost estimated).");
+    // The gross is net of VAT: £120.00 of sales is £100.00 before it.
+    EXPECT_EQ(shownTexts(rows[0]), (QStringList{"Tue 4", "£120.00", "-£5.00", "-£1.80", "-£12.00", "-£40.00", "£60.00", "£101.20"}));
+    EXPECT_EQ(namedLabel(rows[0], "gross")->toolTip(),
+        "Sales of £120.00 (£100.00 ex VAT) less £40.00 cost of goods (25% of the cost estimated).");
     // The day without a record: blank cells, "—" and the no-cost tooltip.
     EXPECT_EQ(shownTexts(rows[1]), (QStringList{"Mon 3", "£9.00", "—", "—", "£9.00"}));
     EXPECT_EQ(namedLabel(rows[1], "gross")->toolTip(),
         "No cost price recorded for this day's items, so no profit can be worked out.");
     const QStringList breakdown = shownTexts(march->findChild<ChannelBreakdown*>());
     EXPECT_TRUE(breakdown.contains("25% " + kEstimateBasis));
-    EXPECT_TRUE(breakdown.contains("67% margin — 2 item(s) could not be priced, so this is optimistic"));
+    EXPECT_TRUE(breakdown.contains("60% margin — 2 item(s) could not be priced, so this is optimistic"));
     EXPECT_TRUE(breakdown.contains("Split covers 1 day(s) of this month."));
     EXPECT_TRUE(breakdown.contains("3 units sold on £0.00 bar-tab orders — stock came off here, the money was rung up "
                                    "separately on the till. £0 revenue on these is expected, not missing."));
@@ -218,21 +222,34 @@ struct IncomeView : ::testing::Test {
         summary.present(months, loading);
         ASSERT_TRUE(test::processUntil([&] { return summary.isBuilt(); }));
     }
+    // The table's model while it is shown, else none.
+    const QAbstractItemModel* table() const
+    {
+        const QTableView* view = summary.findChild<QTableView*>("incomeTable");
+        return view && view->isVisibleTo(&summary) ? view->model() : nullptr;
+    }
+    QModelIndex cellIndex(const QString& month, const QString& column) const
+    {
+        const QAbstractItemModel* model = table();
+        for (int r = 0; model && r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex index = model->index(r, c);
+                if (index.data(IncomeByMonthModel::kMonthKeyRole) == month && model->headerData(c, Qt::Horizontal) == column)
+                    return index;
+            }
+        }
+        return {};
+    }
     QString cell(const QString& month, const QString& column) const
     {
-        for (const QLabel* label : summary.findChildren<QLabel*>("incomeCell")) {
-            if (label->isVisibleTo(&summary) && label->property("month") == month && label->property("column") == column)
-                return label->text();
-        }
-        return "(absent)";
+        const QModelIndex index = cellIndex(month, column);
+        return index.isValid() ? index.data().toString() : "(absent)";
     }
     QStringList headers() const
     {
         QStringList out;
-        for (const QLabel* label : summary.findChildren<QLabel*>("incomeHeader")) {
-            if (label->isVisibleTo(&summary))
-                out.append(label->text());
-        }
+        for (int c = 0; table() && c < table()->columnCount(); ++c)
+            out.append(table()->headerData(c, Qt::Horizontal).toString());
         return out;
     }
 };
@@ -274,8 +291,9 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
     present(months, false);
     EXPECT_EQ(headers(), (QStringList{"Month", "Online", "Shopify till", "Terminal", "Total", "On reader", "Cost of goods",
                              "Gross", "Net"}));
-    EXPECT_EQ(cell("2025-12", "Gross"), "£760.00  38%");
-    EXPECT_EQ(cell("2025-12", "Net"), "£660.00");
+    // Net of VAT: £2,000.00 of sales is £1,666.67 before it.
+    EXPECT_EQ(cell("2025-12", "Gross"), "£426.67  26%");
+    EXPECT_EQ(cell("2025-12", "Net"), "£326.67");
     // A month without costed units beside it: "—" in its three cost cells.
     EXPECT_EQ(cell("2025-11", "Cost of goods"), "—");
     EXPECT_EQ(cell("2025-11", "Gross"), "—");
@@ -287,18 +305,14 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
     present(months, false);
     EXPECT_TRUE(headers().contains("Other"));
     EXPECT_EQ(cell("2025-09", "Other"), "-£3.00");
-    for (const QLabel* label : summary.findChildren<QLabel*>("incomeCell")) {
-        if (label->property("month") == "2025-09" && label->property("column") == "Other") {
-            EXPECT_EQ(tintOf(label), kHistoryAmber.name());
-        }
-    }
+    EXPECT_EQ(cellIndex("2025-09", "Other").data(Qt::ForegroundRole).value<QColor>(), kHistoryAmber);
 }
 
 TEST_F(IncomeView, WhileWorkingItOutNoFiguresAreShown)
 {
     present({incomeMonth("2025-03", 0)}, true);
     EXPECT_TRUE(shownTexts(&summary).contains("Working out income by month…"));
-    EXPECT_TRUE(summary.findChildren<QLabel*>("incomeCell").isEmpty());
+    EXPECT_EQ(table(), nullptr);
     present({}, false);
     EXPECT_TRUE(summary.isHidden());
 }
@@ -368,6 +382,14 @@ TEST(ReconcileView, TillCashFailedTakingsAndTheTabsStates)
     EXPECT_EQ(content->findChildren<ReconcileRow*>("reconcileFlaggedRow").size(), 1);
     EXPECT_TRUE(shownTexts(content).contains("£150.00 was recorded on the app's channel but Stripe only charged £0.00 — a "
                                              "shortfall of £150.00. Check whether a payment failed or was taken another way."));
+
+    // Settlements that could not be read: the cash is not known, so no shortfall is claimed.
+    tab.present(state::AsyncValue<ChannelHistory>::data(channels), state::AsyncValue<StripeDailyTakings>::data({}),
+        state::AsyncValue<QList<PosSettlement>>::error("denied"), QDate(2024, 1, 1));
+    content = tab.list()->content();
+    EXPECT_TRUE(content->findChildren<ReconcileRow*>("reconcileFlaggedRow").isEmpty());
+    EXPECT_EQ(namedLabel(content, "tillCashUnknown")->text(),
+        "Till cash not known: the till settlements are still loading or could not be read, so no shortfall is flagged.");
 
     tab.present(state::AsyncValue<ChannelHistory>::data(channels), state::AsyncValue<StripeDailyTakings>::loading(), {}, QDate(2024, 1, 1));
     EXPECT_TRUE(shownTexts(tab.list()->content()).contains("Comparing Shopify against Stripe…"));

@@ -275,6 +275,12 @@ TEST_F(SalesReportScreen, BreakdownsNoticeChartAndFooters)
     EXPECT_EQ(body()->totals()->tiles()[0]->label(), "Revenue (inc VAT)");
     EXPECT_EQ(body()->totals()->tiles()[0]->value(), "\u00a394.90");
     EXPECT_FALSE(body()->unattributedNotice());
+    // The columns share the table's whole width once it is shown: no money cell is cut.
+    QTableView* view = body()->table()->view();
+    EXPECT_TRUE(processUntil([&] {
+        return view->viewport()->width() > 800
+            && view->columnWidth(SalesBreakdownModel::revenue) * 11 >= view->viewport()->width() * 2 - 11;
+    })) << view->columnWidth(SalesBreakdownModel::revenue) << " of " << view->viewport()->width();
     const QString totalRevenue = body()->totals()->tiles()[0]->value();
     for (const SalesDimension dimension : kSalesDimensions) {
         showDimension(dimension);

@@ -1,7 +1,6 @@
-#include "providers/people/people_area.h"
+#include "providers/people/people_logic.h"
 
 #include "models/store_configuration.h"
-#include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/area_settings.h"
 #include "providers/full_sync_lists.h"
@@ -16,9 +15,7 @@
 
 namespace ravelin {
 
-using namespace navigation;
-
-void registerPeopleArea(AreaRegistry& registry)
+void registerPeopleLogic(AreaRegistry& registry)
 {
     addPeopleRepositories(registry.repositories());
     FullSyncLists& fullSync = registry.fullSync();
@@ -34,27 +31,6 @@ void registerPeopleArea(AreaRegistry& registry)
     // The shop hours travel with the store configuration, kept by the mirror under
     // their own keys.
     registry.settings().addPart(StoreConfiguration::kShopHours, reloadHolder<shopHoursConfigProvider>);
-    RouteTable& routes = registry.routes();
-    routes.add({.pattern = "/finance/payroll",
-        .title = "Payroll",
-        .icon = "people_outline",
-        .sidebar = SidebarEntry{"Finance", "Payroll", "people_outline", "people", 16},
-        .permission = "financePayroll"});
-    routes.add({.pattern = "/staff/hours",
-        .title = "Hours",
-        .icon = "schedule_outlined",
-        .sidebar = SidebarEntry{"Staff", "Hours", "schedule_outlined", "schedule", 1},
-        .permission = "staffHours"});
-    routes.add({.pattern = "/staff/roster",
-        .title = "Roster",
-        .icon = "calendar_month_outlined",
-        .sidebar = SidebarEntry{"Staff", "Roster", "calendar_month_outlined", "calendar_month", 2},
-        .permission = "staffRoster"});
-    routes.add({.pattern = "/staff/holiday",
-        .title = "Holiday",
-        .icon = "beach_access_outlined",
-        .sidebar = SidebarEntry{"Staff", "Holiday", "beach_access_outlined", "beach_access", 3},
-        .permission = "staffHoliday"});
 }
 
 } // namespace ravelin

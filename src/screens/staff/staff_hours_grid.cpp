@@ -1,0 +1,97 @@
+#include "screens/staff/staff_hours_grid.h"
+
+#include "design/widgets/theme.h"
+#include "screens/staff/staff_grid.h"
+#include "screens/staff/staff_hours_model.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace ravelin::staff {
+
+namespace {
+
+constexpr int kDayColumnWidth = 76;
+constexpr int kRowPadding = 6;
+
+QColor inkColour(const QPalette& palette, Ink ink)
+{
+    const StatusTheme theme = design::statusThemeOf(palette);
+    switch (ink) {
+    case Ink::muted:
+        return palette.color(QPalette::PlaceholderText);
+    case Ink::good:
+        return statusForeground(theme, StatusTone::good);
+    case Ink::warning:
+        return statusForeground(theme, StatusTone::warning);
+    case Ink::bad:
+        return statusForeground(theme, StatusTone::bad);
+    case Ink::plain:
+        break;
+    }
+    return palette.color(QPalette::Text);
+}
+
+QFont secondLineFont(QFont font)
+{
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+} // namespace
+
+void StaffHoursDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = static_cast<const StaffHoursModel*>(index.model());
+    const HoursCell& cell = model->cell(index.row(), index.column());
+    const QPalette& palette = option.palette;
+    painter->save();
+    painter->setPen(palette.color(QPalette::Midlight));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    const bool isName = index.column() == StaffHoursModel::name;
+    const Qt::Alignment align = (isName ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    const QRect inner = option.rect.adjusted(isName ? 12 : 2, kRowPadding, -2, -kRowPadding);
+    QFont first = option.font;
+    first.setBold(cell.first.bold);
+    const QFont second = secondLineFont(option.font);
+    const int firstHeight = QFontMetrics(first).height();
+    const int secondHeight = cell.second ? QFontMetrics(second).height() : 0;
+    const int top = inner.top() + (inner.height() - firstHeight - secondHeight) / 2;
+    painter->setFont(first);
+    painter->setPen(inkColour(palette, cell.first.ink));
+    const QRect firstRect(inner.left(), top, inner.width(), firstHeight);
+    painter->drawText(firstRect, align, QFontMetrics(first).elidedText(cell.first.text, Qt::ElideRight, inner.width()));
+    if (cell.second) {
+        painter->setFont(second);
+        painter->setPen(inkColour(palette, cell.second->ink));
+        painter->drawText(QRect(inner.left(), top + firstHeight, inner.width(), secondHeight), align,
+            QFontMetrics(second).elidedText(cell.second->text, Qt::ElideRight, inner.width()));
+    }
+    painter->restore();
+}
+
+QSize StaffHoursDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {kDayColumnWidth,
+        QFontMetrics(option.font).height() + QFontMetrics(secondLineFont(option.font)).height() + 2 * kRowPadding};
+}
+
+StaffHoursGrid::StaffHoursGrid(StaffHoursModel* model, QWidget* parent) : QTableView(parent), model_(model)
+{
+    setObjectName(QStringLiteral("staffHoursGrid"));
+    setModel(model_);
+    setItemDelegate(new StaffHoursDelegate(this));
+    setUpStaffGrid(this);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(StaffHoursModel::name, QHeaderView::Stretch);
+    header->setDefaultSectionSize(kDayColumnWidth);
+    header->setMinimumSectionSize(kDayColumnWidth);
+    verticalHeader()->setDefaultSectionSize(
+        fontMetrics().height() + QFontMetrics(secondLineFont(font())).height() + 2 * kRowPadding);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+QRect StaffHoursGrid::cellRect(int row, int column) const { return visualRect(model_->index(row, column)); }
+
+} // namespace ravelin::staff
