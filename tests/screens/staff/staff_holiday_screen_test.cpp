@@ -50,6 +50,13 @@ protected:
         }
         return nullptr;
     }
+    // The rows of the named employee's card, or -1 while no card of theirs is shown (the
+    // cards follow the listed employees, which a reload can deliver again).
+    static qsizetype rowsOf(StaffHolidayScreen* screen, const QString& name)
+    {
+        const EmployeeHolidayCard* card = cardOf(screen, name);
+        return card ? card->rows().size() : -1;
+    }
     static AbsenceDialog* shown(AbsenceDialog* dialog)
     {
         EXPECT_NE(dialog, nullptr);
@@ -130,7 +137,7 @@ TEST_F(HolidayScreen, TheDialogCountsWorkingDaysUntilTheyAreTypedAndKeepsAnOldAb
     EXPECT_EQ(dialog->daysField()->text(), "1.5") << "typed by hand, kept";
     dialog->noteField()->setPlainText("  flu  ");
     dialog->saveButton()->click();
-    ASSERT_TRUE(processUntil([&] { return cardOf(screen, "Ann")->rows().size() == 1; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return rowsOf(screen, "Ann") == 1; }, 10000));
     const Absence saved = cardOf(screen, "Ann")->rows()[0]->absence();
     EXPECT_EQ(saved.days, 1.5);
     EXPECT_EQ(saved.type, AbsenceType::sickness);
@@ -142,7 +149,7 @@ TEST_F(HolidayScreen, TheDialogCountsWorkingDaysUntilTheyAreTypedAndKeepsAnOldAb
 
     Absence old = storedAbsence("a-old", "e1", AbsenceType::holiday, at(2025, 5, 5), at(2025, 5, 7), 1.25);
     store(old);
-    ASSERT_TRUE(processUntil([&] { return cardOf(screen, "Ann")->rows().size() == 2; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return rowsOf(screen, "Ann") == 2; }, 10000));
     AbsenceDialog* edit = shown(screen->editAbsence(old));
     EXPECT_EQ(edit->windowTitle(), "Edit absence");
     EXPECT_EQ(edit->daysField()->text(), "1.3");

@@ -2,6 +2,7 @@
 
 #include "platform/auth/embedded_auth_service.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/auth_provider.h"
 #include "providers/device_providers.h"
 #include "providers/operation_journal.h"
 #include "providers/people/employees_provider.h"
@@ -121,6 +122,10 @@ StaffScreenDevices::Device& StaffScreenDevices::add(QSet<QString> permissions)
         state::overrideWithValue(currentPermissionsProvider, std::move(permissions)),
         state::overrideWithValue(timerFactoryProvider, timers.factory())};
     device->container = &slots_.back()->start({device->gate, kStaffStoreId, [this] { return now; }, nullptr, {}, std::move(overrides)});
+    // The shared lists start again when the sign-in state first settles: a device is
+    // ready once it has, so a list delivered later is never emptied by that start.
+    EXPECT_TRUE(test::processUntil(
+        [&] { return device->container->read(authNotifierProvider) != AuthStatus::loading; }, 10000));
     device->window = std::make_unique<QWidget>();
     device->window->resize(1100, 800);
     device->window->show();
