@@ -310,6 +310,45 @@ const SalesLineMetaLookup::Variant* SalesLineMetaLookup::find(QStringView varian
     }
 }
 
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::likelyVariant(QStringView id) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const size_t hash = hashOf(id);
+    const auto tag = quint32(hash >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.place < 0)
+            return nullptr;
+        if (slot.tag == tag)
+            return &variants_[slot.place];
+    }
+}
+
+void SalesLineMetaLookup::prefetchSlotOf(QStringView variantId) const
+{
+    if (!slots_.empty())
+        prefetch(&slots_[hashOf(variantId) & (slots_.size() - 1)]);
+}
+
+void SalesLineMetaLookup::prefetchVariantOf(QStringView variantId) const
+{
+    if (const Variant* variant = likelyVariant(variantId)) {
+        // Every cache line it spans.
+        const char* const first = reinterpret_cast<const char*>(variant);
+        for (const char* byte = first; byte < first + sizeof(Variant); byte += kCacheLineBytes)
+            prefetch(byte);
+    }
+}
+
+void SalesLineMetaLookup::prefetchLabelOf(QStringView variantId) const
+{
+    // A label's shared count lies just before its text.
+    if (const Variant* variant = likelyVariant(variantId))
+        prefetch(reinterpret_cast<const char*>(variant->label.constData()) - sizeof(QArrayData));
+}
+
 SalesLineMetaLookup salesLineMetaLookup(
     const Catalogue& catalogue, const BarIdentity& barIdentity, const BarPricingConfig& barPricing)
 {
@@ -509,9 +548,12 @@ private:
 // Starts loading what the build reads of the orders ahead of it: an order's lines
 // kPrefetchFar orders on (the order itself twice as far), the texts each line is grouped
 // and priced by kPrefetchNear orders on, once the lines are in the cache, and on the
-// next order where each line's product group lies in the index. A year's orders, their
-// lines and those texts lie apart in memory, and unaided the build waits on each in turn.
-void prefetchOrdersAhead(const QList<ShopifyOrder>& orders, qsizetype at, const GroupsBuilder& products)
+// next order where each line's product group lies in the index. With a catalogue's
+// lookup, each line's variant is loaded in the orders between: where the index has it,
+// then its entry, then its label. A year's orders, their lines, those texts and the
+// variants they sell lie apart in memory, and unaided the build waits on each in turn.
+void prefetchOrdersAhead(
+    const QList<ShopifyOrder>& orders, qsizetype at, const GroupsBuilder& products, const SalesLineMetaLookup* lookup)
 {
     const qsizetype size = orders.size();
     if (at + 2 * kPrefetchFar < size)
@@ -528,10 +570,28 @@ void prefetchOrdersAhead(const QList<ShopifyOrder>& orders, qsizetype at, const 
         for (const OrderLineItem& line : orders[at + kPrefetchNear].lineItems) {
             prefetch(productKey(line).constData());
             prefetch(orEmpty(line.soldUnitPrice ? line.soldUnitPrice : line.price).constData());
+        }
+    }
+    // The variant ids' texts sooner, as finding where a variant lies reads them.
+    if (at + kPrefetchFar - 2 < size) {
+        for (const OrderLineItem& line : orders[at + kPrefetchFar - 2].lineItems) {
             if (line.variantId)
                 prefetch(line.variantId->constData());
         }
     }
+    // The variants' three steps, each a few orders after the one before it.
+    const auto variantsOf = [&](qsizetype ahead, void (SalesLineMetaLookup::*step)(QStringView) const) {
+        if (!lookup || at + ahead >= size)
+            return;
+        for (const OrderLineItem& line : orders[at + ahead].lineItems) {
+            if (line.variantId && !line.isGiftCard)
+                (lookup->*step)(*line.variantId);
+        }
+    };
+    static_assert(kPrefetchNear > 2 && kPrefetchNear < kPrefetchFar - 2);
+    variantsOf(kPrefetchNear, &SalesLineMetaLookup::prefetchSlotOf);
+    variantsOf(2, &SalesLineMetaLookup::prefetchVariantOf);
+    variantsOf(1, &SalesLineMetaLookup::prefetchLabelOf);
     if (at + 1 < size) {
         for (const OrderLineItem& line : orders[at + 1].lineItems) {
             if (!line.isGiftCard)
@@ -575,7 +635,7 @@ SalesReport buildReportWith(
     InternedPlaces vendorPlaces(lookup ? lookup->vendors().size() : 0);
 
     for (int orderIndex = 0; orderIndex < orders.size(); ++orderIndex) {
-        prefetchOrdersAhead(orders, orderIndex, products);
+        prefetchOrdersAhead(orders, orderIndex, products, lookup);
         const ShopifyOrder& order = orders[orderIndex];
         if (filter.fulfilledOnly && isFulfilled(order) != *filter.fulfilledOnly)
             continue;
