@@ -294,23 +294,8 @@ bool isFulfilled(const ShopifyOrder& order)
 
 size_t SalesLineMetaLookup::hashOf(QStringView id) { return qHash(id, size_t(QHashSeed::globalSeed())); }
 
-const SalesLineMetaLookup::Variant* SalesLineMetaLookup::find(QStringView variantId) const
-{
-    if (slots_.empty())
-        return nullptr;
-    const size_t hash = hashOf(variantId);
-    const auto tag = quint32(hash >> 32);
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.place < 0)
-            return nullptr;
-        if (slot.tag == tag && variants_[slot.place].id == variantId)
-            return &variants_[slot.place];
-    }
-}
-
-const SalesLineMetaLookup::Variant* SalesLineMetaLookup::likelyVariant(QStringView id) const
+template <typename Same>
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::probe(QStringView id, Same same) const
 {
     if (slots_.empty())
         return nullptr;
@@ -321,9 +306,19 @@ const SalesLineMetaLookup::Variant* SalesLineMetaLookup::likelyVariant(QStringVi
         const Slot& slot = slots_[at];
         if (slot.place < 0)
             return nullptr;
-        if (slot.tag == tag)
+        if (slot.tag == tag && same(variants_[slot.place]))
             return &variants_[slot.place];
     }
+}
+
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::find(QStringView variantId) const
+{
+    return probe(variantId, [variantId](const Variant& variant) { return variant.id == variantId; });
+}
+
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::likelyVariant(QStringView id) const
+{
+    return probe(id, [](const Variant&) { return true; });
 }
 
 void SalesLineMetaLookup::prefetchSlotOf(QStringView variantId) const

@@ -68,8 +68,11 @@ private:
         int place = -1;
     };
     static size_t hashOf(QStringView id);
-    // The first variant whose slot holds the id's tag, its text not compared; none at
-    // an empty slot.
+    // The first variant along the id's slots that holds its tag and is the same by
+    // `same`; none at an empty slot.
+    template <typename Same>
+    const Variant* probe(QStringView id, Same same) const;
+    // The first variant whose slot holds the id's tag, its text not compared.
     const Variant* likelyVariant(QStringView id) const;
 
     BarIdentity barIdentity_;
