@@ -107,8 +107,11 @@ void ProviderContainer::ensureFresh(ElementBase& element)
         element.build();
     } catch (...) {
         element.freshness_ = ElementBase::Freshness::Dirty;
+        flush();
         throw;
     }
+    // What changed while the build ran is told once the last build under way has ended.
+    flush();
 }
 
 void ProviderContainer::markDependentsDirty(ElementBase& element)
@@ -168,7 +171,13 @@ void ProviderContainer::settleSources(ElementBase& element)
 
 void ProviderContainer::flush()
 {
-    if (flushing_ || destroying_)
+    // A source that answers with a change while a value is being built (one it watches
+    // for the first time, or a notifier set from the build) is told once every build
+    // under way has ended: a dependent brought up to date now would reach the value
+    // being built through its sources and take it for a cycle.
+    if (flushing_ || destroying_ || (pending_.empty() && resourceChecks_.empty()))
+        return;
+    if (std::any_of(elements_.cbegin(), elements_.cend(), [](const auto& e) { return e->isBuilding(); }))
         return;
     flushing_ = true;
     while (!pending_.empty() || !resourceChecks_.empty()) {

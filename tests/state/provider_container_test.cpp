@@ -276,6 +276,31 @@ TEST(ProviderContainer, AListenerMayReadAValueWhoseNewSourceAnswersDuringItsBuil
     EXPECT_FALSE(log.contains(QStringLiteral("shownWhenCounting"))) << log.toStdString();
 }
 
+TEST(ProviderContainer, AValueBuiltWhileANewSourceOfItsAnswersWithAChangeIsNoCycle)
+{
+    ravelin::platform::CrashLog::init();
+    Graph g;
+    // The store a list follows: none until counting, then one that itself changed.
+    Provider<int> tenfold(QStringLiteral("tenfold"), [&](Ref& ref) { return ref.watch(g.counter) * 10; });
+    Provider<int> store(QStringLiteral("storeWhenCounting"), [&](Ref& ref) {
+        if (ref.watch(g.counter) == 0)
+            return -1;
+        return ref.watch(tenfold);
+    });
+    Provider<int> list(QStringLiteral("listOfTheStore"), [&](Ref& ref) { return ref.watch(store) + 1; });
+    ProviderContainer c;
+    auto tenfoldSub = c.listen(tenfold, [](const std::optional<int>&, const int&) {});
+    std::vector<int> heard;
+    auto listSub = c.listen(list, [&](const std::optional<int>&, const int& v) { heard.push_back(v); });
+    int readAtChange = 0;
+    auto counterSub = c.listen(g.counter, [&](const std::optional<int>&, const int&) { readAtChange = c.read(list); });
+    c.notifier(g.counter).set(1);
+    EXPECT_EQ(readAtChange, 11);
+    EXPECT_EQ(heard, std::vector<int>{11});
+    const QString log = ravelin::platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_FALSE(log.contains(QStringLiteral("depends on itself"))) << log.toStdString();
+}
+
 TEST(ProviderContainer, CycleIsReportedAsAnError)
 {
     std::function<int(Ref&)> f;

@@ -24,6 +24,7 @@ struct FieldRef {
     std::string_view key;
     double DailyChannelSales::*amount = nullptr;
     qint64 DailyChannelSales::*count = nullptr;
+    std::optional<double> DailyChannelSales::*knownAmount = nullptr;
 };
 const FieldRef kFields[] = {
     {"online", &DailyChannelSales::online},
@@ -39,6 +40,7 @@ const FieldRef kFields[] = {
     {"cogsEstimated", &DailyChannelSales::cogsEstimated},
     {"costedUnits", nullptr, &DailyChannelSales::costedUnits},
     {"uncostedUnits", nullptr, &DailyChannelSales::uncostedUnits},
+    {"revenueExVat", nullptr, nullptr, &DailyChannelSales::revenueExVat},
 };
 
 template <typename F>
@@ -47,8 +49,10 @@ void forEachField(DailyChannelSales& s, F f)
     for (const FieldRef& field : kFields) {
         if (field.amount)
             f(field.key, s.*field.amount);
-        else
+        else if (field.count)
             f(field.key, s.*field.count);
+        else
+            f(field.key, s.*field.knownAmount);
     }
 }
 
@@ -86,7 +90,8 @@ DailyChannelSales DailyChannelSales::operator+(const DailyChannelSales& o) const
     return {online + o.online, shopifyPos + o.shopifyPos, barTab + o.barTab, posSale + o.posSale,
         appOther + o.appOther, unknown + o.unknown, appZeroedUnits + o.appZeroedUnits,
         customSaleRevenue + o.customSaleRevenue, customSaleOrders + o.customSaleOrders, cogs + o.cogs,
-        cogsEstimated + o.cogsEstimated, costedUnits + o.costedUnits, uncostedUnits + o.uncostedUnits};
+        cogsEstimated + o.cogsEstimated, costedUnits + o.costedUnits, uncostedUnits + o.uncostedUnits,
+        pounds(pence::fromPounds(totalRevenueExVat()) + pence::fromPounds(o.totalRevenueExVat()))};
 }
 
 DailyChannelSales DailyChannelSales::addingTo(SalesChannel channel, double amount) const
@@ -105,6 +110,8 @@ double DailyChannelSales::totalRevenue() const { return online + shopifyPos + ba
 
 double DailyChannelSales::totalRevenueExVat() const
 {
+    if (revenueExVat)
+        return *revenueExVat;
     return pounds(VatBreakdown::ofGross(pence::fromPounds(totalRevenue()), VatRate::standard()).netPence);
 }
 
@@ -130,10 +137,10 @@ DailyChannelSales DailyChannelSales::fromJson(const QJsonObject& json)
         const QJsonValue value = json.value(QLatin1String(key.data(), qsizetype(key.size())));
         if (!value.isDouble())
             return;
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>)
-            v = value.toDouble();
-        else
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, qint64>)
             v = countOf(value.toDouble());
+        else
+            v = value.toDouble();
     });
     return s;
 }
@@ -149,8 +156,10 @@ void DailyChannelSales::setJsonFigure(qsizetype position, std::string_view key, 
         return;
     if (field->amount)
         this->*field->amount = value;
-    else
+    else if (field->count)
         this->*field->count = countOf(value);
+    else
+        this->*field->knownAmount = value;
 }
 
 QByteArray DailyChannelSales::toJson() const
@@ -165,11 +174,19 @@ void DailyChannelSales::writeJson(JsonTextWriter& out) const
     out.beginObject();
     DailyChannelSales copy = *this;
     forEachField(copy, [&](std::string_view key, auto& v) {
-        out.key(key.data());
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>)
-            out.number(v);
-        else
-            out.integer(v);
+        using Field = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<Field, std::optional<double>>) {
+            if (v) {
+                out.key(key.data());
+                out.number(*v);
+            }
+        } else {
+            out.key(key.data());
+            if constexpr (std::is_same_v<Field, double>)
+                out.number(v);
+            else
+                out.integer(v);
+        }
     });
     out.endObject();
 }
@@ -187,6 +204,8 @@ void DailyChannelTally::addCustomSale(qint64 pence)
 }
 
 void DailyChannelTally::addZeroedUnits(qint64 units) { appZeroedUnits_ = pence::add(appZeroedUnits_, units); }
+
+void DailyChannelTally::addRevenueExVat(qint64 pence) { revenueExVatPence_ = pence::add(revenueExVatPence_, pence); }
 
 void DailyChannelTally::addCosted(double cost, qint64 units, bool estimated)
 {
@@ -206,6 +225,7 @@ void DailyChannelTally::add(const DailyChannelSales& s)
     appZeroedUnits_ = pence::add(appZeroedUnits_, s.appZeroedUnits);
     customSalePence_ = pence::add(customSalePence_, pence::fromPounds(s.customSaleRevenue));
     customSaleOrders_ = pence::add(customSaleOrders_, s.customSaleOrders);
+    addRevenueExVat(pence::fromPounds(s.totalRevenueExVat()));
     cogs_ += s.cogs;
     cogsEstimated_ += s.cogsEstimated;
     costedUnits_ = pence::add(costedUnits_, s.costedUnits);
@@ -224,6 +244,7 @@ DailyChannelSales DailyChannelTally::sales() const
     s.cogsEstimated = roundedPounds(cogsEstimated_);
     s.costedUnits = costedUnits_;
     s.uncostedUnits = uncostedUnits_;
+    s.revenueExVat = pounds(revenueExVatPence_);
     return s;
 }
 

@@ -14,8 +14,8 @@ namespace ravelin {
 class JsonTextWriter;
 
 // One calendar day's sales: each channel's revenue (order totals) in pounds, with the
-// cost of the goods sold. Its holders key it by the local date. The JSON keys are the
-// field names, in this order.
+// cost of the goods sold and the lines' revenue without VAT. Its holders key it by the
+// local date. The JSON keys are the field names, in this order.
 struct DailyChannelSales {
     double online = 0;
     double shopifyPos = 0;
@@ -32,9 +32,14 @@ struct DailyChannelSales {
     double cogsEstimated = 0; // the part of cogs from estimated costs
     qint64 costedUnits = 0;
     qint64 uncostedUnits = 0;
+    // The lines' revenue without VAT, each line's taken off as the sales report takes it
+    // (lineRevenueExVatPence; gift cards left out), to the penny. None for a day kept
+    // before it was recorded, which is not written either.
+    std::optional<double> revenueExVat;
 
     bool operator==(const DailyChannelSales&) const = default;
 
+    // Field by field; the revenue without VAT is the two totalRevenueExVat added.
     DailyChannelSales operator+(const DailyChannelSales& other) const;
     // A copy with the amount added to the channel's revenue.
     DailyChannelSales addingTo(SalesChannel channel, double amount) const;
@@ -42,8 +47,9 @@ struct DailyChannelSales {
     double revenue(SalesChannel channel) const;
     // The six channels' revenue together.
     double totalRevenue() const;
-    // That revenue without its VAT, at the standard rate of every sale, to the penny: the
-    // order totals hold VAT and the cost of goods does not.
+    // The revenue without its VAT, which the cost of goods does not hold: revenueExVat,
+    // else (a day kept before it was recorded) the VAT at the standard rate taken off the
+    // six channels' revenue, to the penny.
     double totalRevenueExVat() const;
     // Revenue ex VAT less cogs, to the penny; none without a costed unit.
     std::optional<double> grossProfit() const;
@@ -68,10 +74,13 @@ public:
     void addRevenue(SalesChannel channel, qint64 pence);
     void addCustomSale(qint64 pence);
     void addZeroedUnits(qint64 units);
+    // A line's revenue without VAT (lineRevenueExVatPence).
+    void addRevenueExVat(qint64 pence);
     // A line costed at cost pounds a unit.
     void addCosted(double cost, qint64 units, bool estimated);
     void addUncosted(qint64 units);
-    // A whole record, its amounts taken to the penny.
+    // A whole record, its amounts taken to the penny and its revenue without VAT as
+    // totalRevenueExVat gives it.
     void add(const DailyChannelSales& sales);
 
     DailyChannelSales sales() const;
@@ -81,6 +90,7 @@ private:
     qint64 appZeroedUnits_ = 0;
     qint64 customSalePence_ = 0;
     qint64 customSaleOrders_ = 0;
+    qint64 revenueExVatPence_ = 0;
     double cogs_ = 0;
     double cogsEstimated_ = 0;
     qint64 costedUnits_ = 0;

@@ -1,7 +1,5 @@
 #include "models/sales/monthly_income.h"
 
-#include "utils/vat_breakdown.h"
-
 #include <QDate>
 
 namespace ravelin {
@@ -19,21 +17,18 @@ double MonthlyIncome::stripeSharePercent() const
     return total > 0 ? double(terminalPence) / double(total) * 100 : 0;
 }
 
-qint64 MonthlyIncome::totalExVatPence() const { return VatBreakdown::ofGross(totalPence(), VatRate::standard()).netPence; }
-
 std::optional<qint64> MonthlyIncome::grossProfitPence() const
 {
     if (costedUnits < 1)
         return std::nullopt;
-    return totalExVatPence() - cogsPence;
+    return revenueExVatPence - cogsPence;
 }
 
 std::optional<double> MonthlyIncome::grossMarginPercent() const
 {
-    const qint64 total = totalExVatPence();
-    if (costedUnits < 1 || total <= 0)
+    if (costedUnits < 1 || revenueExVatPence <= 0)
         return std::nullopt;
-    return double(total - cogsPence) / double(total) * 100;
+    return double(revenueExVatPence - cogsPence) / double(revenueExVatPence) * 100;
 }
 
 std::optional<qint64> MonthlyIncome::netProfitPence() const

@@ -22,6 +22,9 @@ struct MonthlyIncome {
     qint64 otherPence = 0;
     // Bar tabs and hand-rung custom sales: already inside the channel amounts.
     qint64 barPence = 0;
+    // The month's revenue without VAT, which the cost of goods does not hold
+    // (DailyChannelSales::totalRevenueExVat).
+    qint64 revenueExVatPence = 0;
     qint64 cogsPence = 0;
     qint64 cogsEstimatedPence = 0;
     qint64 costedUnits = 0;
@@ -32,17 +35,14 @@ struct MonthlyIncome {
     bool operator==(const MonthlyIncome&) const = default;
 
     qint64 totalPence() const { return onlinePence + shopifyPosPence + terminalPence + otherPence; }
-    // The total without its VAT, at the standard rate of every sale: the order totals
-    // hold VAT and the cost of goods does not.
-    qint64 totalExVatPence() const;
     // The first day of the month at local midnight.
     QDateTime month() const;
     // The terminal's share of the total as a percentage; 0 without a total above 0.
     double stripeSharePercent() const;
-    // Total ex VAT less cost of goods; none without a costed unit.
+    // Revenue ex VAT less cost of goods; none without a costed unit.
     std::optional<qint64> grossProfitPence() const;
-    // Gross profit over the total ex VAT as a percentage; none without a costed unit or a
-    // total above 0.
+    // Gross profit over the revenue ex VAT as a percentage; none without a costed unit or
+    // that revenue above 0.
     std::optional<double> grossMarginPercent() const;
     // Gross profit less card fees and Capital repayments; none without a gross profit.
     std::optional<qint64> netProfitPence() const;

@@ -147,6 +147,19 @@ void UserEditSheet::refresh()
     activeNote_->setVisible(lastAdmin);
     delete_->setEnabled(!lastAdmin);
     deleteNote_->setVisible(user_.has_value() && lastAdmin);
+    fitHeightToNotes();
+}
+
+// A note that wraps needs more height at the sheet's width than the layout asks of
+// the window: the sheet grows to what its width needs, so that no field is squashed.
+void UserEditSheet::fitHeightToNotes()
+{
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 void UserEditSheet::fillRoles(const QList<AppRole>& roles)
@@ -179,6 +192,7 @@ void UserEditSheet::submit()
     name_->setError(nameMissing ? QStringLiteral("Required") : QString());
     roleError_->setText(QStringLiteral("Select a role"));
     roleError_->setVisible(roleId_.isEmpty());
+    fitHeightToNotes();
     if (nameMissing || roleId_.isEmpty())
         return;
     QString pin;
@@ -205,6 +219,7 @@ bool UserEditSheet::showRefusal(const std::exception_ptr& failure)
     } catch (const LastAdminError& e) {
         roleError_->setText(e.message());
         roleError_->show();
+        fitHeightToNotes();
         return true;
     } catch (...) {
         return false;

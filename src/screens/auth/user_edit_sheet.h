@@ -60,6 +60,7 @@ public:
 private:
     void refresh();
     void fillRoles(const QList<AppRole>& roles);
+    void fitHeightToNotes();
     void showPinFields(bool shown);
     bool pinFieldsShown() const;
     void submit();

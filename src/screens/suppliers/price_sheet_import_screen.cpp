@@ -47,6 +47,18 @@ namespace ravelin::suppliers {
 
 namespace {
 
+// The rows looked at for a heading that names the columns.
+constexpr qsizetype kHeaderRowsLooked = 10;
+
+// The import's fields by the labels it shows for them, as headers name them.
+QList<FieldLabel> fieldHeaderLabels()
+{
+    QList<FieldLabel> labels;
+    for (const PriceSheetFieldLabel& field : priceSheetFieldLabels())
+        labels.append({field.key, field.label});
+    return labels;
+}
+
 QLabel* importSectionHeader(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -604,6 +616,7 @@ QCoro::Task<> PriceSheetImportScreen::loadFile(QString fileName, QByteArray byte
             if (read.boundaries) {
                 boundaries_ = read.boundaries;
                 assignments_ = QStringList(std::min<qsizetype>(read.boundaries->size(), 10), priceSheetField::kSkip);
+                takePdfHeaderColumns(read.pages);
             }
         } else {
             sheetNames_ = read.table.sheets;
@@ -752,14 +765,24 @@ void PriceSheetImportScreen::takeHeaderColumns(const QList<QStringList>& rows)
     const bool picked = std::any_of(columns_.cbegin(), columns_.cend(), [](const std::optional<qint64>& c) { return c.has_value(); });
     if (picked)
         return;
-    QList<FieldLabel> labels;
-    for (const PriceSheetFieldLabel& field : priceSheetFieldLabels())
-        labels.append({field.key, field.label});
-    const std::optional<HeaderColumns> named = columnsFromHeaders(rows, labels);
+    const std::optional<HeaderColumns> named = columnsFromHeaders(rows, fieldHeaderLabels());
     if (!named)
         return;
     for (auto column = named->columns.cbegin(); column != named->columns.cend(); ++column)
         setField(column.key(), column.value());
+    headerRows_ = named->headerRows;
+}
+
+// A PDF's heading line that names the import's fields, cut at the columns found, sets
+// the columns' fields and the lines above the products to skip.
+void PriceSheetImportScreen::takePdfHeaderColumns(const QStringList& pages)
+{
+    const std::optional<HeaderColumns> named
+        = columnsFromHeaders(pdfColumnRows(pages, *boundaries_, kHeaderRowsLooked), fieldHeaderLabels());
+    if (!named)
+        return;
+    for (auto column = named->columns.cbegin(); column != named->columns.cend(); ++column)
+        assignments_ = assignColumnField(assignments_.value_or(QStringList()), column.value(), column.key());
     headerRows_ = named->headerRows;
 }
 

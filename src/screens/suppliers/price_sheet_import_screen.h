@@ -139,6 +139,7 @@ private:
     // With no column picked yet, the columns a header row names and the rows above it
     // and it to skip.
     void takeHeaderColumns(const QList<QStringList>& rows);
+    void takePdfHeaderColumns(const QStringList& pages);
     void setField(const QString& key, std::optional<qint64> column);
     // The preview of results, made hidden on the page the first time it is needed.
     ParseResultPreview* previewSkeleton();

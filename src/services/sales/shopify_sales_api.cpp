@@ -1,6 +1,7 @@
 #include "services/sales/shopify_sales_api.h"
 
 #include "models/online_store/shopify_order.h"
+#include "models/sales/line_revenue.h"
 #include "models/sales/sales_channel.h"
 #include "platform/error.h"
 #include "services/online_store/page_cursors.h"
@@ -20,14 +21,15 @@ namespace {
 
 // Page sizes within the store's single-query maximum of 1,000 points, a connection
 // asking 2 + first × (1 + its node's objects): an order with its total and channel is
-// 6; the channel query's first 10 lines add 2 + 10 × 4 (line, variant, price and its
-// money) and their page information 1, and the velocity query's 50 lines 2 + 50 × 2.
-// The rest of a longer order's lines, up to its 50th, are read by one query of that
-// order alone, so a page holds 20 orders instead of the 4 that 50 lines each allow.
+// 6; the channel query's first 10 lines add 2 + 10 × 7 (line, variant, price and its
+// money, discount allocations with their amount and its money) and their page
+// information 1, and the velocity query's 50 lines 2 + 50 × 2. The rest of a longer
+// order's lines, up to its 50th, are read by one query of that order alone, so a page
+// holds 12 orders instead of the 2 that 50 lines each allow.
 constexpr int kSalesPerPage = 250; // 752 points
-constexpr int kChannelOrdersPerPage = 20; // 983 points
+constexpr int kChannelOrdersPerPage = 12; // 951 points
 constexpr int kChannelLinesFirst = 10;
-constexpr int kChannelLinesRead = 50; // 163 points for the rest of them
+constexpr int kChannelLinesRead = 50; // 283 points for the rest of them
 constexpr int kHourlyOrdersPerPage = 150; // 902 points
 constexpr int kVelocityOrdersPerPage = 9; // 929 points
 
@@ -46,7 +48,11 @@ QString rangeDocument(const char* name, const QString& nodeFields)
 
 QString salesDocument() { return rangeDocument("GetOrdersForSales", QStringLiteral("createdAt ") + kTotal); }
 
-const QString kChannelLine = QStringLiteral("quantity variant { id } originalUnitPriceSet { shopMoney { amount } }");
+// What a line's cost and its revenue without VAT are worked out from, as the sales
+// report reads them.
+const QString kChannelLine = QStringLiteral(
+    "title quantity isGiftCard variant { id } originalUnitPriceSet { shopMoney { amount } }"
+    " discountAllocations { allocatedAmountSet { shopMoney { amount } } }");
 
 QString channelDocument()
 {
@@ -222,38 +228,45 @@ qint64 quantityOf(const QJsonObject& line) { return line.value(QLatin1String("qu
 
 std::optional<QString> variantOf(const QJsonObject& line) { return textAt(line, {"variant", "id"}); }
 
-// One order, with the lines read of it, added to its day's channel sales.
-void addOrder(DailyChannelTally& day, const QJsonObject& order, const QJsonArray& lines, const CostLookup& cost)
+// One order, with the lines read of it, added to its day's channel sales: each line's
+// revenue without VAT as the sales report counts it, and the cost of its goods.
+void addOrder(DailyChannelTally& day, const QJsonObject& order, const QJsonArray& lineValues, const CostLookup& cost)
 {
     const qint64 revenue = revenueOf(order);
     const SalesChannel channel = channelOf(order);
+    QList<OrderLineItem> lines;
+    lines.reserve(lineValues.size());
+    for (const QJsonValue& line : lineValues)
+        lines.append(OrderLineItem::fromJson(line.toObject()));
     day.addRevenue(channel, revenue);
+    for (const OrderLineItem& line : lines) {
+        if (!line.isGiftCard)
+            day.addRevenueExVat(lineRevenueExVatPence(lineRevenuePence(line)));
+    }
     const bool fromThisApp =
         channel == SalesChannel::barTab || channel == SalesChannel::posSale || channel == SalesChannel::appOther;
     if (fromThisApp && revenue == 0) {
         qint64 units = 0;
-        for (const QJsonValue& line : lines)
-            units += quantityOf(line.toObject());
+        for (const OrderLineItem& line : lines)
+            units += line.quantity;
         if (units > 0)
             day.addZeroedUnits(units);
     }
     if (revenue <= 0)
         return;
     const bool customOnly = !lines.isEmpty()
-        && std::none_of(lines.begin(), lines.end(), [](const QJsonValue& l) { return variantOf(l.toObject()).has_value(); });
+        && std::none_of(lines.begin(), lines.end(), [](const OrderLineItem& l) { return l.variantId.has_value(); });
     if (customOnly)
         day.addCustomSale(revenue);
-    for (const QJsonValue& value : lines) {
-        const QJsonObject line = value.toObject();
-        const qint64 quantity = quantityOf(line);
-        if (quantity < 1)
+    for (const OrderLineItem& line : lines) {
+        // A gift card sold is no goods, as the sales report counts it.
+        if (line.quantity < 1 || line.isGiftCard)
             continue;
-        const double unitPrice = poundsOf(textAt(line, {"originalUnitPriceSet", "shopMoney", "amount"}));
-        const std::optional<UnitCost> unit = cost ? cost(variantOf(line), unitPrice) : std::nullopt;
+        const std::optional<UnitCost> unit = cost ? cost(line.variantId, poundsOf(line.soldUnitPrice)) : std::nullopt;
         if (unit)
-            day.addCosted(unit->cost, quantity, unit->estimated);
+            day.addCosted(unit->cost, line.quantity, unit->estimated);
         else
-            day.addUncosted(quantity);
+            day.addUncosted(line.quantity);
     }
 }
 

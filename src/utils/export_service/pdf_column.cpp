@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -78,6 +79,8 @@ public:
         }
     }
 
+    // The width the lines were laid out in.
+    double width() const { return width_; }
     // The height of each line.
     const QList<double>& lineHeights() const { return heights_; }
 
@@ -147,11 +150,6 @@ using pdf_layout::LaidText;
 using pdf_layout::MeasureKey;
 
 namespace {
-
-double textHeight(const QString& text, const QFont& font, double width, QPaintDevice* device)
-{
-    return LaidText(text, font, width, device).height();
-}
 
 // The widest line of the text.
 double naturalWidth(const QString& text, const QFont& font, QPaintDevice* device)
@@ -261,22 +259,25 @@ double aligned(Qt::Alignment alignment, double room, double width)
 
 namespace pdf_layout {
 
-// A line of cells measured at one width: each cell's width and height (its text's
-// inside its frame), and the line's height, the tallest cell's.
+// A line of cells measured at one width: each cell's width, its text laid out inside
+// its frame, its height (its text's inside its frame), and the line's height, the
+// tallest cell's.
 struct LaidCells {
     QList<double> widths;
+    std::vector<LaidText> texts;
     QList<double> heights;
     double height = 0;
 
     LaidCells(const QList<PdfCell>& cells, double width, QPaintDevice* device, bool withRest)
         : widths(cellWidths(cells, width, device, withRest))
     {
+        texts.reserve(size_t(cells.size()));
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const PdfCell& cell = cells[i];
             const PdfInsets insets = frameInsets(cell.frame);
             const double inner = std::max(1.0, widths[i] - insets.horizontal());
-            heights.append(std::max(textHeight(cell.text, cell.font, inner, device), QFontMetricsF(cell.font, device).height())
-                + insets.vertical());
+            const LaidText& text = texts.emplace_back(cell.text, cell.font, inner, device);
+            heights.append(std::max(text.height(), QFontMetricsF(cell.font, device).height()) + insets.vertical());
             height = std::max(height, heights.last());
         }
     }
@@ -291,8 +292,9 @@ struct LaidCells {
     }
 
     // The cells from `left` on, top- or bottom-aligned in the band from `top`, `band`
-    // high. A cell's text is laid out in its box as placed: a text as wide as its box
-    // must not wrap for a rounding.
+    // high. A cell's text is drawn from the lines it was measured with when its box
+    // as placed is as wide as they were laid out in, else laid out anew in the box: a
+    // text as wide as its box must not wrap for a rounding.
     void paint(QPainter& painter, const QList<PdfCell>& cells, double left, double top, double band, bool bottomAligned,
         qsizetype rest) const
     {
@@ -305,7 +307,10 @@ struct LaidCells {
                 paintFrame(painter, box, *cell.frame);
             const QRectF text = inside(box, frameInsets(cell.frame));
             const Qt::Alignment alignment = i == 0 || i == rest ? Qt::AlignLeft : Qt::AlignRight;
-            LaidText(cell.text, cell.font, text.width(), painter.device()).paint(painter, alignment, cell.colour, text.topLeft());
+            std::optional<LaidText> relaid;
+            if (texts[size_t(i)].width() != text.width())
+                relaid.emplace(cell.text, cell.font, text.width(), painter.device());
+            (relaid ? *relaid : texts[size_t(i)]).paint(painter, alignment, cell.colour, text.topLeft());
             x += widths[i];
         }
     }
@@ -373,7 +378,11 @@ const LaidText& PdfColumn::textLines(const Text& text, double width, QPaintDevic
 const LaidCells& PdfColumn::cellsLayout(const Cells& line, double width, QPaintDevice* device)
 {
     return line.layout->runs
-        .at(width, device, [&] { return std::vector<LaidCells>{LaidCells(line.cells, width, device, true)}; })
+        .at(width, device, [&] {
+            std::vector<LaidCells> runs;
+            runs.emplace_back(line.cells, width, device, true);
+            return runs;
+        })
         .front();
 }
 
@@ -428,6 +437,13 @@ QList<double> besideWidths(const QList<std::shared_ptr<const PdfColumn>>& column
 
 double groupWidth(double asked, double width) { return asked > 0 ? std::min(asked, width) : width; }
 
+// The width a group's content is set at inside its frame: the same when it is
+// measured, split and drawn, so its texts are laid out once.
+double groupContentWidth(double outer, const std::optional<PdfFrame>& frame)
+{
+    return std::max(1.0, outer - frameInsets(frame).horizontal());
+}
+
 } // namespace
 
 // A table's column widths, heading height and the top of every row, for one width.
@@ -442,6 +458,10 @@ struct PdfColumn::TableLayout {
     // line, when the rows are measured and when they are drawn.
     QList<double> headingAdvances;
     QList<double> advances;
+    // The cells whose text wraps, laid out in lines when their rows are measured and
+    // drawn from the same lines: a body cell by its index (row after row), a heading
+    // by its column less the column count.
+    std::map<qsizetype, LaidText> wrapped;
 };
 
 namespace {
@@ -468,14 +488,10 @@ QList<double> widestLines(const QStringList& cells, qsizetype columnCount, const
     return widths;
 }
 
-// The height of a table cell's text whose widest line is `advance`: one line when it
-// fits, measured once per font, else laid out in lines.
-double tableTextHeight(const QString& text, double advance, const QFont& font, const QFontMetricsF& metrics,
-    double width, QPaintDevice* device)
+// Whether a table cell's text whose widest line is `advance` is set on one line.
+bool oneTableLine(const QString& text, double advance, double width)
 {
-    if (!text.contains(u'\n') && advance <= width)
-        return metrics.height();
-    return std::max(textHeight(text, font, width, device), metrics.height());
+    return !text.contains(u'\n') && advance <= width;
 }
 
 } // namespace
@@ -496,6 +512,7 @@ const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double 
         headings.append(column.heading);
     layout.headingAdvances = widestLines(headings, columnCount, headingMetrics);
     layout.advances.clear();
+    layout.wrapped.clear();
     layout.advances.reserve(table.rows.size() * columnCount);
     for (const QStringList& row : table.rows)
         layout.advances += widestLines(row, columnCount, bodyMetrics);
@@ -542,23 +559,30 @@ const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double 
             widths[c] = anyShare ? naturals[c] : free * naturals[c] / std::max(1.0, naturalSum);
     }
 
-    const auto rowHeight = [&](const QStringList& cells, const double* advances, const QFont& font,
+    // A row's height: one line's, or its tallest wrapped cell's.
+    const auto rowHeight = [&](const QStringList& cells, const double* advances, qsizetype firstCell, const QFont& font,
                                const QFontMetricsF& metrics) {
         double height = metrics.height();
         for (qsizetype c = 0; c < columnCount && c < cells.size(); ++c) {
             const double inner = std::max(1.0, widths[c] - style.padding.horizontal());
-            height = std::max(height, tableTextHeight(cells[c], advances[c], font, metrics, inner, device));
+            if (!oneTableLine(cells[c], advances[c], inner)) {
+                const LaidText& laid =
+                    layout.wrapped.try_emplace(firstCell + c, cells[c], font, inner, device).first->second;
+                height = std::max(height, laid.height());
+            }
         }
         return height + style.padding.vertical();
     };
     layout.columnWidths = widths;
     layout.tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
-    layout.headingHeight = rowHeight(headings, layout.headingAdvances.constData(), style.headingFont, headingMetrics);
+    layout.headingHeight =
+        rowHeight(headings, layout.headingAdvances.constData(), -columnCount, style.headingFont, headingMetrics);
     layout.rowTops.resize(table.rows.size() + 1);
     layout.rowTops[0] = 0;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         layout.rowTops[r + 1] = layout.rowTops[r]
-            + rowHeight(table.rows[r], layout.advances.constData() + r * columnCount, style.bodyFont, bodyMetrics);
+            + rowHeight(table.rows[r], layout.advances.constData() + r * columnCount, r * columnCount, style.bodyFont,
+                bodyMetrics);
     }
     layout.key = key;
     return layout;
@@ -589,8 +613,8 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
     const qsizetype columnCount = table.columns.size();
     const QFontMetricsF headingMetrics(style.headingFont, device);
     const QFontMetricsF bodyMetrics(style.bodyFont, device);
-    const auto paintRow = [&](const QStringList& cells, const double* advances, double y, double height,
-                              const QFont& font, const QFontMetricsF& metrics, bool heading) {
+    const auto paintRow = [&](const QStringList& cells, const double* advances, qsizetype firstCell, double y,
+                              double height, const QFont& font, const QFontMetricsF& metrics, bool heading) {
         painter.setPen(Qt::black);
         painter.setFont(font);
         double x = left;
@@ -608,7 +632,7 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
                     const double top = box.top() + (box.height() - metrics.height()) / 2;
                     painter.drawText(QPointF(box.left() + aligned(alignment, box.width(), advance), top + metrics.ascent()), text);
                 } else {
-                    const LaidText laid(text, font, box.width(), device);
+                    const LaidText& laid = layout.wrapped.at(firstCell + c);
                     laid.paint(painter, alignment, Qt::black,
                         QPointF(box.left(), box.top() + std::max(0.0, (box.height() - laid.height()) / 2)));
                 }
@@ -620,13 +644,13 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
     for (const PdfTableColumn& column : table.columns)
         headings.append(column.heading);
     painter.save();
-    paintRow(headings, layout.headingAdvances.constData(), top, layout.headingHeight, style.headingFont, headingMetrics,
-        true);
+    paintRow(headings, layout.headingAdvances.constData(), -columnCount, top, layout.headingHeight, style.headingFont,
+        headingMetrics, true);
     double y = top + layout.headingHeight;
     for (qsizetype r = block.firstRow; r < end; ++r) {
         const double height = layout.rowTops[r + 1] - layout.rowTops[r];
-        paintRow(table.rows[r], layout.advances.constData() + r * columnCount, y, height, style.bodyFont, bodyMetrics,
-            false);
+        paintRow(table.rows[r], layout.advances.constData() + r * columnCount, r * columnCount, y, height,
+            style.bodyFont, bodyMetrics, false);
         y += height;
     }
     if (style.border > 0) {
@@ -708,9 +732,8 @@ double PdfColumn::blockHeight(const Block& block, double width, QPaintDevice* de
         return layout.headingHeight + layout.rowTops[end] - layout.rowTops[table->firstRow];
     }
     if (const auto* group = std::get_if<Group>(&block)) {
-        const PdfInsets insets = frameInsets(group->frame);
-        const double outer = groupWidth(group->width, width);
-        return group->content->height(std::max(1.0, outer - insets.horizontal()), device) + insets.vertical();
+        return group->content->height(groupContentWidth(groupWidth(group->width, width), group->frame), device)
+            + frameInsets(group->frame).vertical();
     }
     const auto& qr = std::get<QrCode>(block);
     return qr.symbolSize + 2 * qr.padding;
@@ -774,7 +797,7 @@ void PdfColumn::paintBlock(QPainter& painter, const Block& block, const QRectF& 
         const QRectF inner = inside(box, frameInsets(group->frame));
         painter.save();
         painter.translate(inner.topLeft());
-        group->content->paint(painter, std::max(1.0, inner.width()));
+        group->content->paint(painter, groupContentWidth(width, group->frame));
         painter.restore();
     }
 }
@@ -821,7 +844,7 @@ PdfColumn::Split PdfColumn::split(const Block& block, double room, double width,
     if (!group)
         return {std::nullopt, block};
     const PdfInsets insets = frameInsets(group->frame);
-    const double innerWidth = std::max(1.0, groupWidth(group->width, width) - insets.horizontal());
+    const double innerWidth = groupContentWidth(groupWidth(group->width, width), group->frame);
     const double innerRoom = room - insets.vertical();
     const QList<PdfColumn> parts =
         group->content->paginate(innerWidth, device, [&](int part) { return part == 0 ? innerRoom : 1e12; });

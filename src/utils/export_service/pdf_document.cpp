@@ -53,10 +53,33 @@ LaidOutPage layOutPage(const PdfPage& page, QPaintDevice* device)
     return out;
 }
 
-double bandHeight(const PdfBand& band, const PdfPageNumber& number, double width, QPaintDevice* device)
-{
-    return band ? band(number).height(width, device) : 0;
-}
+// A band's height on each part of a flow, made and measured once a part: pagination
+// asks for it block after block.
+class BandHeights {
+public:
+    BandHeights(const PdfBand& band, int firstPage, double width, QPaintDevice* device)
+        : band_(band), firstPage_(firstPage), width_(width), device_(device)
+    {
+    }
+
+    double operator()(int part)
+    {
+        if (!band_)
+            return 0;
+        while (heights_.size() <= part) {
+            const int page = firstPage_ + int(heights_.size());
+            heights_.append(band_({page, page}).height(width_, device_));
+        }
+        return heights_[part];
+    }
+
+private:
+    const PdfBand& band_;
+    int firstPage_;
+    double width_;
+    QPaintDevice* device_;
+    QList<double> heights_;
+};
 
 // The flow's pages, numbered from `firstPage`; the count is not known yet, so the
 // bands are measured with the pages numbered so far (their height does not hang on
@@ -64,9 +87,10 @@ double bandHeight(const PdfBand& band, const PdfPageNumber& number, double width
 QList<LaidOutPage> layOutFlow(const PdfFlow& flow, int firstPage, QPaintDevice* device)
 {
     const QRectF content = contentArea(flow.format.size, flow.margins);
-    const auto header = [&](int part) { return bandHeight(flow.header, {firstPage + part, firstPage + part}, content.width(), device); };
+    BandHeights header(flow.header, firstPage, content.width(), device);
+    BandHeights footerBand(flow.footer, firstPage, content.width(), device);
     const auto footer = [&](int part) {
-        const double height = bandHeight(flow.footer, {firstPage + part, firstPage + part}, content.width(), device);
+        const double height = footerBand(part);
         return height > 0 ? height + flow.footerGap : 0;
     };
     const QList<PdfColumn> parts = flow.body.paginate(

@@ -38,6 +38,7 @@ QList<MonthlyIncome> incomeByMonth(const QMap<QString, DailyChannelSales>& chann
         month.terminalPence = pence::fromPounds(sales.barTab) + pence::fromPounds(sales.posSale);
         month.otherPence = pence::fromPounds(sales.appOther) + pence::fromPounds(sales.unknown);
         month.barPence = pence::fromPounds(sales.barTab) + pence::fromPounds(sales.customSaleRevenue);
+        month.revenueExVatPence = pence::fromPounds(sales.totalRevenueExVat());
         month.cogsPence = pence::fromPounds(sales.cogs);
         month.cogsEstimatedPence = pence::fromPounds(sales.cogsEstimated);
         month.costedUnits = sales.costedUnits;

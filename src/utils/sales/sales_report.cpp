@@ -3,7 +3,6 @@
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
 #include "utils/prefetch.h"
-#include "utils/vat_breakdown.h"
 
 #include <QSet>
 
@@ -34,10 +33,6 @@ struct LineAmounts {
     qint64 discounts = 0;
     qint64 revenueExVat = 0;
 };
-
-// A line's revenue without its VAT, to the penny. The orders carry no rate of their
-// own: every sale of the shop is at the standard rate.
-qint64 lineRevenueExVat(qint64 revenue) { return VatBreakdown::ofGross(revenue, VatRate::standard()).netPence; }
 
 void addTo(SalesGroup& group, const LineAmounts& line)
 {
@@ -401,16 +396,6 @@ SalesLineMetaLookup salesLineMetaLookup(
     return lookup;
 }
 
-qint64 soldUnitPence(const OrderLineItem& line)
-{
-    return penceOf(line.soldUnitPrice ? line.soldUnitPrice : line.price);
-}
-
-qint64 lineRevenuePence(const OrderLineItem& line)
-{
-    return pence::add(pence::times(soldUnitPence(line), line.quantity), -pence::fromPounds(line.discountAllocated));
-}
-
 SalesLineMeta salesLineMetaFor(const OrderLineItem& line, const SalesLineMetaLookup& lookup,
     const BarMatcher& bar, const BarPricingConfig& barPricing)
 {
@@ -712,7 +697,7 @@ SalesReport buildReportWith(
                     continue;
             }
             const LineAmounts amounts{line.quantity, revenue, pence::fromPounds(meta.unitCost * double(line.quantity)),
-                pence::fromPounds(line.discountAllocated), lineRevenueExVat(revenue)};
+                pence::fromPounds(line.discountAllocated), lineRevenueExVatPence(revenue)};
             if (personPlace < 0) {
                 if (!salesperson)
                     salesperson = order.salesperson().value_or(kUnattributed);

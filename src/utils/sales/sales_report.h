@@ -4,6 +4,7 @@
 #include "models/bar_pricing_config.h"
 #include "models/online_store/catalogue.h"
 #include "models/online_store/shopify_order.h"
+#include "models/sales/line_revenue.h"
 #include "models/sales/sales_group.h"
 #include "models/sales/sales_report_filter.h"
 
@@ -89,13 +90,6 @@ SalesLineMetaLookup salesLineMetaLookup(
 // sold at (bar by its title), else 0.
 SalesLineMeta salesLineMetaFor(const OrderLineItem& line, const SalesLineMetaLookup& lookup,
     const BarMatcher& bar, const BarPricingConfig& barPricing);
-
-// The unit price a line was sold at, in pence: the order's own, else the variant's
-// current price, else 0.
-qint64 soldUnitPence(const OrderLineItem& line);
-// The line's sold value less its discount, in pence (negative for a free line with a
-// discount).
-qint64 lineRevenuePence(const OrderLineItem& line);
 
 // The sales report of the orders: each order that passes the order filters adds its
 // refund, each line that passes the line filters counts once in every breakdown and in

@@ -182,15 +182,35 @@ QString pdfSampleLine(const QStringList& pageTexts)
     return {};
 }
 
+QStringList cutAtBoundaries(const QString& line, const QList<qint64>& boundaries)
+{
+    QStringList pieces;
+    for (qsizetype k = 0; k < boundaries.size(); ++k) {
+        const qint64 start = boundaries.at(k);
+        const qint64 end = std::min<qint64>(k + 1 < boundaries.size() ? boundaries.at(k + 1) : line.size(), line.size());
+        pieces << (start >= line.size() || end <= start ? QString() : line.mid(start, end - start).trimmed());
+    }
+    return pieces;
+}
+
+QList<QStringList> pdfColumnRows(const QStringList& pageTexts, const QList<qint64>& boundaries, qsizetype most)
+{
+    QList<QStringList> rows;
+    for (const QString& line : pdfLines(pageTexts)) {
+        if (rows.size() >= most)
+            break;
+        if (!line.trimmed().isEmpty())
+            rows.append(cutAtBoundaries(line, boundaries));
+    }
+    return rows;
+}
+
 QStringList columnAssignmentLabels(const QList<qint64>& boundaries, const QString& sampleLine)
 {
     QStringList labels;
-    for (qsizetype k = 0; k < boundaries.size(); ++k) {
-        const qint64 start = boundaries.at(k);
-        const qint64 end = std::min<qint64>(k + 1 < boundaries.size() ? boundaries.at(k + 1) : sampleLine.size(), sampleLine.size());
-        const QString text = start >= sampleLine.size() || end <= start ? QString() : sampleLine.mid(start, end - start).trimmed();
-        labels << QStringLiteral("Col %1: \"%2\"").arg(k).arg(text);
-    }
+    const QStringList pieces = cutAtBoundaries(sampleLine, boundaries);
+    for (qsizetype k = 0; k < pieces.size(); ++k)
+        labels << QStringLiteral("Col %1: \"%2\"").arg(k).arg(pieces.at(k));
     return labels;
 }
 

@@ -89,6 +89,12 @@ QString pdfSampleLine(const QStringList& pageTexts);
 // Every line of the pages, pages in order.
 QStringList pdfLines(const QStringList& pageTexts);
 
+// The line cut at the column boundaries (sorted), each piece trimmed; a column that
+// starts past the line's end is empty.
+QStringList cutAtBoundaries(const QString& line, const QList<qint64>& boundaries);
+// The first non-blank lines of the pages, at most that many, cut at the boundaries: the
+// rows whose headers name the columns.
+QList<QStringList> pdfColumnRows(const QStringList& pageTexts, const QList<qint64>& boundaries, qsizetype most);
 // "Col k: "<text>"" of each column cut at the boundaries over the sample line.
 QStringList columnAssignmentLabels(const QList<qint64>& boundaries, const QString& sampleLine);
 // The assignments with the column set to the field ("skip" for none), padded with "skip".

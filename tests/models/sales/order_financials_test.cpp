@@ -187,6 +187,13 @@ TEST(DailyChannelSales, JsonReadsAnyNumberAndWritesTheFieldsInOrder)
     expected.online = 10.0;
     expected.costedUnits = 2;
     EXPECT_EQ(read, expected);
+    // Kept before the lines' revenue without VAT was: the VAT comes off the total, and no
+    // key is written back for it.
+    EXPECT_EQ(read.totalRevenueExVat(), 8.33);
+    EXPECT_FALSE(read.toJson().contains("revenueExVat"));
+    expected.revenueExVat = 8.34;
+    EXPECT_EQ(DailyChannelSales::fromJson(QJsonObject{{"online", 10}, {"costedUnits", 2}, {"revenueExVat", 8.34}}), expected);
+    EXPECT_EQ(expected.totalRevenueExVat(), 8.34);
 
     DailyChannelSales costless;
     costless.online = 10;
@@ -200,10 +207,12 @@ TEST(DailyChannelSales, JsonReadsAnyNumberAndWritesTheFieldsInOrder)
     a.customSaleOrders = 1;
     a.cogsEstimated = 0.25;
     a.uncostedUnits = 4;
+    // The sum's revenue without VAT is each side's: £1.25 and £2.92.
     const DailyChannelSales sum = a + a.addingTo(SalesChannel::unknown, 2);
     EXPECT_EQ(sum.toJson(),
         QByteArray(R"({"online":0,"shopifyPos":0,"barTab":0,"posSale":3,"appOther":0,"unknown":2,"appZeroedUnits":4,)"
-                   R"("customSaleRevenue":6,"customSaleOrders":2,"cogs":0,"cogsEstimated":0.5,"costedUnits":0,"uncostedUnits":8})"));
+                   R"("customSaleRevenue":6,"customSaleOrders":2,"cogs":0,"cogsEstimated":0.5,"costedUnits":0,"uncostedUnits":8,)"
+                   R"("revenueExVat":4.17})"));
     EXPECT_EQ(DailyChannelSales::fromJson(QJsonDocument::fromJson(sum.toJson()).object()), sum);
 }
 

@@ -91,11 +91,14 @@ TEST_F(ChannelDevice, EachDaySplitsByChannelWithItsCostsAndTheMonthsAddUp)
     june3.cogs = 2.50 + 10.00 + 2 * 2.00; // the gin's cost, the rum from its price, the bar's by the shot
     june3.cogsEstimated = 10.00 + 4.00;
     june3.costedUnits = 4;
+    // The lines without VAT: £25.00, £12.00, £8.67 and the zero order's three gins at £75.00.
+    june3.revenueExVat = 120.67;
     DailyChannelSales june4;
     june4.posSale = 5.00;
     june4.customSaleRevenue = 5.00;
     june4.customSaleOrders = 1;
     june4.uncostedUnits = 1;
+    june4.revenueExVat = 4.17;
     const ChannelHistory expected{{localDay(2026, 6, 3), june3}, {localDay(2026, 6, 4), june4}};
     EXPECT_EQ(*state.valueOrNull(), expected);
     EXPECT_EQ(windowStarts("GetOrdersByChannel"), monthsFrom(QDate(2024, 6, 10))) << "a first fetch reads 24 months";
@@ -137,7 +140,10 @@ TEST_F(ChannelDevice, ARefreshReplacesTheFetchedDaysWholeAndKeepsTheOthers)
     EXPECT_EQ(windowStarts("GetOrdersByChannel"), (QStringList{"2026-05-01", "2026-06-01"}));
     EXPECT_EQ(days.value(localDay(2026, 6, 3)).online, 44.40);
     EXPECT_EQ(days.value(localDay(2026, 6, 3)).costedUnits, 4) << "the kept record is replaced, not added to";
+    EXPECT_EQ(days.value(localDay(2026, 6, 3)).revenueExVat, 120.67)
+        << "a day kept without its lines' revenue ex VAT is mended when its month is read again";
     EXPECT_EQ(days.value(localDay(2026, 4, 2)), earlier);
+    EXPECT_EQ(keptDays().value(localDay(2026, 4, 2)), earlier) << "a month not read again is kept as it was";
     EXPECT_EQ(container->read(salesByChannelByMonthProvider).value("2026-04").shopifyPos, 7);
 }
 

@@ -11,9 +11,11 @@
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
+#include "widgets/form_field.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -260,6 +262,12 @@ TEST_F(UserManagement, TheLastActiveAdminCanBeNeitherDeactivatedNorDeleted)
         EXPECT_FALSE(sheet->roleError()->isHidden());
         EXPECT_EQ(sheet->roleError()->text(), "The store needs at least one Admin: make another user Admin first.");
         EXPECT_TRUE(test::transientMessages(sheet).isEmpty());
+        // The refusal wraps: the sheet grows for it rather than squash the fields above.
+        QLineEdit* name = sheet->nameField()->edit();
+        EXPECT_TRUE(processUntil([&] {
+            return name->height() >= name->sizeHint().height()
+                && sheet->roleError()->height() >= sheet->roleError()->heightForWidth(sheet->roleError()->width());
+        })) << name->height() << " " << sheet->roleError()->height();
         EXPECT_EQ(userNamed("ann")->roleId, adminId());
         sheet->reject();
         processUntil([&] { return sheet.isNull(); });

@@ -3,6 +3,7 @@
 #include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/online_store_settings.h"
+#include "providers/orders/shopify_orders_api_provider.h"
 #include "providers/sales/dashboard_tile_order_provider.h"
 #include "providers/sales/sales_comparison_provider.h"
 #include "providers/sales/today_sales_provider.h"
@@ -13,6 +14,7 @@
 #include "screens/dashboard/sales_comparison_chart.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "services/online_store/catalogue_cache.h"
+#include "support/manual_timers.h"
 #include "support/wait.h"
 #include "models/payables/bank_statement.h"
 #include "models/payables/invoice.h"
@@ -46,12 +48,12 @@ protected:
     }
     platform::Box prefs() { return boxes.box(DashboardTileOrderNotifier::kBox); }
     // Starts the device with one product cached as downloaded at that time.
-    void startCachedAt(const QDateTime& downloaded)
+    void startCachedAt(const QDateTime& downloaded, std::vector<state::ProviderOverride> extra = {})
     {
         const Catalogue catalogue{product("1", "Kestrel Gin", {3}, shop)};
         await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(catalogue));
         boxes.box(QStringLiteral("products_cache")).put(CatalogueCache::kCachedAtKey, CatalogueCache::formatCachedAt(downloaded));
-        startWith(catalogue);
+        startWith(catalogue, std::move(extra));
     }
     DashboardScreen* open()
     {
@@ -94,6 +96,9 @@ protected:
         return QStringLiteral("(no row)");
     }
     int downloads() const { return int(online.operations().count(QStringLiteral("GetProducts"))); }
+
+    // For a test that moves the clock on by hand; the others keep the event loop's timers.
+    ManualTimers timers{now};
 };
 
 TEST_F(DashboardScreenTest, TheStoredOrderIsShownAndADropInCustomiseModeRewritesItAtOnce)
@@ -190,6 +195,34 @@ TEST_F(DashboardScreenTest, TodaysSalesTileReadsAgainWhenShownOnALaterDay)
         const TodaySalesSummary* figures = read.valueOrNull();
         return figures && figures->fetchedAt == now;
     }, 30'000));
+}
+
+TEST_F(DashboardScreenTest, TodaysSalesAgeFollowsTheClockWhileShownAndRestsWhileHidden)
+{
+    startCachedAt(now, {state::overrideWithValue(timerFactoryProvider, timers.factory())});
+    auto* card = new TodaySalesCard(*container, &window);
+    card->show();
+    // Settled: the figures read through the online store once its connection is in.
+    ASSERT_TRUE(processUntil([&] {
+        const state::AsyncValue<TodaySalesSummary> read = container->read(todaySalesProvider);
+        return container->read(shopifyOrdersApiProvider) && read.isData() && read.valueOrNull()->fetchedAt == now
+            && showsText(card, "Just now");
+    }, 30'000));
+
+    // Left open, the label ages with the figures it describes, without a read.
+    const QDateTime fetched = container->read(todaySalesProvider).valueOrNull()->fetchedAt;
+    timers.advance(std::chrono::minutes(16));
+    EXPECT_TRUE(showsText(card, "16m ago"));
+    timers.advance(std::chrono::minutes(50));
+    EXPECT_TRUE(showsText(card, "1h ago"));
+    EXPECT_EQ(container->read(todaySalesProvider).valueOrNull()->fetchedAt, fetched);
+
+    // Hidden, it keeps no timer; shown again, it says the age at once.
+    card->hide();
+    EXPECT_EQ(timers.pending(), 0);
+    now = now.addSecs(3600);
+    card->show();
+    EXPECT_TRUE(showsText(card, "2h ago"));
 }
 
 TEST_F(DashboardScreenTest, TheOrdersTileFiltersByItsMenuAndTheComparisonTileSharesItsPeriod)

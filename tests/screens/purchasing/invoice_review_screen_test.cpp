@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -366,6 +367,28 @@ TEST_F(InvoiceReviewScreenTest, AnImportWithoutAFinanceInvoiceSaysSoAndOffersThe
         << "an invoice that was there before stays";
     session().update([&](InvoiceImportState& s) { s.commitRecord = record; });
     EXPECT_FALSE(confirm->recordOfferAfter()->isVisibleTo(confirm)) << "the commit found its invoice";
+}
+
+TEST_F(InvoiceReviewScreenTest, ThePriceReviewFitsTheStepAndShowsALinesFlagWhole)
+{
+    InvoiceLine line = linked("Moorland Single Malt Whisky 12 Year Old");
+    line.referenceCaseCost = 9;
+    line.proposedSellPrice = 58.62;
+    line.currentSellPrice = 40;
+    line.effectiveRrp = 35;
+    line.costChangeFlagged = true;
+    line.unitSize = QStringLiteral("70cl");
+    session().update([&](InvoiceImportState& s) {
+        s.lines = {line};
+        s.currentStep = 2;
+    });
+    QTableView* table = screen->priceReview()->table();
+    const int flag = table->fontMetrics().horizontalAdvance(QStringLiteral("\u2691 Large change \u2014 check"));
+    EXPECT_TRUE(processUntil([&] {
+        return table->isVisible() && table->horizontalHeader()->length() <= table->viewport()->width()
+            && table->columnWidth(purchasing::PriceReviewModel::product) >= flag + 8;
+    })) << table->horizontalHeader()->length() << " in " << table->viewport()->width() << ", product "
+        << table->columnWidth(purchasing::PriceReviewModel::product) << " for a flag of " << flag;
 }
 
 } // namespace

@@ -15,9 +15,12 @@
 #include "support/refusing_store.h"
 #include "support/wait.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -482,4 +485,37 @@ TEST_F(PriceSheetImportWalk, PlainHeadersPickTheirColumnsAndTheHeaderIsNoSkipped
     EXPECT_EQ(page->result()->successCount, 1);
     EXPECT_EQ(page->result()->failCount, 0);
     EXPECT_EQ(page->importButton()->text(), "Import 1 product");
+}
+
+TEST_F(PriceSheetImportWalk, APdfsHeadingNamesItsColumnsAndTheLinesAboveItAreSkipped)
+{
+    openNewList(QStringLiteral("sup6"), QStringLiteral("Ward Wines"));
+    // A title, then a heading and products at the heading's columns, in points.
+    const QList<QList<std::pair<double, QString>>> lines{{{40, "WARD WINES - PRICE LIST"}},
+        {{40, "Code"}, {100, "Name"}, {330, "Case Price"}}, {{40, "W1"}, {100, "Moorland Single Malt"}, {330, "180.00"}},
+        {{40, "W2"}, {100, "Kestrel Gin"}, {330, "120.00"}}, {{40, "W3"}, {100, "Harbour Rum"}, {330, "96.00"}},
+        {{40, "W4"}, {100, "Glen Ord 12"}, {330, "210.00"}}};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("Helvetica"), 10));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        for (const auto& [x, text] : lines[i])
+            painter.drawText(QPointF(x, 60 + 18 * double(i)), text);
+    painter.end();
+
+    page->chooseMode(PriceSheetImportScreen::Mode::pdf);
+    page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::columns);
+    await(page->loadFile(QStringLiteral("ward.pdf"), bytes));
+    const SupplierParsingTemplate t = page->buildTemplate();
+    ASSERT_TRUE(t.columnFields);
+    EXPECT_EQ(t.columnFields->mid(0, 3), (QStringList{priceSheetField::kCode, priceSheetField::kName, priceSheetField::kPrice}));
+    EXPECT_EQ(t.headerRows, 2) << "the title and the heading";
+    await(page->preview());
+    ASSERT_TRUE(page->result());
+    EXPECT_EQ(page->result()->successCount, 4);
+    EXPECT_EQ(page->result()->failCount, 0);
 }

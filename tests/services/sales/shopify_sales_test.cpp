@@ -28,6 +28,8 @@ struct SalesFixture : ravelin::test::ShopifyFixture {
         qint64 quantity;
         QString variantId; // empty: a custom line
         QString unitPrice = "0.00";
+        QStringList discounts = {};
+        bool giftCard = false;
     };
     QString add(const char* createdAt, const QString& total, QStringList tags = {}, QJsonObject channel = {},
         QList<Line> lines = {}, const QString& financialStatus = "PAID")
@@ -44,6 +46,8 @@ struct SalesFixture : ravelin::test::ShopifyFixture {
             line.quantity = l.quantity;
             line.variantId = l.variantId;
             line.price = l.unitPrice;
+            line.discounts = l.discounts;
+            line.isGiftCard = l.giftCard;
             order.lines.append(line);
         }
         return store.addOrder(order, shop);
@@ -167,17 +171,21 @@ TEST_F(SalesFixture, ChannelSalesSplitRevenueZeroedUnitsCustomSalesAndCosts)
     june10.cogsEstimated = 4.8;
     june10.costedUnits = 3;
     june10.uncostedUnits = 3; // two custom units and the unknown cost of the third gin
+    // Every order's lines without VAT, whatever its total: £25.00, £10.00, £25.00 + £10.00,
+    // £7.92 (two custom units at £4.75), £12.50 and £25.00.
+    june10.revenueExVat = 115.42;
     EXPECT_EQ(days.value(day(2026, 6, 10)).toJson(), june10.toJson());
     DailyChannelSales june11;
     june11.online = 3;
+    june11.revenueExVat = 0; // an order of no lines
     EXPECT_EQ(days.value(day(2026, 6, 11)), june11);
     EXPECT_EQ(asked, (QList<QPair<std::optional<QString>, double>>{{ginA, 15.0}, {ginB, 12.0},
                          {std::nullopt, 4.75}, {ginC, 30.0}}))
         << "no cost is asked for a zero total, a negative one or a line of no units";
 
-    EXPECT_EQ(store.operations(), QStringList{"GetOrdersByChannel"}) << "one page of 20 orders";
+    EXPECT_EQ(store.operations(), QStringList{"GetOrdersByChannel"}) << "one page of 12 orders";
     const QJsonObject firstPage = store.graphqlBodies()[0].value("variables").toObject();
-    EXPECT_EQ(firstPage.value("first").toInt(), 20);
+    EXPECT_EQ(firstPage.value("first").toInt(), 12);
     EXPECT_TRUE(firstPage.value("after").isNull());
 }
 
@@ -287,30 +295,65 @@ TEST_F(SalesFixture, AnUnreadablePageOrOrderFailsTheWholeQuery)
         << "the daily query does not retry";
 }
 
-// £1,950 of June sales whose goods cost £1,240: both the sales report, line by line, and
-// income by month, from the channel history, make £385.00 of gross profit net of VAT.
-TEST_F(SalesFixture, TheSalesReportAndIncomeByMonthAgreeOnGrossProfitNetOfVat)
+// The sales report, line by line, and income by month, from the channel history, make one
+// gross profit net of VAT for the same orders: each takes the VAT off each line and adds
+// the lines, so a footer and a month never part by the pennies of rounding.
+TEST_F(SalesFixture, TheSalesReportAndIncomeByMonthAgreeOnGrossProfitToThePenny)
 {
-    add("2026-06-02T10:00:00Z", "1200.00", {"pos-sale"}, app("Ravelin"), {{40, ginC, "30.00"}});
-    add("2026-06-20T23:30:00Z", "750.00", {}, handle("online_store"), {{50, ginA, "15.00"}}); // 00:30 BST 21 June
-    const QHash<QString, double> costs{{ginA, 8.80}, {ginC, 20.00}};
+    struct Order {
+        const char* createdAt;
+        const char* total;
+        QList<Line> lines;
+    };
+    struct Row {
+        const char* name;
+        QDate month;
+        QList<Order> orders;
+        qint64 revenueExVat;
+        qint64 grossProfit;
+    };
+    store.setBudget(20'000, 1'000);
+    const QString giftCard = store.addProduct("Gift card", {"25.00"});
+    const QString giftCardVariant = store.product(giftCard).variantIds[0];
+    const QHash<QString, double> costs{{ginA, 8.80}, {ginB, 0.40}, {ginC, 20.00}, {giftCardVariant, 25.00}};
+    const Row rows[] = {
+        {"three lines of £0.83: £0.69 each ex VAT, not £2.08 off the £2.49 total", QDate(2026, 3, 1),
+            {{"2026-03-10T10:00:00Z", "2.49", {{1, ginB, "0.83"}, {1, ginB, "0.83"}, {1, ginB, "0.83"}}}}, 207, 207 - 120},
+        {"lines at several prices with discounts, a custom line and a gift card", QDate(2026, 4, 1),
+            {{"2026-04-02T09:00:00Z", "78.01",
+                 {{3, ginA, "15.00", {"4.99"}}, {1, ginB, "0.83", {"0.01", "0.02"}}, {2, "", "4.75"},
+                     {1, giftCardVariant, "25.00", {}, true}}}},
+            3334 + 67 + 792, 3334 + 67 + 792 - 3 * 880 - 40},
+        {"£1,950 of sales at £1,240 cost: £1,625.00 net of VAT", QDate(2026, 6, 1),
+            {{"2026-06-02T10:00:00Z", "1200.00", {{40, ginC, "30.00"}}},
+                {"2026-06-20T23:30:00Z", "750.00", {{50, ginA, "15.00"}}}}, // 00:30 BST 21 June
+            162500, 38500},
+    };
     const CostLookup cost = [&](const std::optional<QString>& variant, double) -> std::optional<UnitCost> {
         return variant && costs.contains(*variant) ? std::optional(UnitCost{costs.value(*variant), false}) : std::nullopt;
     };
-    const auto days = await(api.fetchDailySalesByChannel(QDate(2026, 6, 1), QDate(2026, 6, 30), cost));
-    const QList<MonthlyIncome> months = incomeByMonth(salesByMonth(days), {}, {});
-    ASSERT_EQ(months.size(), 1);
-    ASSERT_TRUE(months[0].grossProfitPence());
-    EXPECT_EQ(*months[0].grossProfitPence(), 38500) << "£1,950.00 is £1,625.00 net of VAT";
-    EXPECT_EQ(std::lround(*months[0].grossMarginPercent() * 10), 237);
-
     ShopifyOrdersApi orders(client);
-    const QList<ShopifyOrder> june = await(orders.getOrders(1000, QStringLiteral("created_at:>=2026-06-01 created_at:<2026-07-01")));
-    const SalesReport report = buildSalesReport(june, BarIdentity::builtIn(), SalesReportFilter{}, [&](const OrderLineItem& line) {
-        return SalesLineMeta{std::nullopt, {}, costs.value(line.variantId.value_or(QString())), std::nullopt};
-    });
-    EXPECT_EQ(report.totals.revenuePence, 195000);
-    EXPECT_EQ(report.totals.costPence, 124000);
-    EXPECT_EQ(report.totals.grossProfitPence(), *months[0].grossProfitPence());
-    EXPECT_EQ(std::lround(report.totals.grossMarginPct() * 1000), 237);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const Order& order : row.orders)
+            add(order.createdAt, order.total, {"pos-sale"}, app("Ravelin"), order.lines);
+        const QDate last = row.month.addMonths(1).addDays(-1);
+        const auto days = await(api.fetchDailySalesByChannel(row.month, last, cost));
+        const QString key = row.month.toString("yyyy-MM");
+        const QList<MonthlyIncome> months = incomeByMonth(salesByMonth(days), {}, {});
+        const auto month = std::find_if(months.cbegin(), months.cend(), [&](const MonthlyIncome& m) { return m.monthKey == key; });
+        ASSERT_NE(month, months.cend());
+        EXPECT_EQ(month->revenueExVatPence, row.revenueExVat);
+        ASSERT_TRUE(month->grossProfitPence());
+        EXPECT_EQ(*month->grossProfitPence(), row.grossProfit);
+
+        const QList<ShopifyOrder> sold = await(orders.getSalesReportOrders(
+            QStringLiteral("created_at:>=%1 created_at:<%2").arg(row.month.toString(Qt::ISODate), last.addDays(1).toString(Qt::ISODate))));
+        const SalesReport report = buildSalesReport(sold, BarIdentity::builtIn(), SalesReportFilter{}, [&](const OrderLineItem& line) {
+            return SalesLineMeta{std::nullopt, {}, costs.value(line.variantId.value_or(QString())), std::nullopt};
+        });
+        EXPECT_EQ(report.totals.revenueExVatPence, row.revenueExVat);
+        EXPECT_EQ(report.totals.grossProfitPence(), *month->grossProfitPence());
+        EXPECT_DOUBLE_EQ(report.totals.grossMarginPct() * 100, *month->grossMarginPercent());
+    }
 }

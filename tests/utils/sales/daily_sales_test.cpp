@@ -84,6 +84,7 @@ TEST(DailySales, MonthsAddUpEveryFieldToThePenny)
     second.cogsEstimated = 0.05;
     second.costedUnits = 4;
     second.uncostedUnits = 5;
+    second.revenueExVat = 4.33;
     DailyChannelSales april;
     april.unknown = 7.25;
     const auto months = salesByMonth({{day(2026, 3, 1), first}, {day(2026, 3, 31), second}, {day(2026, 4, 1), april}});
@@ -98,7 +99,10 @@ TEST(DailySales, MonthsAddUpEveryFieldToThePenny)
     march.cogsEstimated = 1.10;
     march.costedUnits = 7;
     march.uncostedUnits = 6;
+    // A day kept without its lines' revenue ex VAT adds its total's: £10.10 is £8.42.
+    march.revenueExVat = 12.75; // £8.42 and £4.33
     EXPECT_EQ(months.value("2026-03"), march);
+    april.revenueExVat = 6.04;
     EXPECT_EQ(months.value("2026-04"), april);
 }
 
@@ -114,7 +118,10 @@ TEST(DailySales, ADaysCostsAreRoundedOnceToThePenny)
     tally.addRevenue(SalesChannel::online, 1);
     tally.addCustomSale(450);
     tally.addUncosted(4);
+    tally.addRevenueExVat(1666);
+    tally.addRevenueExVat(1);
     const DailyChannelSales sales = tally.sales();
+    EXPECT_EQ(sales.revenueExVat, 16.67);
     EXPECT_EQ(sales.cogs, 7.71);
     EXPECT_EQ(sales.cogsEstimated, 5.21);
     EXPECT_EQ(sales.costedUnits, 5);
@@ -141,7 +148,27 @@ TEST(DailySalesCache, DaysAreKeptAsLocalMidnightsWithMillisecondsAndNoZone)
     EXPECT_EQ(decodeDailyChannelSales(channel), (QMap<QDateTime, DailyChannelSales>{{day(2025, 6, 1), sales}}));
     EXPECT_EQ(decodeDailyChannelSales(R"({"2025-06-01T00:00:00":{"barTab":2}})").value(day(2025, 6, 1)).barTab, 2)
         << "another ISO form of the day, and a figure missing reads as 0";
+}
 
+TEST(DailySalesCache, ADocumentKeptBeforeTheLinesRevenueExVatStillReads)
+{
+    // 1 June as a cache wrote it before the field, 2 June as one writes it now.
+    const QByteArray kept = R"({"2025-06-01T00:00:00.000":{"online":2.5,"shopifyPos":0,"barTab":0,"posSale":0,)"
+                            R"("appOther":0,"unknown":0,"appZeroedUnits":0,"customSaleRevenue":0,"customSaleOrders":0,)"
+                            R"("cogs":1,"cogsEstimated":0,"costedUnits":3,"uncostedUnits":0},)"
+                            R"("2025-06-02T00:00:00.000":{"online":2.5,"shopifyPos":0,"barTab":0,"posSale":0,)"
+                            R"("appOther":0,"unknown":0,"appZeroedUnits":0,"customSaleRevenue":0,"customSaleOrders":0,)"
+                            R"("cogs":1,"cogsEstimated":0,"costedUnits":3,"uncostedUnits":0,"revenueExVat":2.07}})";
+    const QMap<QDateTime, DailyChannelSales> days = decodeDailyChannelSales(kept);
+    ASSERT_EQ(days.keys(), (QList<QDateTime>{day(2025, 6, 1), day(2025, 6, 2)}));
+    const DailyChannelSales& old = days.first();
+    EXPECT_EQ(old.revenueExVat, std::nullopt);
+    EXPECT_EQ(old.totalRevenueExVat(), 2.08) << "the VAT taken off the day's total";
+    EXPECT_EQ(old.grossProfit(), 1.08);
+    EXPECT_EQ(days.last().revenueExVat, 2.07) << "three lines of £0.83, each £0.69 ex VAT";
+    EXPECT_EQ(days.last().grossProfit(), 1.07);
+    EXPECT_EQ(encodeDailyChannelSales(days), kept) << "each day written back as it was read";
+    EXPECT_EQ(salesByMonth(days).value("2025-06").revenueExVat, 4.15);
 }
 
 TEST(DailySalesCache, TextThatIsNotADayMapFailsWhole)

@@ -55,11 +55,17 @@ TEST(IncomeByMonth, GrossAndNetTakeOffCostFeesAndCapitalOfTheMonthsDays)
     EXPECT_EQ(m.cardFeesPence, 3000);
     EXPECT_EQ(m.capitalRepaymentsPence, 7000);
     // Net of VAT: £2,000.00 of order totals is £1,666.67, so the gross is £426.67 (25.6 %),
-    // not the £760.00 (38 %) that counted the VAT as profit.
-    EXPECT_EQ(m.totalExVatPence(), 166667);
+    // not the £760.00 (38 %) that counted the VAT as profit. A record without the lines'
+    // revenue ex VAT (days kept before it was) takes the VAT off its total.
+    EXPECT_EQ(m.revenueExVatPence, 166667);
     EXPECT_EQ(m.grossProfitPence(), 42667);
     EXPECT_NEAR(*m.grossMarginPercent(), 25.6, 0.001);
     EXPECT_EQ(m.netProfitPence(), 32667);
+    // With it, that figure is taken as it stands.
+    april.revenueExVat = 1666.65;
+    const MonthlyIncome byLines = incomeByMonth({{"2025-04", april}}, {}, {}).first();
+    EXPECT_EQ(byLines.revenueExVatPence, 166665);
+    EXPECT_EQ(byLines.grossProfitPence(), 42665);
     // Costed units with no total: a gross profit and no margin.
     DailyChannelSales free;
     free.cogs = 5;

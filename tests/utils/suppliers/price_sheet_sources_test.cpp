@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "utils/export_service/xlsx_workbook.h"
+#include "utils/suppliers/price_sheet_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,28 @@ TEST(PriceSheetSources, ColumnAssignmentLabelsAndChoices)
     EXPECT_EQ(columnAssignmentLabels({0, 12, 30}, forty.left(30)).last(), "Col 2: \"\"");
     EXPECT_EQ(assignColumnField({"skip", "name"}, 4, QStringLiteral("price")), (QStringList{"skip", "name", "skip", "skip", "price"}));
     EXPECT_EQ(assignColumnField({"skip", "name"}, 1, std::nullopt), (QStringList{"skip", "skip"}));
+}
+
+TEST(PriceSheetSources, APdfsHeadingCutAtItsColumnsNamesThemAndTheLinesToSkip)
+{
+    const QStringList pages{QStringLiteral("WARD WINES - PRICE LIST\n"
+                                           "\n"
+                                           "CODE   NAME                   SIZE   CASE PRICE\n"
+                                           "W1     Moorland Single Malt   70cl   180.00\n"),
+        QStringLiteral("W2     Kestrel Gin            70cl   120.00\n")};
+    const QList<qint64> boundaries{0, 7, 30, 37};
+    const QList<QStringList> rows = pdfColumnRows(pages, boundaries, 10);
+    ASSERT_EQ(rows.size(), 4) << "blank lines are no rows, the next page's lines follow";
+    EXPECT_EQ(rows.at(1), (QStringList{"CODE", "NAME", "SIZE", "CASE PRICE"}));
+    EXPECT_EQ(rows.at(3), (QStringList{"W2", "Kestrel Gin", "70cl", "120.00"}));
+    EXPECT_EQ(pdfColumnRows(pages, boundaries, 2).size(), 2);
+
+    using namespace priceSheetField;
+    const std::optional<HeaderColumns> named = columnsFromHeaders(
+        rows, {{kName, QStringLiteral("Name *")}, {kCode, QStringLiteral("Code")}, {kPrice, QStringLiteral("Case price")}});
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->columns, (QMap<QString, qint64>{{kCode, 0}, {kName, 1}, {kPrice, 3}}));
+    EXPECT_EQ(named->headerRows, 2) << "the title and the heading, blank lines aside";
 }
 
 TEST(PriceSheetSources, TheImportsClosingWords)

@@ -33,6 +33,18 @@ QLabel* iconLabel(const QString& icon, const QColor& colour, QWidget* parent)
     return label;
 }
 
+// The theme's primary container: a pale wash of the primary colour over the page, on
+// which the page's own text colour reads in a light and a dark theme alike.
+QColor primaryContainer(const QPalette& colours)
+{
+    constexpr double kPrimaryShare = 0.16;
+    const QColor primary = colours.color(QPalette::Highlight);
+    const QColor page = colours.color(QPalette::Base);
+    const auto mix = [&](double a, double b) { return b + (a - b) * kPrimaryShare; };
+    return QColor::fromRgbF(float(mix(primary.redF(), page.redF())), float(mix(primary.greenF(), page.greenF())),
+        float(mix(primary.blueF(), page.blueF())));
+}
+
 QString groupedNumber(qint64 value) { return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(value); }
 
 } // namespace
@@ -43,8 +55,7 @@ SalesStatTile::SalesStatTile(const QString& label, const QString& value, const Q
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
     QPalette colours = palette();
-    const QColor background = highlighted ? colours.color(QPalette::Highlight).lighter(170) : colours.color(QPalette::AlternateBase);
-    colours.setColor(QPalette::Window, background);
+    colours.setColor(QPalette::Window, highlighted ? primaryContainer(colours) : colours.color(QPalette::AlternateBase));
     setPalette(colours);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(iconLabel(icon, colours.color(QPalette::WindowText), this));

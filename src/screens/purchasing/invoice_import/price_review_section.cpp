@@ -98,8 +98,10 @@ PriceReviewSection::PriceReviewSection(InvoiceImportSession& session, QWidget* p
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(3 * fontMetrics().height() + 8);
+    // The figures take the room they need and the product the rest, so that the table
+    // fits the step and a line's flag is read whole.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(PriceReviewModel::product, QHeaderView::Stretch);
-    table_->setColumnWidth(PriceReviewModel::propSell, 300);
     table_->setTextElideMode(Qt::ElideRight);
     table_->setMinimumHeight(kReviewTableHeight);
     column->addWidget(table_);

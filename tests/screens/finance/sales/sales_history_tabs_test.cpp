@@ -286,8 +286,8 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
     QList<MonthlyIncome> months;
     for (int m = 12; m >= 6; --m)
         months.append(incomeMonth(QStringLiteral("2025-%1").arg(m, 2, 10, QLatin1Char('0')), 1000));
-    months[0] = MonthlyIncome{.monthKey = "2025-12", .onlinePence = 200000, .cogsPence = 124000, .costedUnits = 10,
-        .cardFeesPence = 3000, .capitalRepaymentsPence = 7000};
+    months[0] = MonthlyIncome{.monthKey = "2025-12", .onlinePence = 200000, .revenueExVatPence = 166667, .cogsPence = 124000,
+        .costedUnits = 10, .cardFeesPence = 3000, .capitalRepaymentsPence = 7000};
     present(months, false);
     EXPECT_EQ(headers(), (QStringList{"Month", "Online", "Shopify till", "Terminal", "Total", "On reader", "Cost of goods",
                              "Gross", "Net"}));

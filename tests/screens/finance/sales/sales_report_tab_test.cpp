@@ -1,7 +1,10 @@
 #include "screens/finance/sales/sales_report_tab.h"
 
+#include "design/widgets/theme.h"
 #include "fakes/fake_shopify_store.h"
 #include "fakes/raw_http_server.h"
+#include "models/app_theme_mode.h"
+#include "models/branding_config.h"
 #include "platform/cloud/https_cloud_functions.h"
 #include "platform/document_store/query.h"
 #include "platform/file_storage/local_file_storage.h"
@@ -42,6 +45,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace ravelin;
 using namespace ravelin::sales;
@@ -484,6 +489,41 @@ TEST_F(SalesReportScreen, TheAccountingScreenHidesItsPeriodChipsOnTheSalesTab)
     EXPECT_EQ(container->read(salesReportRangeProvider), (DateRange{{2025, 3, 1}, {2025, 3, 31}}));
     tabs->setCurrentIndex(finance::FinanceAccountingScreen::kSalesTab);
     EXPECT_FALSE(screen->periodChips()->isVisible());
+}
+
+// The WCAG contrast ratio of two colours.
+double contrastOf(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(SalesStatTiles, TheHighlightedTileReadsOnTheShopsNavyInBothThemes)
+{
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+        SCOPED_TRACE(appThemeModeName(mode).toStdString());
+        QWidget page;
+        page.setPalette(design::themePalette(BrandingConfig{}, mode, page.palette()));
+        for (const bool highlighted : {true, false}) {
+            SalesStatTile tile(QStringLiteral("Revenue (inc VAT)"), QStringLiteral("\u00a394.90"), QStringLiteral("payments"),
+                highlighted, &page);
+            const QColor fill = tile.palette().color(QPalette::Window);
+            for (const QLabel* label : tile.findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue;
+                EXPECT_GE(contrastOf(fill, label->palette().color(QPalette::WindowText)), 4.5)
+                    << label->text().toStdString() << " highlighted " << highlighted;
+            }
+        }
+        const SalesStatTile first(QString(), QString(), QStringLiteral("payments"), true, &page);
+        const SalesStatTile other(QString(), QString(), QStringLiteral("payments"), false, &page);
+        EXPECT_NE(first.palette().color(QPalette::Window), other.palette().color(QPalette::Window)) << "still told apart";
+    }
 }
 
 } // namespace
