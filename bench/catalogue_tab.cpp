@@ -12,7 +12,9 @@
 // shown over them relisting as they come, and the longest time the UI thread's event
 // loop went without turning from the first batch to the last (goal: at most 50 ms) and
 // the total time from the tab's opening, beside one plain pass of the matcher over the
-// same rows on one thread.
+// same rows on one thread; at a quarter of the rows and products and at the full size,
+// with the growth of both times (goal: at most 4.5×) and the full size's plain pass
+// (goal: at most 480 ms).
 // Keystrokes are several queries typed one character at a time, each measured in turn
 // with its floor so that a busy machine slows both alike; medians of the keystrokes.
 // One run; the figures are reported, never judged.
@@ -44,6 +46,7 @@
 #include "utils/suppliers/product_matcher.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -112,6 +115,107 @@ Typing typeQueries(QLineEdit* field, const QStringList& queries, Floor floor)
         }
     }
     return {bench::percentile(keys, 0.5), bench::percentile(floors, 0.5), longest};
+}
+
+struct SuggestionsRun {
+    bool ran = false;
+    double totalMs = 0;
+    double plainMs = 0;
+};
+
+// (c) Suggestions for a supplier none of whose rows is mapped yet, on a device that
+// starts from its cache (kept in `dir`), the tab shown over them.
+SuggestionsRun suggestionsOf(const Catalogue& shop, const QList<SupplierProduct>& rows, const QString& dir)
+{
+    QList<SupplierProduct> unmappedRows = rows;
+    for (SupplierProduct& row : unmappedRows) {
+        row.shopifyProductId.reset();
+        row.shopifyVariantId.reset();
+    }
+    platform::BoxStore boxes;
+    QDir().mkpath(dir);
+    boxes.init(dir);
+    for (const char* name : {"supplier_catalogue", "suggestion_cache", "products_cache"})
+        test::await(boxes.open(QString::fromLatin1(name)));
+    {
+        SupplierCatalogueCache cache(boxes.box(QStringLiteral("supplier_catalogue")));
+        test::await(cache.read(kStoreId));
+        test::await(cache.write(kStoreId, unmappedRows), 120'000);
+    }
+    state::ProviderContainer container({
+        state::overrideWithValue(preferencesProvider, std::make_shared<platform::Preferences>(QDir(dir).filePath("prefs.ini"))),
+        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
+            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider,
+            std::make_shared<platform::LocalDocumentStore>(QDir(dir).filePath("store.sqlite"))),
+        state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue(storeIdProvider, kStoreId),
+        state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
+        state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)),
+        // Signed out: the supplier list, and so the vendor hints, stay empty.
+        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+            std::make_shared<platform::EmbeddedAuthService>(QDir(dir).filePath("accounts.sqlite"), "bench")),
+    });
+    const state::Subscription catalogue
+        = container.listen(supplierCatalogueProvider, [](const auto&, const auto&) {});
+    const state::Subscription parsed
+        = container.listen(parsedShopifyVariantsProvider, [](const auto&, const auto&) {});
+    const state::Subscription vocabulary = container.listen(mappingConfigProvider, [](const auto&, const auto&) {});
+    if (!test::processUntil(
+            [&] {
+                return container.read(supplierCatalogueProvider).size() == rows.size()
+                    && container.read(parsedShopifyVariantsProvider).valueOr(nullptr) != nullptr;
+            },
+            120'000)) {
+        std::printf("the catalogue or the shop variants did not load\n");
+        return {};
+    }
+    qsizetype wanted = 0;
+    for (const SupplierProduct& row : unmappedRows)
+        wanted += row.notStocked ? 0 : 1;
+
+    // The tab shown over the supplier starts the suggestions and relists as they come;
+    // the gaps are watched from the first batch on, the tab's first drawing of its
+    // rows and the work out of which rows to match having gone before.
+    test::EventLoopGaps gaps;
+    bool started = false;
+    const state::Subscription matching
+        = container.listen(suggestionsMatchingProvider(kSupplier), [&](const auto&, bool now) {
+              if (now && !started)
+                  gaps.start();
+              started = started || now;
+          });
+    QElapsedTimer total;
+    total.start();
+    navigation::Router router{std::make_shared<navigation::RouteTable>()};
+    QWidget tabWindow;
+    tabWindow.resize(1280, 800);
+    auto* tab = new suppliers::CatalogueTab(container, router, kSupplier, &tabWindow);
+    tab->resize(1280, 800);
+    tabWindow.show();
+    const bool finished = test::processUntil(
+        [&] { return started && !container.read(suggestionsMatchingProvider(kSupplier)); }, 600'000);
+    const double totalMs = bench::msSince(total);
+    gaps.stop();
+    const qsizetype suggested = container.read(supplierSuggestionsProvider(kSupplier)).size();
+
+    const std::shared_ptr<const ParsedShopifyVariants> variants = container.read(parsedShopifyVariantsProvider).valueOr(nullptr);
+    const MappingConfig config = container.read(mappingConfigProvider);
+    qsizetype plainFound = 0;
+    const double plainMs = bench::timedMs([&] {
+        ProductMatcher matcher(*variants, config);
+        for (const SupplierProduct& row : unmappedRows) {
+            if (!row.notStocked)
+                plainFound += matcher.best(row, {}) ? 1 : 0;
+        }
+    });
+    std::printf("(c) %lld rows over %lld variants: suggestions for %lld rows (%lld found%s) in the background in %.0f ms, beside the matcher over "
+                "them on one thread %.0f ms (%lld found): longest UI-thread gap %.1f ms (goal ≤ 50 ms: %s)\n",
+        static_cast<long long>(rows.size()), static_cast<long long>(variants->variants().size()),
+        static_cast<long long>(wanted), static_cast<long long>(suggested),
+        started && finished ? "" : ", did not run to its end", totalMs, plainMs, static_cast<long long>(plainFound),
+        gaps.longestMs(), met(started && finished && gaps.longestMs() <= 50));
+    return {started && finished, totalMs, plainMs};
 }
 
 } // namespace
@@ -197,94 +301,18 @@ int main(int argc, char** argv)
             met(typing.keystroke <= 2 * typing.floor), typing.longestGap);
     }
 
-    // (c) Suggestions for a supplier none of whose rows is mapped yet, on a device that
-    // starts from its cache.
-    QList<SupplierProduct> unmappedRows = rows;
-    for (SupplierProduct& row : unmappedRows) {
-        row.shopifyProductId.reset();
-        row.shopifyVariantId.reset();
-    }
-    platform::BoxStore boxes;
-    boxes.init(home.path());
-    for (const char* name : {"supplier_catalogue", "suggestion_cache", "products_cache"})
-        test::await(boxes.open(QString::fromLatin1(name)));
-    {
-        SupplierCatalogueCache cache(boxes.box(QStringLiteral("supplier_catalogue")));
-        test::await(cache.read(kStoreId));
-        test::await(cache.write(kStoreId, unmappedRows), 120'000);
-    }
-    state::ProviderContainer container({
-        state::overrideWithValue(preferencesProvider, std::make_shared<platform::Preferences>(home.filePath("prefs.ini"))),
-        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider,
-            std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
-        state::overrideWithValue(boxStoreProvider, &boxes),
-        state::overrideWithValue(storeIdProvider, kStoreId),
-        state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
-        state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)),
-        // Signed out: the supplier list, and so the vendor hints, stay empty.
-        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-            std::make_shared<platform::EmbeddedAuthService>(home.filePath("accounts.sqlite"), "bench")),
-    });
-    const state::Subscription catalogue
-        = container.listen(supplierCatalogueProvider, [](const auto&, const auto&) {});
-    const state::Subscription parsed
-        = container.listen(parsedShopifyVariantsProvider, [](const auto&, const auto&) {});
-    const state::Subscription vocabulary = container.listen(mappingConfigProvider, [](const auto&, const auto&) {});
-    if (!test::processUntil(
-            [&] {
-                return container.read(supplierCatalogueProvider).size() == kRows
-                    && container.read(parsedShopifyVariantsProvider).valueOr(nullptr) != nullptr;
-            },
-            120'000)) {
-        std::printf("the catalogue or the shop variants did not load\n");
+    // (c) At a quarter of the size and at the full size.
+    const Catalogue smallShop = bench::syntheticCatalogue(kProducts / 4);
+    const SuggestionsRun small
+        = suggestionsOf(smallShop, bench::syntheticSupplierRowsOver(smallShop, kSupplier, kRows / 4, 1), home.filePath("small"));
+    const SuggestionsRun full = suggestionsOf(shop, rows, home.filePath("full"));
+    if (!small.ran || !full.ran)
         return 1;
-    }
-    qsizetype wanted = 0;
-    for (const SupplierProduct& row : unmappedRows)
-        wanted += row.notStocked ? 0 : 1;
-
-    // The tab shown over the supplier starts the suggestions and relists as they come;
-    // the gaps are watched from the first batch on, the tab's first drawing of its
-    // 50,000 rows and the work out of which rows to match having gone before.
-    test::EventLoopGaps gaps;
-    bool started = false;
-    const state::Subscription matching
-        = container.listen(suggestionsMatchingProvider(kSupplier), [&](const auto&, bool now) {
-              if (now && !started)
-                  gaps.start();
-              started = started || now;
-          });
-    QElapsedTimer total;
-    total.start();
-    navigation::Router router{std::make_shared<navigation::RouteTable>()};
-    QWidget tabWindow;
-    tabWindow.resize(1280, 800);
-    auto* tab = new suppliers::CatalogueTab(container, router, kSupplier, &tabWindow);
-    tab->resize(1280, 800);
-    tabWindow.show();
-    const bool finished = test::processUntil(
-        [&] { return started && !container.read(suggestionsMatchingProvider(kSupplier)); }, 600'000);
-    const double totalMs = bench::msSince(total);
-    gaps.stop();
-    const qsizetype suggested = container.read(supplierSuggestionsProvider(kSupplier)).size();
-
-    const std::shared_ptr<const ParsedShopifyVariants> variants = container.read(parsedShopifyVariantsProvider).valueOr(nullptr);
-    const MappingConfig config = container.read(mappingConfigProvider);
-    qsizetype plainFound = 0;
-    const double plainMs = bench::timedMs([&] {
-        ProductMatcher matcher(*variants, config);
-        for (const SupplierProduct& row : unmappedRows) {
-            if (!row.notStocked)
-                plainFound += matcher.best(row, {}) ? 1 : 0;
-        }
-    });
-    std::printf("(c) suggestions for %lld rows (%lld found%s) in the background in %.0f ms, beside the matcher over "
-                "them on one thread %.0f ms (%lld found): longest UI-thread gap %.1f ms (goal ≤ 50 ms: %s)\n",
-        static_cast<long long>(wanted), static_cast<long long>(suggested),
-        started && finished ? "" : ", did not run to its end", totalMs, plainMs, static_cast<long long>(plainFound),
-        gaps.longestMs(), met(started && finished && gaps.longestMs() <= 50));
+    const double growth = full.totalMs / std::max(small.totalMs, 1e-3);
+    const double plainGrowth = full.plainMs / std::max(small.plainMs, 1e-3);
+    std::printf("(c) growth for 4× rows and variants: in the background %.2f×, the matcher on one thread %.2f× (goal ≤ 4.5×: "
+                "%s); the full run of the matcher on one thread %.0f ms (goal ≤ 480 ms: %s)\n",
+        growth, plainGrowth, met(growth <= 4.5 && plainGrowth <= 4.5), full.plainMs, met(full.plainMs <= 480));
     std::printf("[%lld]\n", static_cast<long long>(seen % 10));
     return 0;
 }

@@ -7,8 +7,9 @@
 // of 50 lines that are new products (drafts made, published, stocked and labelled) and
 // the rollback of the 300-line commit, each with its requests and its time beside
 // requests × one request (medians of 3; goal for the rollback: requests at most the
-// products whose price it restores + 6). The journal and the shared records are on the
-// embedded store.
+// products whose price it restores + 6). Last, the longest time the UI thread's loop
+// went unturned while a 2,000-line commit ran (goal: at most 50 ms). The journal and the
+// shared records are on the embedded store.
 #include "platform/ids.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
@@ -21,6 +22,7 @@
 #include "screens/purchasing/invoice_import/price_review_table.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "support/core/shop_devices.h"
+#include "support/event_loop_gaps.h"
 #include "support/wait.h"
 #include "utils/money_text.h"
 
@@ -37,6 +39,8 @@ using namespace ravelin;
 namespace {
 
 constexpr int kCommitLines = 300;
+// The commit whose longest UI-thread gap is watched.
+constexpr int kLargeCommitLines = 2'000;
 constexpr int kCommitAnswerMs = 50;
 constexpr int kCommitRuns = 5;
 constexpr int kReviewRuns = 21;
@@ -59,12 +63,13 @@ struct CommitBenchShop {
     QList<SupplierProduct> rows;
     QList<InvoiceLine> lines;
     QString firstItem;
+    int lineCount = kCommitLines;
 
-    CommitBenchShop()
+    explicit CommitBenchShop(int count = kCommitLines) : lineCount(count)
     {
         fakes::FakeShopifyStore& shop = devices.shop();
         shop.setBudget(1e9, 1e9);
-        for (int i = 0; i < kCommitLines; ++i) {
+        for (int i = 0; i < lineCount; ++i) {
             const QString variant = shop.product(shop.addProduct(QStringLiteral("Bench Spirit %1 70cl").arg(i))).variantIds[0];
             shop.stock(shop.variant(variant).itemId, location, 0);
             if (i == 0)
@@ -89,7 +94,7 @@ struct CommitBenchShop {
         test::await(device.notifier(productsProvider).downloadAll(), 120'000);
         test::await(device.notifier(supplierCatalogueProvider).addProducts(rows), 120'000);
         if (!test::processUntil(
-                [&] { return device.read(allProductsUnfilteredProvider).valueOr({}).size() == kCommitLines; }, 120'000)) {
+                [&] { return device.read(allProductsUnfilteredProvider).valueOr({}).size() == lineCount; }, 120'000)) {
             std::fprintf(stderr, "the catalogue did not load\n");
             std::exit(1);
         }
@@ -110,7 +115,7 @@ struct CommitBenchShop {
         ask.supplierId = QStringLiteral("s1");
         ask.supplierName = QStringLiteral("Bench Traders");
         ask.lines = lines;
-        for (int i = 0; i < kCommitLines; ++i)
+        for (int i = 0; i < lineCount; ++i)
             ask.allocations.append({{location, 12}});
         ask.now = devices.now();
         return planInvoiceCommit(ask, device.read(supplierCatalogueProvider),
@@ -128,6 +133,19 @@ struct CommitBenchShop {
             bench::keep(test::await(commit.run(plan, {}), 600'000).linesReceived);
         });
         return {devices.shop().operations().size(), ms};
+    }
+
+    // One whole commit of every line: the longest the UI thread's loop went unturned.
+    double longestGapOfCommit()
+    {
+        state::ProviderContainer& device = devices.device(0);
+        const InvoiceCommitPlan plan = planAll();
+        test::EventLoopGaps gaps;
+        gaps.start();
+        InvoiceImportCommit commit(device);
+        bench::keep(test::await(commit.run(plan, {}), 600'000).linesReceived);
+        gaps.stop();
+        return gaps.longestMs();
     }
 
     // A PDF invoice of new products only: the requests and milliseconds, and the record.
@@ -259,5 +277,11 @@ int main(int argc, char** argv)
     std::printf("Rolling back the %d-line commit (%d prices restored): %lld requests (goal: at most %d)\n", kCommitLines,
         restored, static_cast<long long>(rollbackRequests), restored + 6);
     bench::reportRatio("rollback (press -> done) over requests x one request", rollback, rollbackFloor, 1.2);
+
+    CommitBenchShop large(kLargeCommitLines);
+    large.commitOne(); // warms the connection and the embedded store
+    const double gap = large.longestGapOfCommit();
+    std::printf("Committing a %d-line invoice: longest UI-thread gap %.1f ms (goal: at most 50 ms: %s)\n", kLargeCommitLines,
+        gap, gap <= 50 ? "met" : "missed");
     return 0;
 }

@@ -4,8 +4,9 @@
 // those on hold, as ordersProvider loads it for the orders screen's tiles) and
 // the Orders badge (the count of orders to fulfil), in the same run: requests, points
 // charged and time on the store's clock. Beside them, what an order action reads once
-// its own store calls are done: its order again, whole (goals: the list at most 3
-// requests per 250 listed, an action at most 1).
+// its own store calls are done: its order again, whole (goals: the list at most twice
+// its floor, the requests its two reads take in pages as full as the store's cost cap
+// allows for the order node it reads, and an action at most 1).
 #include "fakes/fake_shopify_store.h"
 #include "providers/orders/orders_providers.h"
 #include "services/online_store/shopify_client.h"
@@ -17,6 +18,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -43,6 +45,7 @@ struct Store {
     fakes::FakeShopifyStore fake;
     std::shared_ptr<ShopifyOrdersApi> api;
     QString newest;
+    int held = 0;
 
     explicit Store(int count)
     {
@@ -59,8 +62,10 @@ struct Store {
                 order.displayFulfillmentStatus = QStringLiteral("FULFILLED");
             const QString id = fake.addOrder(order, shop);
             newest = id;
-            if (i % 50 == 7)
+            if (i % 50 == 7) {
                 fake.fulfillmentOrder(fake.order(id).fulfillmentOrderIds[0]).status = QStringLiteral("ON_HOLD");
+                ++held;
+            }
         }
         ShopifyTransport transport;
         transport.baseUrl = fake.baseUrl();
@@ -103,6 +108,15 @@ QCoro::Task<qsizetype> badgeCount(std::shared_ptr<ShopifyOrdersApi> api)
     co_return co_await api->countOrders(OrdersToFulfilNotifier::kSearch);
 }
 
+// The fewest requests the list can take: its two reads (the newest orders, those on
+// hold) in pages as full as the store's cost cap allows for the order node it reads.
+int listFloor(int count, int held)
+{
+    const int perPage = ShopifyOrdersApi::ordersFitting(ShopifyOrdersApi::kListOrderCost);
+    const auto pages = [perPage](int orders) { return std::max(1, (orders + perPage - 1) / perPage); };
+    return pages(std::min(count, OrdersNotifier::kListLimit)) + pages(std::min(held, OrdersNotifier::kListLimit));
+}
+
 void print(const char* what, const Run& run)
 {
     std::printf("      %-34s %5lld requests %8.0f points %8.1f s  (%lld orders)\n", what, static_cast<long long>(run.requests),
@@ -118,7 +132,9 @@ int main(int argc, char** argv)
         kClockScale);
     for (const int count : kSizes) {
         std::printf("  %d orders:\n", count);
-        const Run whole = Store(count).time(wholeList);
+        Store listed(count);
+        const Run whole = listed.time(wholeList);
+        const int floor = listFloor(count, listed.held);
         const Run badge = Store(count).time(badgeCount);
         Store acted(count);
         const Run action = acted.time([id = acted.newest](std::shared_ptr<ShopifyOrdersApi> api) {
@@ -127,8 +143,11 @@ int main(int argc, char** argv)
         print("list, as the orders screen reads it", whole);
         print("badge, the store's count", badge);
         print("after an action, its order whole", action);
-        std::printf("      the list %.2f requests per 250 listed (goal at most 3), an action %lld (goal at most 1)\n",
-            double(whole.requests) * 250.0 / double(std::max<qsizetype>(whole.orders, 1)),
+        std::printf("      the list %.2f requests per 250 listed; its floor at %d points an order %d requests, %.2f per 250 "
+                    "listed: %.2fx (goal at most 2x: %s); an action %lld (goal at most 1)\n",
+            double(whole.requests) * 250.0 / double(std::max<qsizetype>(whole.orders, 1)), ShopifyOrdersApi::kListOrderCost,
+            floor, double(floor) * 250.0 / double(std::max<qsizetype>(whole.orders, 1)),
+            double(whole.requests) / double(floor), whole.requests <= 2 * floor ? "met" : "missed",
             static_cast<long long>(action.requests));
         std::printf("      the badge %.3f of the list's requests, %.3f of its time\n",
             double(badge.requests) / double(whole.requests), badge.seconds / std::max(whole.seconds, 1e-9));

@@ -3,12 +3,14 @@
 // offscreen, each figure beside a floor measured in the same run, round by round:
 // (a) a keystroke in the search field with the filter, the sort ("A–Z") and the first
 // screen of tiles it brings (the 300 ms typing pause left out), beside a scan of the
-// listed products' lowered titles for the typed text (goal: at most 3×);
+// listed products' lowered titles for the typed text (goal: at most 3×), at a quarter of
+// the catalogue and at its whole, with the growth between them;
 // (b) the categories and locations worked out once per catalogue change, not per redraw;
 // (c) the longest event-loop gap while typing and while scrolling the list (goal: 50 ms);
 // (d) the longest event-loop gap while the camera's decoder takes 30 pictures a second
 // for two seconds (goal: 50 ms), with how many it decoded and dropped.
 #include "bench_figures.h"
+#include "bench_sizes.h"
 #include "platform/box_store.h"
 #include "platform/one_shot_timer.h"
 #include "platform/preferences.h"
@@ -39,6 +41,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace ravelin;
@@ -78,18 +82,26 @@ private:
     std::function<void()> fire_;
 };
 
-} // namespace
+// What one catalogue's browser shows of the figures.
+struct BrowserFigures {
+    bench::SizedRounds keystrokes; // beside the scans
+    std::vector<double> filterings;
+    int preparedTyping = 0;
+    int preparedForStock = 0;
+    double typingGap = 0;
+    double scrollingGap = 0;
+    qsizetype seen = 0;
+};
 
-int main(int argc, char** argv)
+// The browser over a generated catalogue of the products: (a) to (c).
+std::optional<BrowserFigures> browse(int products)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
     for (const char* name : {"products_cache", "device_info", "tab_prefs"})
         await(boxes.open(QString::fromLatin1(name)));
-    const Catalogue catalogue = bench::syntheticCatalogue(kBrowserProducts);
+    const Catalogue catalogue = bench::syntheticCatalogue(products);
     await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(catalogue));
 
     std::vector<NextTurnTimer*> timers;
@@ -108,15 +120,16 @@ int main(int argc, char** argv)
     });
     if (!processUntil([&] { return container.read(productsProvider).valueOrNull() != nullptr; }, 120'000)) {
         std::printf("the catalogue did not load\n");
-        return 1;
+        return std::nullopt;
     }
     QWidget window;
     window.resize(1280, 800);
     const size_t timersBefore = timers.size();
     auto* screen = new lookup::ProductsScreen(container, &window);
+    const std::unique_ptr<lookup::ProductsScreen> owned(screen);
     if (timers.size() != timersBefore + 1) {
         std::printf("the browser has no typing pause of its own\n");
-        return 1;
+        return std::nullopt;
     }
     NextTurnTimer* searchPause = timers.back();
     screen->setGeometry(0, 0, 1280, 800);
@@ -124,13 +137,13 @@ int main(int argc, char** argv)
     const Catalogue shown = *container.read(productsProvider).valueOrNull();
     if (!processUntil([&] { return screen->ready() && screen->listedTitles().size() == shown.size(); }, 60'000)) {
         std::printf("the browser did not list the catalogue\n");
-        return 1;
+        return std::nullopt;
     }
     qsizetype variants = 0;
     for (const ProductRecord& product : shown)
         variants += product->variants.size();
     std::printf("product browser, %lld products of %d with %lld variants shown\n", static_cast<long long>(shown.size()),
-        kBrowserProducts, static_cast<long long>(variants));
+        products, static_cast<long long>(variants));
     screen->chip(QStringLiteral("A\u2013Z"))->click();
     test::processFor(100);
     const int preparedBefore = screen->preparations();
@@ -139,9 +152,12 @@ int main(int argc, char** argv)
     lowered.reserve(size_t(shown.size()));
     for (const ProductRecord& product : shown)
         lowered.push_back(product->title.toLower());
-    std::vector<double> scans, keystrokes, filterings;
-    double typingGap = 0;
-    qsizetype seen = 0;
+    BrowserFigures figures;
+    std::vector<double>& scans = figures.keystrokes.floor;
+    std::vector<double>& keystrokes = figures.keystrokes.work;
+    std::vector<double>& filterings = figures.filterings;
+    double& typingGap = figures.typingGap;
+    qsizetype& seen = figures.seen;
     QLineEdit* field = screen->searchField();
     field->setFocus();
     for (int round = 0; round < kBrowserRounds; ++round) {
@@ -176,6 +192,7 @@ int main(int argc, char** argv)
         }
     }
     const int preparedTyping = screen->preparations() - preparedBefore;
+    figures.preparedTyping = preparedTyping;
     // One stock figure changes: the catalogue's figures are worked out again, once.
     const ShopifyProduct& first = *shown.first();
     container.notifier(productsProvider)
@@ -195,16 +212,29 @@ int main(int argc, char** argv)
     }
     test::processFor(50);
     scrolling.stop();
+    figures.preparedForStock = screen->preparations() - preparedBefore - preparedTyping;
+    figures.scrollingGap = scrolling.longestMs();
+    return figures;
 
-    const double scan = bench::percentile(scans, 0.5);
-    const double key = bench::percentile(keystrokes, 0.5);
-    std::printf("(a) keystroke %.2f ms beside the lowered-title scan %.2f ms: %.2fx (goal at most 3x: %s)\n", key, scan,
-        key / std::max(scan, 0.001), browserMet(key <= 3 * scan));
-    std::printf("    of which the filter and sort alone %.2f ms\n", bench::percentile(filterings, 0.5));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::optional<BrowserFigures> quarter = browse(kBrowserProducts / bench::kQuarter);
+    const std::optional<BrowserFigures> whole = quarter ? browse(kBrowserProducts) : std::nullopt;
+    if (!whole)
+        return 1;
+    bench::reportBothSizes("(a) keystroke beside the lowered-title scan", quarter->keystrokes, whole->keystrokes, 3);
+    std::printf("    of which the filter and sort alone %.2f ms at the quarter, %.2f ms at the whole\n",
+        bench::percentile(quarter->filterings, 0.5), bench::percentile(whole->filterings, 0.5));
     std::printf("(b) catalogue figures worked out %d times over %zu keystrokes, %d times for one changed stock figure\n",
-        preparedTyping, keystrokes.size(), screen->preparations() - preparedBefore - preparedTyping);
-    std::printf("(c) longest event-loop gap: typing %.1f ms, scrolling %.1f ms (goal at most 50 ms: %s)\n", typingGap,
-        scrolling.longestMs(), browserMet(std::max(typingGap, scrolling.longestMs()) <= 50));
+        whole->preparedTyping, whole->keystrokes.work.size(), whole->preparedForStock);
+    std::printf("(c) longest event-loop gap: typing %.1f ms, scrolling %.1f ms (goal at most 50 ms: %s)\n",
+        whole->typingGap, whole->scrollingGap, browserMet(std::max(whole->typingGap, whole->scrollingGap) <= 50));
 
     // (d) The camera's pictures: 640 × 480 frames of noise and bars, 30 a second.
     QImage frame(640, 480, QImage::Format_RGB32);
@@ -233,7 +263,6 @@ int main(int argc, char** argv)
     std::printf("(d) longest event-loop gap while decoding %d pictures (%lld dropped while one was decoded): %.1f ms "
                 "(goal at most 50 ms: %s)\n",
         offered, static_cast<long long>(decoder.dropped()), decoding.longestMs(), browserMet(decoding.longestMs() <= 50));
-    bench::keep(seen);
-    delete screen;
+    bench::keep(quarter->seen + whole->seen);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "providers/purchasing/invoice_import_commit.h"
 
+#include "platform/background.h"
 #include "platform/document_store/write_batch.h"
 #include "platform/ids.h"
 #include "providers/accounts/staff_providers.h"
@@ -176,14 +177,27 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
         throw Error(PriceLabelsNotifier::kNotConnectedMessage);
     const std::function<QDateTime()> clock = container.read(clockProvider);
     std::optional<OperationEntry> found = journal->find(InvoiceCommitPlan::kJournalKind, asked.operationId);
+    // The frozen plan, whatever the screen holds now. A new one is written out and read
+    // back on the pool (a long invoice's takes a while), the text handed over whole once
+    // made; a run of the same commit that began meanwhile has it in the journal, and
+    // that one stands.
+    std::optional<std::pair<QJsonObject, InvoiceCommitPlan>> frozen;
+    if (!found) {
+        auto work = [asked] {
+            QJsonObject inputs = asked.toJson();
+            InvoiceCommitPlan plan = InvoiceCommitPlan::fromJson(inputs);
+            return std::pair{std::move(inputs), std::move(plan)};
+        };
+        frozen = co_await platform::runInBackground(std::move(work));
+        found = journal->find(InvoiceCommitPlan::kJournalKind, asked.operationId);
+    }
     if (found && !found->isOpen())
         throw Error(QStringLiteral("This invoice import was already committed."));
     OperationEntry entry = found ? *found
                                  : OperationEntry{InvoiceCommitPlan::kJournalKind, asked.operationId,
                                        QStringLiteral("Import of ") + asked.invoiceText(), clock(), clock(),
-                                       asked.toJson()};
-    // The frozen plan, whatever the screen holds now.
-    InvoiceCommitPlan plan = InvoiceCommitPlan::fromJson(entry.inputs);
+                                       frozen->first};
+    InvoiceCommitPlan plan = found ? InvoiceCommitPlan::fromJson(entry.inputs) : std::move(frozen->second);
     if (const QString left = entry.step(kCommitStockStep).produced.value(kLeftToKey).toString(); !left.isEmpty())
         leaveStockTo(plan, left);
     const auto tell = [&progress](const QString& status) {

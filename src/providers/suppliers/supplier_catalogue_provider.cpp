@@ -476,25 +476,40 @@ QCoro::Task<> SupplierCatalogueNotifier::writeThenMirror(QCoro::Task<> write, QS
         self->mirrorMappings(mirrored);
 }
 
-
 QCoro::Task<> SupplierCatalogueNotifier::changeRows(QList<QPair<QString, SupplierProduct::Changes>> changes)
 {
+    QSet<QString> ids;
+    for (const auto& [id, change] : changes)
+        ids.insert(id);
+    // Each id's first row, as indexOf finds it.
+    QHash<QString, qsizetype> rowOf;
+    for (const qsizetype i : positionsOf(ids)) {
+        if (!rowOf.contains(state()[i].id))
+            rowOf.insert(state()[i].id, i);
+    }
     for (const auto& [id, change] : changes) {
-        if (indexOf(id) < 0)
+        if (!rowOf.contains(id))
             throw NoSuchCatalogueRow(id);
     }
-    QStringList order;
-    QHash<QString, SupplierProduct> changed;
-    for (const auto& [id, change] : changes) {
-        if (!changed.contains(id))
-            order.append(id);
-        changed.insert(id, changeRow(id, change));
-    }
+    // The rows in the order their ids are first named, each with all its changes, laid
+    // on in one edit of the list however many there are.
+    QList<qsizetype> at;
     Rows rows;
-    for (const QString& id : order)
-        rows.append(changed.value(id));
+    QHash<QString, qsizetype> changedAt;
+    for (const auto& [id, change] : changes) {
+        const auto held = changedAt.constFind(id);
+        if (held != changedAt.cend()) {
+            rows[*held] = rows[*held].copyWith(change);
+            continue;
+        }
+        const qsizetype row = rowOf.value(id);
+        changedAt.insert(id, rows.size());
+        at.append(row);
+        rows.append(state()[row].copyWith(change));
+    }
     if (rows.isEmpty())
         return done();
+    replaceAt(at, rows);
     return batchUpsert(std::move(rows));
 }
 

@@ -73,7 +73,8 @@ public:
     void clearMapping(const QString& id);
     void markNotStocked(const QString& id);
     void clearNotStocked(const QString& id);
-    // Makes each change to the row of its id, in order, and gives back the changed rows'
+    // Makes each change to the row of its id, in order, in one edit of the list and one
+    // save to the cache however many there are, and gives back the changed rows'
     // one batched store write (already started; its failure is also logged), so that a
     // caller can wait until the store holds them. Throws NoSuchCatalogueRow, changing
     // nothing, when no row has one of the ids.

@@ -310,6 +310,8 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
     QPointer self(this);
     activeGeneration_ = generation;
     bool flagged = false;
+    // Found or matched without a result since the run began, and not yet in the cache.
+    bool unwritten = false;
     // Ends the run: the flag drops once no run of this notifier is matching.
     const auto finish = [self, generation, &flagged] {
         if (!self)
@@ -413,14 +415,17 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
                     }
                 }
             }
+            unwritten = unwritten || nothingNew || !found.isEmpty();
             unshown_.insert(found);
             if (queue_.isEmpty() || !shownAt_.isValid() || shownAt_.elapsed() >= kShowEveryMs)
                 showFound();
-            if (nothingNew)
+        }
+        if (self && generation == generation_) {
+            showFound();
+            // Written once for the whole run: each write holds every suggestion.
+            if (unwritten)
                 startCacheWrite();
         }
-        if (self && generation == generation_)
-            showFound();
     } catch (...) {
         finish();
         throw;
@@ -438,7 +443,6 @@ void SupplierSuggestionsNotifier::showFound()
     Suggestions next = state();
     next.insert(std::exchange(unshown_, {}));
     setState(std::move(next));
-    startCacheWrite();
 }
 
 void SupplierSuggestionsNotifier::startCacheWrite()
@@ -452,8 +456,8 @@ void SupplierSuggestionsNotifier::startCacheWrite()
 
 QCoro::Task<> SupplierSuggestionsNotifier::writeCache()
 {
-    // One write at a time, each of the suggestions as they are when it begins: a run of
-    // batches rewrites the cache as often as it can keep up, not once per batch.
+    // One write at a time, each of the suggestions as they are when it begins: changes
+    // made while one runs are written together by the next.
     QPointer self(this);
     writing_ = true;
     try {

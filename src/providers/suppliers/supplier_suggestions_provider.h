@@ -57,8 +57,8 @@ public:
 // catalogue still has and no row holds), and rows the cache says were matched without
 // one under the stamp and the variants held now are not matched again; the other rows
 // are matched in the background in batches of 300 (computeSuggestionsInWorker), shown
-// together every tenth of a second or so, the cache rewritten once the write before has
-// ended. A change of the stamp (a new catalogue, another vocabulary) matches every row
+// together every tenth of a second or so, the cache written once the run of batches
+// ends (each write holds every suggestion). A change of the stamp (a new catalogue, another vocabulary) matches every row
 // again. When the catalogue changes, a row that no longer needs a suggestion loses it,
 // a new one is matched, and so is every row whose suggestion is a variant mapped or
 // unmapped meanwhile (and, when a variant was unmapped, every row that had none). Which

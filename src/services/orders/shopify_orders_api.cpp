@@ -59,9 +59,9 @@ const char* const kFullOrderFields =
 // and counts use, without the addresses, postage, note, transactions or line prices
 // of an opened tile. 1 + the total 2, shipping name 1, fulfilments' location 2, 3
 // fulfilment orders at 4 with their connection 2, and the first 5 lines at 2 with
-// their page information 3: 33 points, so 30 a page. A longer order's other lines
-// follow in pages of their own.
-constexpr int kListOrdersPerPage = ShopifyOrdersApi::ordersFitting(33);
+// their page information 3: 33 points (kListOrderCost), so 30 a page. A longer order's
+// other lines follow in pages of their own.
+constexpr int kListOrdersPerPage = ShopifyOrdersApi::ordersFitting(ShopifyOrdersApi::kListOrderCost);
 constexpr int kListLinesPerPage = 100;
 #define RAVELIN_LIST_LINE_FIELDS "title quantity variantTitle product { productType }"
 const char* const kListOrderFields =

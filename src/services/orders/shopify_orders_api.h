@@ -41,6 +41,8 @@ public:
     // page whose orders each ask for that cost.
     static constexpr int kMostQueryCost = 1000;
     static constexpr int ordersFitting(int orderCost) { return (kMostQueryCost - 2) / orderCost; }
+    // What one order of getListOrders asks for (see shopify_orders_api.cpp).
+    static constexpr int kListOrderCost = 33;
 
     explicit ShopifyOrdersApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 

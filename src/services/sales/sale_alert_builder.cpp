@@ -269,13 +269,15 @@ void prependSaleAlerts(QList<SaleAlert>& held, QList<SaleAlert> newer)
 {
     if (newer.isEmpty())
         return;
-    newer.reserve(newer.size() + held.size());
     if (held.isDetached()) {
-        for (SaleAlert& alert : held)
-            newer.append(std::move(alert));
-    } else {
-        newer.append(std::as_const(held));
+        // Put in front where the held ones lie: a list grown at its front keeps room
+        // there, so the held alerts are moved only when it runs out.
+        for (qsizetype i = newer.size(); i-- > 0;)
+            held.prepend(std::move(newer[i]));
+        return;
     }
+    newer.reserve(newer.size() + held.size());
+    newer.append(std::as_const(held));
     held = std::move(newer);
 }
 

@@ -289,20 +289,54 @@ bool isFulfilled(const ShopifyOrder& order)
 
 size_t SalesLineMetaLookup::hashOf(QStringView id) { return qHash(id, size_t(QHashSeed::globalSeed())); }
 
-const SalesLineMetaLookup::Variant* SalesLineMetaLookup::find(QStringView variantId) const
+template <typename Same>
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::probe(QStringView id, Same same) const
 {
     if (slots_.empty())
         return nullptr;
-    const size_t hash = hashOf(variantId);
+    const size_t hash = hashOf(id);
     const auto tag = quint32(hash >> 32);
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
         if (slot.place < 0)
             return nullptr;
-        if (slot.tag == tag && variants_[slot.place].id == variantId)
+        if (slot.tag == tag && same(variants_[slot.place]))
             return &variants_[slot.place];
     }
+}
+
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::find(QStringView variantId) const
+{
+    return probe(variantId, [variantId](const Variant& variant) { return variant.id == variantId; });
+}
+
+const SalesLineMetaLookup::Variant* SalesLineMetaLookup::likelyVariant(QStringView id) const
+{
+    return probe(id, [](const Variant&) { return true; });
+}
+
+void SalesLineMetaLookup::prefetchSlotOf(QStringView variantId) const
+{
+    if (!slots_.empty())
+        prefetch(&slots_[hashOf(variantId) & (slots_.size() - 1)]);
+}
+
+void SalesLineMetaLookup::prefetchVariantOf(QStringView variantId) const
+{
+    if (const Variant* variant = likelyVariant(variantId)) {
+        // Every cache line it spans.
+        const char* const first = reinterpret_cast<const char*>(variant);
+        for (const char* byte = first; byte < first + sizeof(Variant); byte += kCacheLineBytes)
+            prefetch(byte);
+    }
+}
+
+void SalesLineMetaLookup::prefetchLabelOf(QStringView variantId) const
+{
+    // A label's shared count lies just before its text.
+    if (const Variant* variant = likelyVariant(variantId))
+        prefetch(reinterpret_cast<const char*>(variant->label.constData()) - sizeof(QArrayData));
 }
 
 SalesLineMetaLookup salesLineMetaLookup(
@@ -494,9 +528,12 @@ private:
 // Starts loading what the build reads of the orders ahead of it: an order's lines
 // kPrefetchFar orders on (the order itself twice as far), the texts each line is grouped
 // and priced by kPrefetchNear orders on, once the lines are in the cache, and on the
-// next order where each line's product group lies in the index. A year's orders, their
-// lines and those texts lie apart in memory, and unaided the build waits on each in turn.
-void prefetchOrdersAhead(const QList<ShopifyOrder>& orders, qsizetype at, const GroupsBuilder& products)
+// next order where each line's product group lies in the index. With a catalogue's
+// lookup, each line's variant is loaded in the orders between: where the index has it,
+// then its entry, then its label. A year's orders, their lines, those texts and the
+// variants they sell lie apart in memory, and unaided the build waits on each in turn.
+void prefetchOrdersAhead(
+    const QList<ShopifyOrder>& orders, qsizetype at, const GroupsBuilder& products, const SalesLineMetaLookup* lookup)
 {
     const qsizetype size = orders.size();
     if (at + 2 * kPrefetchFar < size)
@@ -513,10 +550,28 @@ void prefetchOrdersAhead(const QList<ShopifyOrder>& orders, qsizetype at, const 
         for (const OrderLineItem& line : orders[at + kPrefetchNear].lineItems) {
             prefetch(productKey(line).constData());
             prefetch(orEmpty(line.soldUnitPrice ? line.soldUnitPrice : line.price).constData());
+        }
+    }
+    // The variant ids' texts sooner, as finding where a variant lies reads them.
+    if (at + kPrefetchFar - 2 < size) {
+        for (const OrderLineItem& line : orders[at + kPrefetchFar - 2].lineItems) {
             if (line.variantId)
                 prefetch(line.variantId->constData());
         }
     }
+    // The variants' three steps, each a few orders after the one before it.
+    const auto variantsOf = [&](qsizetype ahead, void (SalesLineMetaLookup::*step)(QStringView) const) {
+        if (!lookup || at + ahead >= size)
+            return;
+        for (const OrderLineItem& line : orders[at + ahead].lineItems) {
+            if (line.variantId && !line.isGiftCard)
+                (lookup->*step)(*line.variantId);
+        }
+    };
+    static_assert(kPrefetchNear > 2 && kPrefetchNear < kPrefetchFar - 2);
+    variantsOf(kPrefetchNear, &SalesLineMetaLookup::prefetchSlotOf);
+    variantsOf(2, &SalesLineMetaLookup::prefetchVariantOf);
+    variantsOf(1, &SalesLineMetaLookup::prefetchLabelOf);
     if (at + 1 < size) {
         for (const OrderLineItem& line : orders[at + 1].lineItems) {
             if (!line.isGiftCard)
@@ -560,7 +615,7 @@ SalesReport buildReportWith(
     InternedPlaces vendorPlaces(lookup ? lookup->vendors().size() : 0);
 
     for (int orderIndex = 0; orderIndex < orders.size(); ++orderIndex) {
-        prefetchOrdersAhead(orders, orderIndex, products);
+        prefetchOrdersAhead(orders, orderIndex, products, lookup);
         const ShopifyOrder& order = orders[orderIndex];
         if (filter.fulfilledOnly && isFulfilled(order) != *filter.fulfilledOnly)
             continue;

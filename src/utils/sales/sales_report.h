@@ -45,6 +45,12 @@ public:
 
     // The variant of the id, if the catalogue has it.
     const Variant* find(QStringView variantId) const;
+    // Hints for a pass that finds ids a few steps on, each only starting loads: where
+    // find would first look for the id; with that in the cache, the variant it likely
+    // leads to; with that in the cache too, its label's text.
+    void prefetchSlotOf(QStringView variantId) const;
+    void prefetchVariantOf(QStringView variantId) const;
+    void prefetchLabelOf(QStringView variantId) const;
     qsizetype size() const { return variants_.size(); }
     // The identity the variants' bar flags were worked out under.
     const BarIdentity& barIdentity() const { return barIdentity_; }
@@ -63,6 +69,12 @@ private:
         int place = -1;
     };
     static size_t hashOf(QStringView id);
+    // The first variant along the id's slots that holds its tag and is the same by
+    // `same`; none at an empty slot.
+    template <typename Same>
+    const Variant* probe(QStringView id, Same same) const;
+    // The first variant whose slot holds the id's tag, its text not compared.
+    const Variant* likelyVariant(QStringView id) const;
 
     BarIdentity barIdentity_;
     QList<Variant> variants_;

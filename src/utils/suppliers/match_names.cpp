@@ -5,6 +5,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace ravelin {
 
@@ -228,6 +230,7 @@ void NameIndex::reserve(qsizetype entries)
 
 void NameIndex::add(const ParsedProductName& parsed)
 {
+    nameFirst_.push_back(size());
     // The words' ids go straight into the pool.
     const NameParts parts = partsOf(parsed);
     IndexedName indexed;
@@ -265,6 +268,100 @@ void NameIndex::place(IndexedName indexed)
     if (!indexed.facts.meaningful)
         unmeaningful_.push_back(at);
     names_.push_back(std::move(indexed));
+}
+
+void NameIndex::formKinds(const std::vector<std::uint32_t>& rank, const std::vector<int>& apart)
+{
+    // How many names hold each word, and each text.
+    constexpr int kMany = -2;
+    onlyNameOfWord_.assign(wordTexts_.size(), -1);
+    onlyNameOfText_.assign(size_t(textIds_.size()), -1);
+    const auto count = [](std::vector<int>& only, int id, int name) {
+        int& held = only[size_t(id)];
+        held = held == -1 || held == name ? name : kMany;
+    };
+    for (size_t name = 0; name < nameFirst_.size(); ++name) {
+        const qsizetype at = nameFirst_[name];
+        for (const int id : keyTokensAt(at))
+            count(onlyNameOfWord_, id, int(name));
+        for (const int id : wordsAt(at))
+            count(onlyNameOfWord_, id, int(name));
+        const NameFacts& f = factsAt(at);
+        for (const int id : {f.key, f.bottler, f.distillery, f.cask}) {
+            if (id >= 0)
+                count(onlyNameOfText_, id, int(name));
+        }
+    }
+    for (std::vector<int>* only : {&onlyNameOfWord_, &onlyNameOfText_})
+        std::replace(only->begin(), only->end(), kMany, -1);
+    const auto own = [&](int id) { return onlyNameOfWord_[size_t(id)] >= 0; };
+    const auto ownText = [&](int id) { return id >= 0 && onlyNameOfText_[size_t(id)] >= 0; };
+
+    // An entry's kind is told by what scoring reads of it, its own words and texts left
+    // out (each text kept as one, the words counted, and in the key's words kept in place).
+    constexpr int kOwn = std::numeric_limits<int>::min();
+    QHash<QByteArray, int> kindOfShape;
+    std::vector<int> shape;
+    kinds_.clear();
+    kindsByKeyToken_.clear();
+    kindsByWord_.clear();
+    kindsByKey_.clear();
+    unmeaningfulKinds_.clear();
+    for (qsizetype at = 0; at < size(); ++at) {
+        const NameFacts& f = factsAt(at);
+        std::uint32_t abv[2];
+        static_assert(sizeof(abv) == sizeof(f.abv));
+        std::memcpy(abv, &f.abv, sizeof(abv));
+        const auto text = [&](int id) { return ownText(id) ? kOwn : id; };
+        shape = {apart[size_t(at)], text(f.key), text(f.bottler), text(f.distillery), text(f.cask), f.size, f.age, f.vintage,
+            f.bottled, int(abv[0]), int(abv[1]), f.meaningful ? 1 : 0};
+        const auto words = [&](std::span<const int> ids) {
+            int owned = 0;
+            shape.push_back(int(ids.size()));
+            for (const int id : ids) {
+                if (own(id))
+                    ++owned;
+                else
+                    shape.push_back(id);
+            }
+            shape.push_back(owned);
+        };
+        words(keyTokensAt(at));
+        words(wordsAt(at));
+        shape.push_back(int(keyWordsAt(at).size()));
+        for (const int id : keyWordsAt(at))
+            shape.push_back(id >= 0 && size_t(id) < onlyNameOfWord_.size() && own(id) ? kOwn : id);
+        const QByteArray key(reinterpret_cast<const char*>(shape.data()), qsizetype(shape.size() * sizeof(int)));
+        const auto found = kindOfShape.constFind(key);
+        if (found != kindOfShape.cend()) {
+            kinds_[size_t(*found)].push_back(at);
+            continue;
+        }
+        const int kind = int(kinds_.size());
+        kindOfShape.insert(key, kind);
+        kinds_.push_back({at});
+        // A kind is found by the words and the key its entries share with other names.
+        const auto postShared = [&](std::vector<std::vector<int>>& postings, std::span<const int> ids) {
+            for (const int id : ids) {
+                if (own(id))
+                    continue;
+                if (size_t(id) >= postings.size())
+                    postings.resize(size_t(id) + 1);
+                postings[size_t(id)].push_back(kind);
+            }
+        };
+        postShared(kindsByKeyToken_, keyTokensAt(at));
+        postShared(kindsByWord_, wordsAt(at));
+        if (f.key >= 0 && !ownText(f.key)) {
+            if (size_t(f.key) >= kindsByKey_.size())
+                kindsByKey_.resize(size_t(f.key) + 1);
+            kindsByKey_[size_t(f.key)].push_back(kind);
+        }
+        if (!f.meaningful)
+            unmeaningfulKinds_.push_back(kind);
+    }
+    for (std::vector<qsizetype>& entries : kinds_)
+        std::sort(entries.begin(), entries.end(), [&](qsizetype a, qsizetype b) { return rank[size_t(a)] < rank[size_t(b)]; });
 }
 
 MatchName NameIndex::prepare(const ParsedProductName& parsed) const

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ravelin {
 
@@ -324,6 +325,26 @@ ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const M
                 out.hasRepeats_ = true;
         }
     }
+    // Matches of equal points rank by their variants' ids: ranked once here, so that
+    // matching compares numbers.
+    std::vector<std::uint32_t> byId(static_cast<size_t>(count));
+    std::iota(byId.begin(), byId.end(), 0);
+    std::stable_sort(byId.begin(), byId.end(),
+        [&](std::uint32_t a, std::uint32_t b) { return out.variants_.at(a).variant().id < out.variants_.at(b).variant().id; });
+    out.idRank_.resize(size_t(count));
+    for (size_t i = 0; i < byId.size(); ++i)
+        out.idRank_[byId[i]] = std::uint32_t(i);
+    // Vendors give points through the hints, so that a kind holds one vendor.
+    QHash<QString, int> vendorIds;
+    std::vector<int> vendorOf;
+    vendorOf.reserve(size_t(count));
+    for (const QString& vendor : out.vendors_) {
+        auto id = vendorIds.constFind(vendor);
+        if (id == vendorIds.cend())
+            id = vendorIds.insert(vendor, int(vendorIds.size()));
+        vendorOf.push_back(*id);
+    }
+    out.names_.formKinds(out.idRank_, vendorOf);
     return out;
 }
 
@@ -369,30 +390,72 @@ std::vector<ProductMatcher::Ranked> ProductMatcher::found(
         return std::find(list.begin(), list.end(), at) != list.end();
     };
     std::vector<Ranked> found;
+    // The variant's points and confidence; none when it is no match.
+    const auto pointsOf = [&](qsizetype at) -> std::optional<std::pair<qint64, MatchConfidence>> {
+        qint64 points = scoreMatch(row, names, at);
+        if (points < 0)
+            return std::nullopt;
+        if (!vendorHints_.isEmpty() && hinted(at))
+            points += kVendorPoints;
+        const std::optional<MatchConfidence> confidence = confidenceOf(points);
+        if (!confidence)
+            return std::nullopt;
+        return std::pair{points, *confidence};
+    };
     const auto score = [&](qsizetype at) {
         // The variants whose SKU, else whose barcode, is the row's code.
         if (!coded.empty() && holds(coded, at)) {
-            found.push_back({at, MatchConfidence::high, kCodeMatchScore, holds(bySku, at) ? "SKU match" : "Barcode match"});
+            found.push_back(rankedOf(at, MatchConfidence::high, kCodeMatchScore, holds(bySku, at) ? "SKU match" : "Barcode match"));
             return;
         }
-        qint64 points = scoreMatch(row, names, at);
-        if (points < 0)
-            return;
-        if (!vendorHints_.isEmpty() && hinted(at))
-            points += kVendorPoints;
-        if (const std::optional<MatchConfidence> confidence = confidenceOf(points))
-            found.push_back({at, *confidence, points, nullptr});
+        if (const auto points = pointsOf(at))
+            found.push_back(rankedOf(at, points->second, points->first, nullptr));
     };
     if (scan_ == MatchScan::everyVariant) {
         for (qsizetype at = 0; at < names.size(); ++at)
             score(at);
         return found;
     }
-    names.forEachCandidate(row, coded, marks_, epoch_, score, [&] {
+    // A kind's entries score alike and rank by id: best() reads at most the first two
+    // of them and the first not excluded, suggest() all.
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    const auto scoreKind = [&](std::span<const qsizetype> kind, const auto& toldApart) {
+        auto it = std::find_if(kind.begin(), kind.end(), [&](qsizetype at) { return !toldApart(at); });
+        if (it == kind.end())
+            return;
+        const auto points = pointsOf(*it);
+        if (!points)
+            return;
+        int taken = 0;
+        bool free = false;
+        for (; it != kind.end(); ++it) {
+            if (toldApart(*it))
+                continue;
+            if (bestExcluding) {
+                const bool excluded = !bestExcluding->isEmpty() && bestExcluding->contains(list.at(*it).variant().id);
+                if (taken >= 2 && excluded)
+                    continue;
+                free = free || !excluded;
+            }
+            found.push_back(rankedOf(*it, points->second, points->first, nullptr));
+            if (bestExcluding && ++taken >= 2 && free)
+                return;
+        }
+    };
+    names.forEachCandidateKind(row, coded, scratch_, score, scoreKind, [&] {
         const qint64 most = mostPointsSharingOnlyWords(row) + (vendorHints_.isEmpty() ? 0 : kVendorPoints);
         return most < kLowScore || (bestExcluding && !changesBest(found, row, *bestExcluding, most));
     });
     return found;
+}
+
+ProductMatcher::Ranked ProductMatcher::rankedOf(qsizetype at, MatchConfidence confidence, qint64 score, const char* codeReason) const
+{
+    // Points lie between kLowScore and kCodeMatchScore (with a vendor's), far within 24 bits.
+    constexpr qint64 kMostPoints = (qint64(1) << 24) - 1;
+    const std::uint64_t points = std::uint64_t(kMostPoints - std::clamp<qint64>(score, 0, kMostPoints));
+    const std::uint64_t order = (std::uint64_t(confidence) << 56) | (points << 32) | variants_.idRankAt(at);
+    return {at, confidence, score, codeReason, order};
 }
 
 bool ProductMatcher::changesBest(
@@ -417,41 +480,31 @@ void ProductMatcher::pickBest(const std::vector<Ranked>& all, const MatchName& n
 {
     const QList<ParsedShopifyVariant>& list = variants_.variants();
     for (const Ranked& r : all) {
-        if (!first || ranksBefore(r, *first)) {
+        if (!first || r.order < first->order) {
             second = first;
             first = &r;
-        } else if (!second || ranksBefore(r, *second)) {
+        } else if (!second || r.order < second->order) {
             second = &r;
         }
-        if (!excluded.isEmpty() && excluded.contains(list.at(r.at).variant().id))
+        // Only a match that could be picked is looked up among the excluded.
+        const bool couldBeAny = !any || r.order < any->order;
+        const bool couldBeOwn = name.facts.distillery != NameFacts::kNone
+            && variants_.names().factsAt(r.at).distillery == name.facts.distillery && (!own || r.order < own->order);
+        if ((!couldBeAny && !couldBeOwn) || (!excluded.isEmpty() && excluded.contains(list.at(r.at).variant().id)))
             continue;
-        if (!any || ranksBefore(r, *any))
+        if (couldBeAny)
             any = &r;
-        if (name.facts.distillery != NameFacts::kNone && variants_.names().factsAt(r.at).distillery == name.facts.distillery
-            && (!own || ranksBefore(r, *own)))
+        if (couldBeOwn)
             own = &r;
     }
 }
 
-bool ProductMatcher::ranksBefore(const Ranked& a, const Ranked& b) const
-{
-    if (a.confidence != b.confidence)
-        return a.confidence < b.confidence;
-    if (a.score != b.score)
-        return a.score > b.score;
-    const QList<ParsedShopifyVariant>& list = variants_.variants();
-    const QString& idA = list.at(a.at).variant().id;
-    const QString& idB = list.at(b.at).variant().id;
-    if (idA != idB)
-        return idA < idB;
-    return a.at < b.at;
-}
 
 std::vector<ProductMatcher::Ranked> ProductMatcher::ranked(
     std::vector<Ranked> found, const MatchName& row, const QSet<QString>& excluded, int maxResults) const
 {
     const QList<ParsedShopifyVariant>& list = variants_.variants();
-    std::sort(found.begin(), found.end(), [this](const Ranked& a, const Ranked& b) { return ranksBefore(a, b); });
+    std::sort(found.begin(), found.end(), [](const Ranked& a, const Ranked& b) { return a.order < b.order; });
     // A variant listed twice is suggested once.
     if (variants_.hasRepeats() && found.size() > 1) {
         QSet<QPair<QString, QString>> seen;
@@ -515,7 +568,8 @@ std::optional<ProductMatch> ProductMatcher::best(const SupplierProduct& row, con
 {
     ParsedProductName parsed;
     MatchName name;
-    std::vector<Ranked> all = found(row, parsed, name, &excludedVariantIds);
+    // With variants listed twice the ranking below reads every match.
+    std::vector<Ranked> all = found(row, parsed, name, variants_.hasRepeats() ? nullptr : &excludedVariantIds);
     if (variants_.hasRepeats()) {
         const std::vector<Ranked> matches = ranked(std::move(all), name, excludedVariantIds, 1);
         return matches.empty() ? std::nullopt : std::optional<ProductMatch>(matchOf(matches.front(), parsed));

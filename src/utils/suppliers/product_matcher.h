@@ -90,6 +90,8 @@ public:
     const QString& vendorAt(qsizetype at) const { return vendors_[size_t(at)]; }
     // Whether some product and variant id pair is listed twice.
     bool hasRepeats() const { return hasRepeats_; }
+    // The variant's place among all ordered by id, variants of one id in their order.
+    std::uint32_t idRankAt(qsizetype at) const { return idRank_[size_t(at)]; }
 
 private:
     friend ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const MappingConfig& config);
@@ -103,6 +105,7 @@ private:
     std::vector<std::pair<size_t, qsizetype>> byBarcode_;
     std::vector<qsizetype> productAt_;
     std::vector<QString> vendors_;
+    std::vector<std::uint32_t> idRank_;
     bool hasRepeats_ = false;
 };
 
@@ -136,10 +139,17 @@ private:
         MatchConfidence confidence = MatchConfidence::low;
         qint64 score = 0;
         const char* codeReason = nullptr; // "SKU match" or "Barcode match"
+        // The match's place in the ranking as one number, lowest first: its confidence,
+        // then its points, then its variant's id rank (the confidence as found, before
+        // any doubt lowers it).
+        std::uint64_t order = 0;
     };
+    Ranked rankedOf(qsizetype at, MatchConfidence confidence, qint64 score, const char* codeReason) const;
     // Every variant the row matches, unordered; the row's name into `row`. For best()
     // (`bestExcluding` its excluded variants), the variants sharing only distinctive
-    // words with the row are left out when none of them could change its answer.
+    // words with the row are left out when none of them could change its answer, and
+    // of a kind of variants that score alike (NameIndex::formKinds) only the first two
+    // by rank and the first not excluded are given.
     std::vector<Ranked> found(
         const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row, const QSet<QString>* bestExcluding);
     // Whether a variant outside `found`, of another distillery and scoring at most
@@ -149,7 +159,6 @@ private:
     // row's own distillery not excluded; each null when there is none.
     void pickBest(const std::vector<Ranked>& all, const MatchName& name, const QSet<QString>& excluded,
         const Ranked*& first, const Ranked*& second, const Ranked*& own, const Ranked*& any) const;
-    bool ranksBefore(const Ranked& a, const Ranked& b) const;
     // The ranked matches as suggest() gives them, without their texts.
     std::vector<Ranked> ranked(std::vector<Ranked> found, const MatchName& row, const QSet<QString>& excluded,
         int maxResults) const;
@@ -160,8 +169,7 @@ private:
     ProductNameParser parser_;
     QSet<QString> vendorHints_;
     MatchScan scan_;
-    std::vector<std::uint32_t> marks_;
-    std::uint32_t epoch_ = 0;
+    NameIndex::KindScratch scratch_;
     // Per variant, whether its vendor is a hint: -1 not looked at yet.
     std::vector<signed char> hinted_;
 };

@@ -311,6 +311,35 @@ TEST_F(SupplierCatalogueTest, RowOperationsOnMissingIdsAndNoOps)
     EXPECT_TRUE(device.container().read(activeSupplierCatalogueProvider).isEmpty());
 }
 
+// Many rows' changes at once land as one row's change after another would, in the list,
+// the store and the cache: a row named twice keeps both, the later over the earlier.
+TEST_F(SupplierCatalogueTest, ChangesOfManyRowsLandTogetherAsEachInTurnWould)
+{
+    const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin").copyWith({.packSize = 6});
+    const SupplierProduct rum = catalogueRow("S1", QString("R1"), "Rum").copyWith({.packSize = 12});
+    const SupplierProduct vodka = catalogueRow("S2", QString("V1"), "Vodka");
+    seed({gin, rum, vodka});
+    start();
+    ASSERT_TRUE(device.loadedFromStore());
+    const QList<SupplierProduct> before = device.rows();
+
+    await(catalogue().changeRows({{gin.id, {.price = 30.0, .abv = 43.0}}, {vodka.id, {.abv = 40.0, .packSize = 6}},
+        {gin.id, {.price = 31.5, .packSize = 24}}}));
+    const SupplierProduct newGin = gin.copyWith({.price = 31.5, .abv = 43.0, .packSize = 24});
+    const SupplierProduct newVodka = vodka.copyWith({.abv = 40.0, .packSize = 6});
+    QList<SupplierProduct> expected = before;
+    for (SupplierProduct& row : expected)
+        row = row.id == gin.id ? newGin : row.id == vodka.id ? newVodka : row;
+    EXPECT_EQ(device.rows(), expected);
+    EXPECT_EQ(storedRow(gin.id), newGin);
+    EXPECT_EQ(storedRow(vodka.id), newVodka);
+    EXPECT_EQ(storedRow(rum.id), rum);
+    device.stop();
+    start();
+    ASSERT_TRUE(processUntil([&] { return !device.rows().isEmpty(); }));
+    EXPECT_EQ(device.rows(), expected);
+}
+
 // Merging a price list into a catalogue that holds:
 //   mapped "AB1" (not stocked), mapped "cd2", unmapped "Old Name", an archived "ARC",
 //   and a row of another price list.

@@ -172,4 +172,9 @@ TEST(SaleAlertBuilder, NewerAlertsGoInFrontOfTheHeldWhetherOrNotTheListIsShared)
     EXPECT_EQ(orderIds(held), (QStringList{"z", "a", "b", "c"}));
     prependSaleAlerts(held, {});
     EXPECT_EQ(orderIds(held), (QStringList{"z", "a", "b", "c"}));
+    // Several at once, in their order, into the room a list keeps in front.
+    held.remove(0, 2);
+    prependSaleAlerts(held, {alertOf("x"), alertOf("y")});
+    prependSaleAlerts(held, {alertOf("u"), alertOf("v"), alertOf("w")});
+    EXPECT_EQ(orderIds(held), (QStringList{"u", "v", "w", "x", "y", "b", "c"}));
 }

@@ -1,5 +1,8 @@
 #include "utils/suppliers/product_matcher.h"
 
+#include "synthetic_catalogue.h"
+#include "synthetic_supplier_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -331,6 +334,17 @@ TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
     }
     for (const char* title : {"12 Year Old", "70cl", "Single Malt Whisky", "Blind Summit Caol Ila", "46%"})
         products.append(product(QString("x") + title, title, {"70cl"}));
+    // Series alike but for their numbers, of two vendors: variants that score alike,
+    // some of them told apart by rows naming their number, the first ones taken.
+    for (int k = 10; k < 22; ++k) {
+        const QString number = QString::number(k);
+        products.append(product("n" + number, "Kestrel Navy Strength No. " + number,
+            k % 2 ? QStringList{"70cl", "5cl"} : QStringList{"70cl"}, k % 3 ? "Kestrel" : "Harbour"));
+        products.append(product("t" + number, "Tidewater Reserve " + number));
+    }
+    for (const char* name : {"Kestrel Navy Strength 70cl", "Kestrel Navy Strength No. 13 70cl", "Kestrel Navy Strength No. 10",
+             "Kestrel Navy Strength No 11 5cl 57%", "Navy Strength 5cl", "Tidewater Reserve 12", "Tidewater 70cl"})
+        rows.append(matcherRow(QString("s") + name, name));
     for (const char* name : {"10yr 70cl", "Single Malt 46%", "", "Whisky No. 5", "The Old"})
         rows.append(matcherRow(QString("y") + name, name));
     for (const QString& word : words) {
@@ -345,7 +359,7 @@ TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
     const QStringList hints{"kestrel"};
     ProductMatcher indexed(parsed, config, hints);
     ProductMatcher everyVariant(parsed, config, hints, MatchScan::everyVariant);
-    const QSet<QString> taken{"7/v1", "12/v1"};
+    const QSet<QString> taken{"7/v1", "12/v1", "n10/v1", "n11/v1", "n12/v1", "t10/v1"};
     qsizetype suggested = 0;
     qsizetype best = 0;
     for (const SupplierProduct& r : rows) {
@@ -384,6 +398,34 @@ TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
         }
     }
     EXPECT_GT(named, texts.size() / 2) << "the sample has named rows to compare";
+}
+
+// The suggestions bench's data at its smaller size (a supplier of 12,500 rows over 5,000
+// products): the best match of every row is the one of scoring every variant, with
+// nothing taken, as the bench matches them, and with the variants its mapped rows hold.
+TEST(ProductMatcher, TheBenchRowsBestMatchesAreThoseOfScoringEveryVariant)
+{
+    const MappingConfig config;
+    const Catalogue shop = bench::syntheticCatalogue(5'000);
+    const QList<SupplierProduct> generated = bench::syntheticSupplierRowsOver(shop, "S0", 12'500, 1);
+    QSet<QString> taken;
+    for (const SupplierProduct& row : generated) {
+        if (row.shopifyVariantId)
+            taken.insert(*row.shopifyVariantId);
+    }
+    const ParsedShopifyVariants parsed = preParseShopifyProducts(shop, config);
+    ProductMatcher indexed(parsed, config);
+    ProductMatcher everyVariant(parsed, config, {}, MatchScan::everyVariant);
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < generated.size(); ++i) {
+        const SupplierProduct& row = generated.at(i);
+        SCOPED_TRACE(row.supplierName.toStdString());
+        const QSet<QString>& excluded = i % 7 == 0 ? taken : QSet<QString>();
+        const std::optional<ProductMatch> best = everyVariant.best(row, excluded);
+        ASSERT_EQ(indexed.best(row, excluded), best);
+        found += best ? 1 : 0;
+    }
+    EXPECT_GT(found, generated.size() / 3) << "the rows have best matches to compare";
 }
 
 } // namespace
