@@ -8,7 +8,7 @@
 #include "providers/config_provider.h"
 #include "providers/full_sync_lists.h"
 #include "providers/kernel_settings.h"
-#include "providers/open_work.h"
+#include "providers/open_work_kinds.h"
 #include "repositories/record_references.h"
 #include "state/provider_container.h"
 

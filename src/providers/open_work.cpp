@@ -22,13 +22,6 @@ const OpenWorkKind& kindOf(state::ProviderContainer& container, const OperationE
 
 } // namespace
 
-const OpenWorkKind* OpenWorkKinds::find(const QString& journalKind) const
-{
-    const auto found =
-        std::find_if(kinds_.cbegin(), kinds_.cend(), [&](const OpenWorkKind& kind) { return kind.journalKind == journalKind; });
-    return found == kinds_.cend() ? nullptr : &*found;
-}
-
 QList<OpenWork> openWorkOf(state::ProviderContainer& container)
 {
     const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);

@@ -1,6 +1,6 @@
 #include "providers/purchasing/purchasing_open_work.h"
 
-#include "providers/open_work.h"
+#include "providers/open_work_kinds.h"
 #include "providers/purchasing/invoice_import_commit.h"
 #include "providers/purchasing/invoice_import_rollback.h"
 #include "providers/purchasing/reorder_order_creation.h"
