@@ -7,7 +7,9 @@
 #include "models/payables/invoice.h"
 #include "models/payables/invoice_payment.h"
 #include "models/payables/payment_status.h"
+#include "platform/auth/auth_service.h"
 #include "providers/payables/invoices_provider.h"
+#include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
@@ -48,8 +50,18 @@ struct Paying {
         for (int i = 0; i < kPayers; ++i)
             awaitListed(i);
     }
+    // The device's list shows the invoice's status as stored, as staff see it before they
+    // act: a payment's status is worked out against the list.
+    void awaitSettled(int i)
+    {
+        RC_ASSERT(processUntil([&] { return listed(i) && listed(i)->status == storedStatus(); }));
+    }
+    // The device's list holds the invoice once its sign-in has been restored, which
+    // starts the list again from empty.
     void awaitListed(int i)
     {
+        const std::shared_ptr<platform::AuthService> auth = devices->device(i).read(authServiceProvider);
+        RC_ASSERT(processUntil([&] { return auth->hasInitialState(); }));
         RC_ASSERT(processUntil([&] { return listed(i).has_value(); }));
     }
     std::optional<Invoice> listed(int i)
@@ -79,7 +91,7 @@ struct Paying {
     // the invoice not paid; `failure` holds what it ended with, once the work has ended.
     std::shared_ptr<const bool> startBulkPay(int i, std::shared_ptr<QString> failure)
     {
-        RC_ASSERT(processUntil([&] { return listed(i) && listed(i)->status == storedStatus(); }));
+        awaitSettled(i);
         return devices->start(
             [](InvoicesNotifier& invoices, QDateTime at, std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 const QStringList ids{kPaidInvoice};
@@ -149,6 +161,7 @@ struct RecordPart : PaymentCommand {
     {
         if (world.paid() + kPartPence > kInvoicePence)
             return;
+        world.awaitSettled(device);
         const InvoicePayment part = InvoicePayment::create(
             {.amount = double(kPartPence) / 100, .paymentDate = world.devices->now(), .method = PaymentMethod::cheque});
         await(world.invoices(device).addPayment(kPaidInvoice, part, double(kInvoicePence) / 100));
@@ -164,6 +177,7 @@ struct DeletePayment : PaymentCommand {
         const QList<InvoicePayment> payments = world.stored();
         if (payments.isEmpty())
             return;
+        world.awaitSettled(device);
         await(world.invoices(device).deletePayment(kPaidInvoice, payments.first()));
         world.check();
     }
