@@ -172,8 +172,11 @@ QCoro::Task<> giveUp(state::ProviderContainer& container, QString supplierId, QS
     const QString by = staff ? staff->name : QString();
     const QString kind = kJournalKind;
     const QString id = entry->id;
+    // Its claim is let go by work begun now, which reads the container before it waits:
+    // the container may be gone once the journal has written.
+    QCoro::Task<> freeing = endClaimOf(container, *entry);
     co_await journal->giveUp(kind, id, by, why);
-    co_await endClaimOf(container, kind, id);
+    co_await std::move(freeing);
 }
 
 } // namespace ravelin::reorder_order_creation
