@@ -8,6 +8,7 @@
 #include "providers/config_provider.h"
 #include "providers/full_sync_lists.h"
 #include "providers/kernel_settings.h"
+#include "providers/open_work_kinds.h"
 #include "repositories/record_references.h"
 #include "state/provider_container.h"
 
@@ -39,6 +40,7 @@ AreaRegistry::AreaRegistry()
     , fullSync_(std::make_unique<FullSyncLists>())
     , references_(std::make_unique<RecordReferences>())
     , services_(std::make_unique<AreaServices>())
+    , openWork_(std::make_unique<OpenWorkKinds>())
 {
     addKernelSettings(*settings_);
 }

@@ -12,6 +12,7 @@ namespace ravelin {
 
 class AreaRepositories;
 class AreaServices;
+class OpenWorkKinds;
 class AreaSettings;
 class FullSyncLists;
 class RecordReferences;
@@ -51,6 +52,10 @@ public:
     AreaServices& services() { return *services_; }
     const AreaServices& services() const { return *services_; }
 
+    // The journaled operations the open-work list finishes or gives up, by kind.
+    OpenWorkKinds& openWork() { return *openWork_; }
+    const OpenWorkKinds& openWork() const { return *openWork_; }
+
 private:
     std::unique_ptr<navigation::RouteTable> routes_;
     std::unique_ptr<AreaSettings> settings_;
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<FullSyncLists> fullSync_;
     std::unique_ptr<RecordReferences> references_;
     std::unique_ptr<AreaServices> services_;
+    std::unique_ptr<OpenWorkKinds> openWork_;
 };
 
 // The registry's route table, keeping the registry alive for as long as it is held.

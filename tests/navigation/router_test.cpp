@@ -95,7 +95,7 @@ TEST(Routes, MatchInOrderWithDecodedParameters)
     int shellRoutes = 0;
     for (const RouteSpec& r : routes->routes())
         shellRoutes += r.kind == RouteKind::Shell ? 1 : 0;
-    EXPECT_EQ(shellRoutes, 66);
+    EXPECT_EQ(shellRoutes, 67);
 
     const auto newSupplier = matchRoute("/suppliers/new");
     ASSERT_TRUE(newSupplier);

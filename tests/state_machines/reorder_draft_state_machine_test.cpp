@@ -1,9 +1,9 @@
 // One supplier's reorder draft shared by two devices as a state machine: each device
 // saves its edits of the draft and presses "Create Order" on the draft it reads (or
 // finishes its unfinished order), meeting lost answers, refusals and kills at the
-// draft's and the order's writes, with a start again on the same disk, and gives
-// unfinished orders up. After every command no press has made two orders, every
-// finished press's order is stored, and the draft is the last edit saved, or gone once
+// draft's and the order's writes, with a start again on the same disk, one device held
+// inside its press while the other presses, and gives unfinished orders up. After every command no press has made two orders, no draft
+// edit two orders but by a press given up, every finished press's order is stored, and the draft is the last edit saved, or gone once
 // a press made from that edit has ordered it; at the end, finishing every open order
 // leaves none open.
 #include "models/purchasing/supplier_order.h"
@@ -51,6 +51,8 @@ struct ReorderDrafts {
     // The edit each press (by its order's id) was made from; the presses that finished.
     QHash<QString, int> pressedEdit;
     QSet<QString> finished;
+    // The presses given up: a person may order their draft again.
+    QSet<QString> givenUp;
 
     ReorderDrafts()
     {
@@ -100,26 +102,29 @@ struct ReorderDrafts {
             RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";
         return failure->isEmpty();
     }
-    // "Create Order" on the device: its unfinished order, else one of the draft it reads.
+    // The order "Create Order" presses on the device: its unfinished order, else one of
+    // the draft it reads (none without a draft).
+    std::optional<SupplierOrder> pressable(int i)
+    {
+        if (const std::optional<OperationEntry> entry = open(i))
+            return reorder_order_creation::orderOf(*entry);
+        const QHash<QString, qint64> draft =
+            await(devices->device(i).notifier(reorderThresholdsProvider).loadDraft(kDraftSupplier));
+        if (draft.isEmpty())
+            return std::nullopt;
+        QList<SupplierOrderLine> lines;
+        for (auto it = draft.cbegin(); it != draft.cend(); ++it)
+            lines.append({std::nullopt, it.key(), QStringLiteral("Press %1").arg(++presses), std::nullopt, std::nullopt,
+                int(it.value()), 20.0, 6});
+        SupplierOrder order = SupplierOrder::create(lines, kDraftSupplier, devices->now());
+        pressedEdit.insert(order.id, edits);
+        return order;
+    }
     void press(int i)
     {
-        SupplierOrder order;
-        if (const std::optional<OperationEntry> entry = open(i)) {
-            order = reorder_order_creation::orderOf(*entry);
-        } else {
-            const QHash<QString, qint64> draft =
-                await(devices->device(i).notifier(reorderThresholdsProvider).loadDraft(kDraftSupplier));
-            if (draft.isEmpty())
-                return;
-            QList<SupplierOrderLine> lines;
-            for (auto it = draft.cbegin(); it != draft.cend(); ++it)
-                lines.append({std::nullopt, it.key(), QStringLiteral("Press %1").arg(++presses), std::nullopt, std::nullopt,
-                    int(it.value()), 20.0, 6});
-            order = SupplierOrder::create(lines, kDraftSupplier, devices->now());
-            pressedEdit.insert(order.id, edits);
-        }
-        if (run(i, [order](state::ProviderContainer& on) { return createOn(on, order); }))
-            finished.insert(order.id);
+        const std::optional<SupplierOrder> order = pressable(i);
+        if (order && run(i, [order = *order](state::ProviderContainer& on) { return createOn(on, order); }))
+            finished.insert(order->id);
     }
     static QCoro::Task<> createOn(state::ProviderContainer& on, SupplierOrder order)
     {
@@ -138,12 +143,18 @@ struct ReorderDrafts {
             await(devices->documents().get(platform::Query(devices->collection(QStringLiteral("supplier_orders"))))).documents;
         QSet<QString> pressesStored;
         QSet<QString> ids;
+        // The edits ordered by presses nobody gave up: each once at most.
+        QSet<int> editsOrdered;
         for (const platform::DocumentSnapshot& doc : orders) {
             const SupplierOrder order = SupplierOrder::fromMap(doc.data);
             RC_ASSERT(!order.lines.isEmpty());
             RC_ASSERT(!pressesStored.contains(order.lines[0].productName));
             pressesStored.insert(order.lines[0].productName);
             ids.insert(order.id);
+            if (!givenUp.contains(order.id)) {
+                RC_ASSERT(!editsOrdered.contains(pressedEdit.value(order.id)));
+                editsOrdered.insert(pressedEdit.value(order.id));
+            }
         }
         bool lastEditOrdered = false;
         for (const QString& id : std::as_const(finished)) {
@@ -205,11 +216,51 @@ struct CreateOrder : ReorderCommand {
     }
 };
 
+// Both devices inside one press of the same draft: one is held at its claim's write or
+// its order's, before the store sees it, while the other presses; then the held one
+// goes on.
+struct CreateWhileOtherCreates : ReorderCommand {
+    int held = reorderPick(0, kReorderers);
+    const char* write = *rc::gen::arbitrary<bool>() ? "/work_claims/" : kReorderWrites[1];
+    void run(const ReorderModel&, ReorderDrafts& world) const override
+    {
+        const std::optional<SupplierOrder> order = world.pressable(held);
+        if (!order)
+            return;
+        test::ShopDevices& devices = *world.devices;
+        devices.holdStoreWrite(held, QString::fromLatin1(write));
+        auto failure = std::make_shared<QString>();
+        const std::shared_ptr<const bool> done = devices.start(
+            [](state::ProviderContainer& on, SupplierOrder order, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                try {
+                    co_await ReorderDrafts::createOn(on, std::move(order));
+                } catch (...) {
+                    *failure = errorMessage(std::current_exception());
+                }
+            }(devices.device(held), *order, failure));
+        RC_ASSERT(processUntil([&] { return *done || devices.holding(); }, 30000));
+        if (*done)
+            devices.release();
+        world.press(1 - held);
+        // Let go before anything is checked, so that a failed check leaves no work held.
+        devices.release();
+        RC_ASSERT(processUntil([&] { return *done; }, 30000));
+        if (failure->isEmpty())
+            world.finished.insert(order->id);
+        else
+            RC_LOG() << "held device " << held << ": " << failure->toStdString() << "\n";
+        world.check();
+    }
+    void show(std::ostream& os) const override { os << "CreateWhileOtherCreates(held device " << held << " at " << write << ")"; }
+};
+
 struct GiveUpOrder : ReorderCommand {
     int device = reorderPick(0, kReorderers);
     void run(const ReorderModel&, ReorderDrafts& world) const override
     {
         state::ProviderContainer& on = world.devices->device(device);
+        if (const std::optional<OperationEntry> entry = world.open(device))
+            world.givenUp.insert(entry->id);
         await(reorder_order_creation::giveUp(on, kDraftSupplier, QStringLiteral("given up by the state machine")));
         RC_ASSERT(!world.open(device));
         world.check();
@@ -233,7 +284,8 @@ TEST(ReorderDraftStateMachine, TwoDevicesNeverOrderOnePressTwiceOrLoseTheLastEdi
         [] {
             ReorderDrafts world;
             rc::state::check(ReorderModel{}, world,
-                rc::state::gen::execOneOfWithArgs<EditDraft, EditDraft, CreateOrder, CreateOrder, GiveUpOrder, RestartReorderer>());
+                rc::state::gen::execOneOfWithArgs<EditDraft, EditDraft, CreateOrder, CreateOrder, CreateWhileOtherCreates,
+                    GiveUpOrder, RestartReorderer>());
             // Without faults, finishing on each device ends its open order.
             for (int i = 0; i < kReorderers; ++i) {
                 if (world.open(i))

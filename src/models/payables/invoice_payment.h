@@ -16,7 +16,8 @@ inline constexpr std::array<const char*, 4> kPaymentMethodNames = {"bacs", "card
 
 // One payment made against an invoice, stored in the invoice's "payments". A payment
 // recorded from a matched ledger line has the id "bankauto_" or "ccauto_" + the line's
-// id; any other a random one.
+// id; one of a bulk payment a name made from its invoice and the payments it was worked
+// out from; any other a random one.
 struct InvoicePayment {
     static inline const QString kId = QStringLiteral("id");
     static inline const QString kAmount = QStringLiteral("amount");

@@ -5,6 +5,8 @@
 
 #include "models/payables/payment_status.h"
 #include "platform/crash_log.h"
+#include "platform/document_store/write_batch.h"
+#include "platform/ids.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/credit_card_providers.h"
 #include "providers/payables/payables_repositories.h"
@@ -22,6 +24,21 @@ const QString kBankAutoPrefix = QStringLiteral("bankauto_");
 const QString kCardAutoPrefix = QStringLiteral("ccauto_");
 const QString kBankAutoReference = QStringLiteral("Auto-matched from bank statement");
 const QString kCardAutoReference = QStringLiteral("Auto-matched from credit-card statement");
+const QString kPaidElsewhereMessage =
+    QStringLiteral("These invoices kept being paid on other devices meanwhile: look at their payments and try again.");
+// How often a bulk payment reads the stored payments again after another device paid.
+constexpr int kBulkPaymentAttempts = 4;
+
+// The id of the payment of an invoice's balance after the stored payments given: the
+// same on every device that read the same payments.
+QString balancePaymentId(const QString& invoiceId, const QList<InvoicePayment>& made)
+{
+    QStringList ids;
+    for (const InvoicePayment& payment : made)
+        ids.append(payment.id);
+    ids.sort();
+    return platform::uuidV5(QStringLiteral("invoice-balance/") + invoiceId + QLatin1Char('\n') + ids.join(QLatin1Char('\n')));
+}
 
 bool hasLedgerLink(const InvoicePayment& payment) { return payment.bankTransactionId || payment.ccTransactionId; }
 
@@ -491,23 +508,39 @@ QCoro::Task<> InvoicesNotifier::bulkRecordPayment(
     }
     if (targets.isEmpty())
         co_return;
-    // Each is paid what is still owed on it, from its stored payments.
-    const QHash<QString, QList<InvoicePayment>> stored = co_await repository->getPaymentsOf(targets);
-    QList<InvoicePaymentEntry> entries;
+    // Each is paid what is still owed on it, from its stored payments, by a payment named
+    // by those payments: a device that read the same ones makes the same payment, and of
+    // two paying at once the second one's create is refused, so it reads them again and
+    // finds the invoice covered.
+    QHash<QString, QList<InvoicePayment>> stored;
     QStringList covered;
     QSet<QString> paying;
-    for (const QString& invoiceId : targets) {
-        const qint64 owed = pence::add(amountPence.value(invoiceId), -paidPenceOf(stored.value(invoiceId)));
-        if (owed <= 0) {
-            covered.append(invoiceId);
-            continue;
+    for (int attempt = 0;; ++attempt) {
+        stored = co_await repository->getPaymentsOf(targets);
+        QList<InvoicePaymentEntry> entries;
+        covered.clear();
+        paying.clear();
+        for (const QString& invoiceId : targets) {
+            const QList<InvoicePayment>& made = stored.value(invoiceId);
+            const qint64 owed = pence::add(amountPence.value(invoiceId), -paidPenceOf(made));
+            if (owed <= 0) {
+                covered.append(invoiceId);
+                continue;
+            }
+            InvoicePayment payment = InvoicePayment::create(
+                {.amount = double(owed) / 100, .paymentDate = paymentDate, .method = method, .reference = reference});
+            payment.id = balancePaymentId(invoiceId, made);
+            entries.append({invoiceId, InvoiceStatus::paid, paymentDate, std::move(payment)});
+            paying.insert(invoiceId);
         }
-        InvoicePayment payment = InvoicePayment::create(
-            {.amount = double(owed) / 100, .paymentDate = paymentDate, .method = method, .reference = reference});
-        entries.append({invoiceId, InvoiceStatus::paid, paymentDate, std::move(payment)});
-        paying.insert(invoiceId);
+        try {
+            co_await repository->batchAddPayments(std::move(entries));
+            break;
+        } catch (const platform::WritePreconditionError&) {
+            if (attempt + 1 == kBulkPaymentAttempts)
+                throw Error(kPaidElsewhereMessage);
+        }
     }
-    co_await repository->batchAddPayments(std::move(entries));
     if (!self)
         co_return;
     self->changeListedAll(paying, [&](Invoice& held) {

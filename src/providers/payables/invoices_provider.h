@@ -162,7 +162,9 @@ public:
     QCoro::Task<int> autoRecordCcLinkPayments(QList<LinkedLinePayment> links);
     // Pays each listed invoice of the ids that is not paid what is still owed on it (its
     // amount less its stored payments, in pence), in batches; one already covered gets
-    // no payment and its status from its payments.
+    // no payment and its status from its payments. Two devices paying one invoice at
+    // once pay it once: the payment is named by the stored payments it was worked out
+    // from and made create-only, and a refused one is worked out again.
     QCoro::Task<> bulkRecordPayment(
         QStringList invoiceIds, PaymentMethod method, QDateTime paymentDate, std::optional<QString> reference);
 

@@ -1,10 +1,13 @@
 #include "providers/purchasing/customer_request_ordering.h"
 
+#include "platform/crash_log.h"
 #include "platform/error.h"
+#include "platform/ids.h"
 #include "providers/device_providers.h"
 #include "providers/purchasing/customer_requests_notifier.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/supplier_orders_provider.h"
+#include "providers/work_claims.h"
 #include "repositories/purchasing/firestore_customer_request_repository.h"
 #include "utils/purchasing/customer_request_po.h"
 
@@ -22,13 +25,13 @@ std::optional<SupplierOrder> requestDraftCandidate(const QList<SupplierOrder>& o
     return newest;
 }
 
-QCoro::Task<SupplierOrder> putRequestOnOrder(
-    state::ProviderContainer& container, CustomerRequest request, std::optional<SupplierOrder> draft)
+namespace {
+
+// Puts the request on the order once the stored request shows it is not on one;
+// `written` is set once a write may have reached the store.
+QCoro::Task<SupplierOrder> orderRequest(
+    state::ProviderContainer& container, CustomerRequest request, std::optional<SupplierOrder> draft, bool& written)
 {
-    if (!request.supplierId)
-        throw Error(QStringLiteral("Choose a supplier for this request first"));
-    // The request as stored, not as the screen showed it: one put on an order since, on
-    // this device or another, is not ordered again.
     const std::shared_ptr<FirestoreCustomerRequestRepository> repository = container.read(customerRequestRepositoryProvider);
     const std::optional<CustomerRequest> stored = co_await repository->getStored(request.id);
     if (!stored)
@@ -46,10 +49,12 @@ QCoro::Task<SupplierOrder> putRequestOnOrder(
             order.lines.append(line);
             order.notes = notesWithRequests(draft->notes, waiting);
             const SupplierOrder shown = *draft;
+            written = true;
             co_await orders.saveLinesAndNotes(shown, order);
         } else {
             const std::optional<QString> notes = purchaseOrderNoteForRequests(waiting);
             order = SupplierOrder::create({line}, *request.supplierId, now, notes);
+            written = true;
             co_await orders.save(order);
         }
     } catch (const std::exception& e) {
@@ -69,4 +74,55 @@ QCoro::Task<SupplierOrder> putRequestOnOrder(
     co_return order;
 }
 
+WorkIdentity requestOrderingWork(const QString& requestId)
+{
+    return {QStringLiteral("customerRequestOrder"), {requestId}, QStringLiteral("Putting this request on an order")};
+}
+
+} // namespace
+
+QCoro::Task<SupplierOrder> putRequestOnOrder(
+    state::ProviderContainer& container, CustomerRequest request, std::optional<SupplierOrder> draft)
+{
+    if (!request.supplierId)
+        throw Error(QStringLiteral("Choose a supplier for this request first"));
+    // The request is claimed before it is read: of two devices pressing at once one puts
+    // it on an order and the other is refused and told who does. Under the claim the
+    // request as stored, not as the screen showed it, says whether it is on an order
+    // already, on this device or another.
+    WorkClaims claims(container);
+    const QString operationId = platform::uuidV4();
+    ClaimTaken taken;
+    try {
+        taken = co_await claims.take(requestOrderingWork(request.id), operationId);
+    } catch (const WorkClaimRefused& e) {
+        if (e.reason() == WorkClaimRefused::Reason::completed)
+            throw Error(kRequestOrderedAlready);
+        throw;
+    }
+    bool written = false;
+    std::exception_ptr failure;
+    SupplierOrder order;
+    try {
+        order = co_await orderRequest(container, request, std::move(draft), written);
+        co_await claims.complete(taken.key, operationId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // What went wrong is told, whether or not the claim could be let go: one left
+        // held goes stale and is taken over.
+        try {
+            co_await claims.release(taken.key, operationId, written);
+        } catch (const std::exception& e) {
+            platform::CrashLog::record(QStringLiteral("The claim of a customer request could not be let go: ")
+                    + QString::fromUtf8(e.what()),
+                QString(), QStringLiteral("work claims"));
+        }
+        std::rethrow_exception(failure);
+    }
+    co_return order;
+}
+
 } // namespace ravelin
+

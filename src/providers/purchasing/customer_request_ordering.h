@@ -21,9 +21,10 @@ inline const QString kRequestGone = QStringLiteral("This request is no longer on
 std::optional<SupplierOrder> requestDraftCandidate(const QList<SupplierOrder>& orders, const QString& supplierId);
 
 // Puts the request's line and note on the draft given, or on a new draft for its
-// supplier, once the stored request shows it is not on an order already
-// (kRequestOrderedAlready; kRequestGone when it was deleted); once the store has the order, moves the request to ordered on it. Gives
-// the order. A refused order write fails with kAddToOrderFailed and why, leaving the
+// supplier, under the request's claim (another device putting it on an order at the
+// same moment: WorkClaimRefused naming it), once the stored request shows it is not on
+// an order already (kRequestOrderedAlready; kRequestGone when it was deleted); once the
+// store has the order, moves the request to ordered on it. Gives the order. A refused order write fails with kAddToOrderFailed and why, leaving the
 // request as it was; the draft is written only while it is still as shown.
 QCoro::Task<SupplierOrder> putRequestOnOrder(
     state::ProviderContainer& container, CustomerRequest request, std::optional<SupplierOrder> draft);

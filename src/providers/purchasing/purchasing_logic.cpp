@@ -6,6 +6,7 @@
 #include "providers/full_sync_lists.h"
 #include "providers/purchasing/customer_requests_notifier.h"
 #include "providers/purchasing/customer_requests_providers.h"
+#include "providers/purchasing/purchasing_open_work.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/purchasing_settings.h"
 #include "providers/purchasing/supplier_orders_provider.h"
@@ -26,6 +27,7 @@ void registerPurchasingLogic(AreaRegistry& registry)
     fullSync.add(supplierOrdersProvider);
     fullSync.add(customerRequestsProvider);
     addPurchasingSettings(registry.settings());
+    addPurchasingOpenWork(registry.openWork());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers/reorder", .title = "Reorder", .icon = "shopping_cart_outlined"});
     routes.add({.pattern = "/suppliers/:id/reorder",

@@ -4,7 +4,8 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// The purchasing area's logic: repositories, references, lists, settings and routes.
+// The purchasing area's logic: repositories, references, lists, settings, open work
+// and routes.
 void registerPurchasingLogic(AreaRegistry& registry);
 
 } // namespace ravelin

@@ -7,6 +7,7 @@
 #include "providers/operation_journal.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "providers/work_claims.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "state/provider_container.h"
@@ -90,6 +91,15 @@ OperationEntry pressed(const SupplierOrder& order, const QString& supplierName, 
     return entry;
 }
 
+std::optional<WorkIdentity> draftWork(const OperationEntry& entry)
+{
+    const QString version = entry.inputs.value(kDraftVersionInput).toString();
+    if (version.isEmpty())
+        return std::nullopt;
+    return WorkIdentity{kJournalKind, {entry.inputs.value(kSupplierInput).toString(), version},
+        QStringLiteral("Ordering this supplier's reorder draft")};
+}
+
 SupplierOrder orderOf(const OperationEntry& entry)
 {
     return SupplierOrder::fromMap(entry.inputs.value(kOrderInput).toObject().toVariantMap());
@@ -114,19 +124,33 @@ QCoro::Task<SupplierOrder> create(state::ProviderContainer& container, SupplierO
         entry = pressed(order, supplierName, version, container.read(clockProvider)());
     }
     std::exception_ptr failure;
+    bool claimed = false;
     try {
         entry->problem.reset();
         co_await journal->write(*entry);
+        // The draft as read at the press is claimed before the order is written, on every
+        // try: a press of the same draft on another device, or a retry whose claim another
+        // device took over, is refused and told who orders it.
+        if (const std::optional<WorkIdentity> work = draftWork(*entry)) {
+            WorkClaims claims(container);
+            const ClaimTaken taken = co_await claims.take(*work, claimOperationOf(*entry));
+            claimed = true;
+            recordClaim(*entry, taken);
+            co_await journal->write(*entry);
+        }
         if (entry->outcome(kOrderStep) != Outcome::done)
             co_await writeOrder(container, journal, *entry);
         if (entry->outcome(kDraftStep) != Outcome::done)
             co_await deleteDraft(container, journal, *entry);
+        co_await completeClaimsOf(container, *entry);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         if (!entry->reachedOutside()) {
             co_await journal->forget(entry->kind, entry->id);
+            if (claimed)
+                co_await endClaimOf(container, *entry);
         } else {
             entry->problem = errorMessage(failure);
             co_await journal->write(*entry);
@@ -148,7 +172,11 @@ QCoro::Task<> giveUp(state::ProviderContainer& container, QString supplierId, QS
     const QString by = staff ? staff->name : QString();
     const QString kind = kJournalKind;
     const QString id = entry->id;
+    // Its claim is let go by work begun now, which reads the container before it waits:
+    // the container may be gone once the journal has written.
+    QCoro::Task<> freeing = endClaimOf(container, *entry);
     co_await journal->giveUp(kind, id, by, why);
+    co_await std::move(freeing);
 }
 
 } // namespace ravelin::reorder_order_creation

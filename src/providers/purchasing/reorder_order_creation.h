@@ -2,6 +2,7 @@
 
 #include "models/operation_entry.h"
 #include "models/purchasing/supplier_order.h"
+#include "models/work_claim.h"
 
 #include <QString>
 
@@ -38,6 +39,9 @@ std::optional<OperationEntry> unfinished(state::ProviderContainer& container, co
 // the supplier's draft read at the press (none: no draft to delete).
 OperationEntry pressed(const SupplierOrder& order, const QString& supplierName, const std::optional<QString>& draftVersion,
     const QDateTime& at);
+// The claim of a press made from a saved draft: the supplier's draft as read at the
+// press (none without a draft: nothing shared is ordered).
+std::optional<WorkIdentity> draftWork(const OperationEntry& entry);
 // The order an operation makes.
 SupplierOrder orderOf(const OperationEntry& entry);
 // Ends the supplier's unfinished order without doing more, given up by the signed-in

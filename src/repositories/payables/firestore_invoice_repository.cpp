@@ -22,6 +22,11 @@ platform::WriteBuilder setting(QString path, QVariantMap data)
     return [path = std::move(path), data = std::move(data)](platform::WriteBatch& batch) { batch.set(path, data); };
 }
 
+platform::WriteBuilder creating(QString path, QVariantMap data)
+{
+    return [path = std::move(path), data = std::move(data)](platform::WriteBatch& batch) { batch.create(path, data); };
+}
+
 platform::WriteBuilder updating(QString path, QVariantMap fields)
 {
     return [path = std::move(path), fields = std::move(fields)](platform::WriteBatch& batch) { batch.update(path, fields); };
@@ -265,7 +270,7 @@ QCoro::Task<> FirestoreInvoiceRepository::batchAddPayments(QList<InvoicePaymentE
     QList<Group> groups;
     groups.reserve(entries.size());
     for (const InvoicePaymentEntry& entry : entries) {
-        groups.append({setting(paymentPath(entry.invoiceId, entry.payment.id), entry.payment.toMap()),
+        groups.append({creating(paymentPath(entry.invoiceId, entry.payment.id), entry.payment.toMap()),
             updating(invoicePath(entry.invoiceId), statusFields({entry.status, entry.paidAt}))});
     }
     if (groups.isEmpty())

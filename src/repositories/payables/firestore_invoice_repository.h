@@ -105,8 +105,10 @@ public:
     QCoro::Task<> clearPaymentBankLink(QString invoiceId, QString paymentId) const;
     QCoro::Task<> clearPaymentCCLink(QString invoiceId, QString paymentId) const;
 
-    // Each entry's payment set and its invoice's status and paid date updated, the two
-    // writes of an entry always in one batch. Nothing for an empty list.
+    // Each entry's payment made and its invoice's status and paid date updated, the two
+    // writes of an entry always in one batch. The payment is create-only: one of its id
+    // stored already fails its batch (platform::WritePreconditionError), as does an
+    // invoice no longer stored. Nothing for an empty list.
     QCoro::Task<> batchAddPayments(QList<InvoicePaymentEntry> entries) const;
     // Each entry's ledger lines linked, its payments set whole and its invoice updated
     // once, "bankLinked" set with the entry's status and paid date when it has one, an

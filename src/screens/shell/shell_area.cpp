@@ -7,6 +7,7 @@
 #include "providers/shell/shell_logic.h"
 #include "providers/shell/shell_routes.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/shell/open_work_screen.h"
 #include "widgets/plain_pages.h"
 
 namespace ravelin {
@@ -35,6 +36,12 @@ void registerShellArea(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Admin", "Settings", "settings_outlined", "settings", 1, 2},
         .permission = "settings",
         .builder = [](const PageContext& c) { return new settings::SettingsScreen(c.container); }});
+    routes.add({.pattern = kOpenWorkPath,
+        .title = OpenWorkScreen::kTitle,
+        .icon = "pending_actions_outlined",
+        .sidebar = SidebarEntry{"Admin", OpenWorkScreen::kTitle, "pending_actions_outlined", "pending_actions", 4},
+        .permission = "settings",
+        .builder = [](const PageContext& c) { return new OpenWorkScreen(c.container); }});
 }
 
 } // namespace ravelin

@@ -34,7 +34,9 @@ protected:
         row.packSize = 6;
         start({state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, faults),
             state::overrideWithValue(activeSupplierCatalogueProvider, QList<SupplierProduct>{row}),
-            state::overrideWithValue(timerFactoryProvider, timers.factory())});
+            state::overrideWithValue(timerFactoryProvider, timers.factory()),
+            // The device named on the claim of a request put on an order.
+            state::overrideWithValue(deviceIdProvider, QStringLiteral("till-1"))});
         signIn();
         Supplier ward;
         ward.id = "ward";

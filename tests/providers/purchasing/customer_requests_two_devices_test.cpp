@@ -1,5 +1,6 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "providers/platform_providers.h"
+#include "providers/purchasing/customer_request_ordering.h"
 #include "providers/purchasing/customer_requests_notifier.h"
 #include "providers/purchasing/customer_requests_providers.h"
 #include "providers/stock/stock_take_fixture.h"
@@ -112,6 +113,44 @@ TEST_P(CustomerRequestsTwoDevices, OneSheetImportedOnBothDevicesMakesEachRowOnce
     const auto countOn = [&](test::SecondDevice& slot) { return slot.container().read(customerRequestsProvider).size(); };
     EXPECT_TRUE(processUntil([&] { return countOn(a) == 12 && countOn(b) == 12; }, 10000));
     EXPECT_EQ(await(onA.importAll(parse.requests)), 0);
+}
+
+// Both devices press "Add to order" on one request at the same moment: the request's
+// claim lets one of them put it on an order, and the other is refused, told who does it
+// or that it is on an order already.
+TEST_P(CustomerRequestsTwoDevices, ARequestPutOnAnOrderFromTwoDevicesAtOnceIsOrderedOnce)
+{
+    CustomerRequestsNotifier& onA = device(a, "device-a");
+    device(b, "device-b");
+    NewCustomerRequest given{.productText = "Talisker 18", .customerName = "Bob Hay"};
+    CustomerRequest request = await(onA.add(given));
+    ASSERT_TRUE(processUntil([&] { return held(b, request.id).has_value(); }, 10000));
+    // The card as both screens show it, its supplier chosen.
+    request.supplierId = QStringLiteral("ward");
+
+    const auto press = [&](test::SecondDevice& slot, std::shared_ptr<QString> failure) {
+        return [](state::ProviderContainer& on, CustomerRequest request, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+            try {
+                co_await putRequestOnOrder(on, request, std::nullopt);
+            } catch (const std::exception& e) {
+                *failure = QString::fromUtf8(e.what());
+            }
+        }(slot.container(), request, failure);
+    };
+    auto failedOnA = std::make_shared<QString>();
+    auto failedOnB = std::make_shared<QString>();
+    auto onFirst = press(a, failedOnA);
+    auto onSecond = press(b, failedOnB);
+    await(std::move(onFirst));
+    await(std::move(onSecond));
+    ASSERT_NE(failedOnA->isEmpty(), failedOnB->isEmpty()) << failedOnA->toStdString() << " / " << failedOnB->toStdString();
+    const QString refused = failedOnA->isEmpty() ? *failedOnB : *failedOnA;
+    EXPECT_TRUE(refused == kRequestOrderedAlready || refused.startsWith(QStringLiteral("Putting this request on an order is being done on ")))
+        << refused.toStdString();
+    const QList<platform::DocumentSnapshot> orders =
+        await(a.container().read(documentStoreProvider)->get(platform::Query("stores/" + kStoreId + "/supplier_orders"))).documents;
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(SupplierOrder::fromMap(orders[0].data).lines.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CustomerRequestsTwoDevices, ::testing::Values(Backend::Local, Backend::Cloud), test::backendName);

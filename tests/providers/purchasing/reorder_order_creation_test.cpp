@@ -58,9 +58,9 @@ protected:
     }
     QHash<QString, qint64> draft() { return await(drafts(1).loadDraft(kOrderSupplier)); }
 
-    // Creates on device 0 until it ends or is killed (then starts it again); gives the
+    // Creates on the device until it ends or is killed (then starts it again); gives the
     // failure's text, empty when it was made.
-    QString create(const SupplierOrder& order)
+    QString create(const SupplierOrder& order, int device = 0)
     {
         auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
@@ -75,13 +75,13 @@ protected:
                     *failure = errorMessage(std::current_exception());
                 }
                 *done = true;
-            }(devices->device(0), order, done, failure),
+            }(devices->device(device), order, done, failure),
             QStringLiteral("reorder-order-creation-test"));
         EXPECT_TRUE(processUntil([&] { return *done || *killed; }, 30000));
-        store(0).disarm();
+        store(device).disarm();
         if (*killed) {
             *killed = false;
-            devices->restart(0);
+            devices->restart(device);
             return QStringLiteral("killed");
         }
         return *failure;
@@ -165,6 +165,35 @@ TEST_F(ReorderOrderCreation, GivingUpKeepsWhatWasWritten)
     EXPECT_FALSE(reorder_order_creation::unfinished(devices->device(0), kOrderSupplier));
     EXPECT_EQ(orders().size(), 1);
     EXPECT_FALSE(draft().isEmpty());
+}
+
+// Both devices press "Create Order" on the same draft at once: the one inside its press
+// holds the draft's claim, so the other is refused and told who orders it, and the draft
+// makes one order.
+TEST_F(ReorderOrderCreation, TwoDevicesPressingOneDraftAtOnceMakeOneOrder)
+{
+    const SupplierOrder first = pressed();
+    devices->holdStoreWrite(0, kOrderWrite);
+    auto failure = std::make_shared<QString>();
+    const std::shared_ptr<const bool> done = devices->start(
+        [](state::ProviderContainer& device, SupplierOrder order, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+            const QString name = QStringLiteral("Speyside Traders");
+            try {
+                co_await reorder_order_creation::create(device, order, name);
+            } catch (...) {
+                *failure = errorMessage(std::current_exception());
+            }
+        }(devices->device(0), first, failure));
+    ASSERT_TRUE(processUntil([&] { return devices->holding(); }));
+    EXPECT_TRUE(create(pressed(), 1).startsWith(QStringLiteral("Ordering this supplier's reorder draft is being done on till-1")));
+    EXPECT_FALSE(reorder_order_creation::unfinished(devices->device(1), kOrderSupplier));
+    devices->release();
+    ASSERT_TRUE(processUntil([&] { return *done; }));
+    EXPECT_EQ(*failure, QString());
+    const QList<platform::DocumentSnapshot> stored = orders();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(SupplierOrder::fromMap(stored[0].data).id, first.id);
+    EXPECT_TRUE(draft().isEmpty());
 }
 
 } // namespace

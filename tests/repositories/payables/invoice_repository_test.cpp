@@ -2,6 +2,7 @@
 
 #include "platform/crash_log.h"
 #include "platform/document_store/local_document_store.h"
+#include "platform/document_store/write_batch.h"
 #include "repositories/pricing/recording_store.h"
 #include "support/refusing_store.h"
 #include "support/wait.h"
@@ -156,20 +157,25 @@ TEST_F(InvoiceRepositoryTest, DeletingTakesEachInvoiceWholeWithItsPaymentsAndTel
 TEST_F(InvoiceRepositoryTest, BatchedWritesKeepAnInvoicesWritesTogether)
 {
     await(repository.create(invoice("i1")));
-    const auto entries = [&](int count) {
+    const auto entries = [&](const QString& prefix, int count) {
         QList<InvoicePaymentEntry> list;
         for (int i = 0; i < count; ++i)
-            list.append({"i1", InvoiceStatus::partiallyPaid, std::nullopt, payment(QString("p%1").arg(i), 0.1)});
+            list.append({"i1", InvoiceStatus::partiallyPaid, std::nullopt, payment(prefix + QString::number(i), 0.1)});
         return list;
     };
     recording->batchSizes.clear();
-    await(repository.batchAddPayments(entries(250)), 60'000);
+    await(repository.batchAddPayments(entries("p", 250)), 60'000);
     EXPECT_EQ(recording->batchSizes, std::vector<int>{500});
     recording->batchSizes.clear();
-    await(repository.batchAddPayments(entries(251)), 60'000);
+    await(repository.batchAddPayments(entries("q", 251)), 60'000);
     EXPECT_EQ(recording->batchSizes, (std::vector<int>{500, 2}));
     await(repository.batchAddPayments({{"i1", InvoiceStatus::paid, kDay, payment("last", 1)}}));
     EXPECT_EQ(await(repository.getAll()).value(0).paidAt, kDay);
+    // A payment is made once: one of the same id again fails its batch, and the
+    // invoice keeps what that batch would have written.
+    EXPECT_THROW(await(repository.batchAddPayments({{"i1", InvoiceStatus::partiallyPaid, std::nullopt, payment("last", 1)}})),
+        platform::WritePreconditionError);
+    EXPECT_EQ(await(repository.getAll()).value(0).status, InvoiceStatus::paid);
     recording->batchSizes.clear();
     await(repository.batchAddPayments({}));
     await(repository.batchCreateWithPayments({}));

@@ -64,7 +64,7 @@ QStringList topLabels(const Navigation& navigation)
 
 } // namespace
 
-TEST(NavigationTree, HoldsSevenEntriesAndFortySevenLinksEachNeedingAKnownKey)
+TEST(NavigationTree, HoldsSevenEntriesAndFortyEightLinksEachNeedingAKnownKey)
 {
     const Navigation tree = navTree();
     EXPECT_EQ(topLabels(tree), QStringList({"Dashboard", "Operations", "Suppliers", "Stock", "Finance", "Staff", "Admin"}));
@@ -78,7 +78,7 @@ TEST(NavigationTree, HoldsSevenEntriesAndFortySevenLinksEachNeedingAKnownKey)
             EXPECT_TRUE(AppPermission::allKeys().contains(*link.permission)) << link.permission->toStdString();
         }
     }
-    EXPECT_EQ(links, 47);
+    EXPECT_EQ(links, 48);
     EXPECT_EQ(navigationInEffect(false, {}, allKeys()), tree) << "no saved order and every key: the table itself";
 }
 
@@ -95,7 +95,7 @@ TEST(NavigationTree, FilterByRole)
         {"three finance keys", {"financeInventory", "financeOverstock", "financeMissingCost"},
             {"Finance: Inventory, Overstock, Missing Costs"}},
         {"no keys at all", {}, {}},
-        {"settings and user management", {"settings", "userManagement"}, {"Admin: Settings, Users & Roles"}},
+        {"settings and user management", {"settings", "userManagement"}, {"Admin: Settings, Users & Roles, Open Work"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -127,7 +127,7 @@ TEST(NavigationTree, SavedOrder)
     EXPECT_EQ(topLabels(ordered), QStringList({"Admin", "Stock", "Dashboard", "Operations", "Suppliers", "Finance", "Staff"}));
     EXPECT_EQ(childLabels(ordered, "Staff"), QStringList({"Holiday", "Hours", "Roster"}));
     EXPECT_EQ(childLabels(ordered, "Stock"), childLabels(navTree(), "Stock")) << "an empty list keeps tree order";
-    EXPECT_EQ(childLabels(ordered, "Admin"), QStringList({"Users & Roles", "Settings", "Transaction Fees"}));
+    EXPECT_EQ(childLabels(ordered, "Admin"), QStringList({"Users & Roles", "Settings", "Transaction Fees", "Open Work"}));
 
     // Ordering comes before filtering: a hidden entry keeps its saved place.
     EXPECT_EQ(topLabels(navigationInEffect(false, saved, keys({"dashboard", "staffHours", "inventory"}))),
