@@ -27,9 +27,7 @@ soak: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen RAVELIN_STATE_MACHINE_CASES=10000 ctest --output-on-failure \
 		-R 'StateMachine' --timeout 0
 
-# The benchmarks, optimised (the build itself only compiles their sources, unoptimised).
 bench: build
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ravelin_benches
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
