@@ -122,7 +122,7 @@ QList<SupplierProduct> supplierSpellings(const Catalogue& shop, const QString& s
             .priceListId = QStringLiteral("pl1"),
             .supplierName = supplierNameOf(i, size, stocked),
             .supplierCode = QStringLiteral("SP%1").arg(100000 + k),
-            .price = 120 + k % 300,
+            .price = 120.0 + k % 300,
             .packSize = 6}));
     }
     return rows;

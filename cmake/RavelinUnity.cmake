@@ -126,6 +126,8 @@ set(RAVELIN_PCH_TEST <gmock/gmock.h> <gtest/gtest.h> <QTemporaryDir>)
 #   test_support  the test tree's libraries with GoogleTest     and GoogleTest's headers
 #   test          test programs without widgets
 #   test_ui       test programs with widgets
+#   bench         benchmarks on the platform or the logic
+#   bench_ui      benchmarks with widgets               and the widgets' headers
 # A library's code and a program's are made differently, so each has its own.
 function(ravelin_precompile target kind)
   if(NOT RAVELIN_PRECOMPILE)

@@ -145,8 +145,9 @@ TEST(ValueReleaser, LettingGoFreesWhatStillWaitsFromAnyThreadEvenItsOwn)
         std::thread opener([log] { log->setGate(true); });
         releaser.reset();
         opener.join();
-        if (!row.lastHolderFreedOnItsThread)
+        if (!row.lastHolderFreedOnItsThread) {
             EXPECT_EQ(log->freed(), 21);
+        }
         EXPECT_TRUE(processUntil([&] { return log->freed() == 21; }));
         EXPECT_EQ(log->freedBy(std::this_thread::get_id()), 0);
     }
