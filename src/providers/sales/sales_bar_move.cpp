@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/accounts/accounts_settings.h"
+#include "providers/accounts/staff_providers.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "providers/operation_journal.h"
@@ -138,11 +139,65 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
     }
     const Plan plan = Plan::fromJson(entry.inputs);
     movingOrders_.insert(plan.orderId);
+    bool claimed = false;
+    std::exception_ptr failure;
+    QList<ZeroStockShopLevel> zeroLevels;
+    try {
+        QList<ZeroStockShopLevel> left = co_await runBarMove(container, entry, &claimed);
+        zeroLevels = std::move(left);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        std::optional<WorkClaimRefused::Reason> refusal;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const WorkClaimRefused& e) {
+            refusal = e.reason();
+        } catch (...) {
+        }
+        if (self && !claimed) {
+            self->movingOrders_.remove(plan.orderId);
+            if (refusal == WorkClaimRefused::Reason::completed) {
+                const QSet<QString> taken{plan.orderId};
+                self->markDismissed(alertsDismissedBy(self->state().alerts, taken, {}), self->now());
+            }
+        }
+        if (refusal == WorkClaimRefused::Reason::completed)
+            throw Error(kBarMoveTakenElsewhere);
+        std::rethrow_exception(failure);
+    }
+    if (self)
+        self->barMoveEnded(plan.orderId, true);
+    co_return zeroLevels;
+}
+
+void SalesMonitorNotifier::barMoveEnded(const QString& orderId, bool moved)
+{
+    movingOrders_.remove(orderId);
+    if (!moved)
+        return;
+    const auto still = std::find_if(
+        state().alerts.cbegin(), state().alerts.cend(), [&](const SaleAlert& a) { return a.orderId == orderId; });
+    if (still != state().alerts.cend())
+        dismissAlert(still->id);
+}
+
+QCoro::Task<QList<ZeroStockShopLevel>> runBarMove(state::ProviderContainer& container, OperationEntry entry, bool* claimedOut)
+{
+    const std::shared_ptr<ShopifyInventoryApi> api = container.read(shopifyInventoryApiProvider);
+    if (!api)
+        throw Error(kBarMoveNotConnected);
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    const auto clock = container.read(clockProvider);
+    const Plan plan = Plan::fromJson(entry.inputs);
     const bool shared = !container.read(storeIdProvider).isEmpty();
     std::exception_ptr failure;
     QJsonObject shopFigures;
     // Whether this try holds the sale's claim; one refused leaves the move to its holder.
     bool claimed = !shared;
+    if (claimedOut)
+        *claimedOut = claimed;
     try {
         entry.problem.reset();
         co_await journal->write(entry);
@@ -156,6 +211,8 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
             if (!claimedBefore && taken.claim.state == WorkClaim::State::completed)
                 throw WorkClaimRefused(kBarMoveTakenElsewhere, WorkClaimRefused::Reason::completed, taken.claim);
             claimed = true;
+            if (claimedOut)
+                *claimedOut = true;
             recordClaim(entry, taken);
             co_await journal->write(entry);
         }
@@ -229,13 +286,14 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
     }
     if (failure) {
         QString message = errorMessage(failure);
-        std::optional<WorkClaimRefused::Reason> refusal;
         try {
             std::rethrow_exception(failure);
         } catch (const WorkClaimRefused& e) {
-            refusal = e.reason();
-            if (e.reason() == WorkClaimRefused::Reason::completed)
+            // The sale's move was done elsewhere: said so, whatever the claim's words.
+            if (e.reason() == WorkClaimRefused::Reason::completed) {
                 message = kBarMoveTakenElsewhere;
+                failure = std::make_exception_ptr(WorkClaimRefused(message, e.reason(), e.holder()));
+            }
         } catch (...) {
         }
         try {
@@ -251,15 +309,6 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
         } catch (...) {
             // The move's own failure is the one staff need.
         }
-        if (self && !claimed) {
-            self->movingOrders_.remove(plan.orderId);
-            if (refusal == WorkClaimRefused::Reason::completed) {
-                const QSet<QString> taken{plan.orderId};
-                self->markDismissed(alertsDismissedBy(self->state().alerts, taken, {}), self->now());
-            }
-        }
-        if (refusal == WorkClaimRefused::Reason::completed)
-            throw Error(message);
         std::rethrow_exception(failure);
     }
     QList<ZeroStockShopLevel> zeroLevels;
@@ -268,14 +317,68 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
         if (!figure.isUndefined() && figure.toInteger() + line.quantity == 0)
             zeroLevels.append({line.displayTitle, line.inventoryItemId, plan.shopId});
     }
-    if (!self)
-        co_return zeroLevels;
-    self->movingOrders_.remove(plan.orderId);
-    const auto still = std::find_if(self->state().alerts.cbegin(), self->state().alerts.cend(),
-        [&](const SaleAlert& a) { return a.orderId == plan.orderId; });
-    if (still != self->state().alerts.cend())
-        self->dismissAlert(still->id);
     co_return zeroLevels;
+}
+
+namespace {
+
+// The device's monitor, when it runs: told once the move ends elsewhere.
+QPointer<SalesMonitorNotifier> runningMonitor(state::ProviderContainer& container)
+{
+    if (!container.exists(salesMonitorProvider))
+        return nullptr;
+    return &container.notifier(salesMonitorProvider);
+}
+
+} // namespace
+
+QCoro::Task<> finishBarMove(state::ProviderContainer& container, QString orderId)
+{
+    const std::optional<OperationEntry> entry = container.read(operationJournalProvider)->find(Plan::kJournalKind, orderId);
+    if (!entry || !entry->isOpen())
+        co_return;
+    const QPointer<SalesMonitorNotifier> monitor = runningMonitor(container);
+    bool moved = false;
+    std::exception_ptr failure;
+    try {
+        [[maybe_unused]] const QList<ZeroStockShopLevel> left = co_await runBarMove(container, *entry);
+        moved = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Moved here, or on another device: either way the sale is dealt with.
+    if (!moved) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const WorkClaimRefused& e) {
+            moved = e.reason() == WorkClaimRefused::Reason::completed;
+        } catch (...) {
+        }
+    }
+    if (monitor && moved)
+        monitor->barMoveEnded(orderId, true);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> giveUpBarMove(state::ProviderContainer& container, QString orderId, QString why)
+{
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    const std::optional<OperationEntry> entry = journal->find(Plan::kJournalKind, orderId);
+    if (!entry || !entry->isOpen())
+        co_return;
+    const std::optional<AppUser> staff = container.read(currentAppUserProvider);
+    // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
+    const QString by = staff ? staff->name : QString();
+    const QString kind = Plan::kJournalKind;
+    const QPointer<SalesMonitorNotifier> monitor = runningMonitor(container);
+    // Its claim is let go by work begun now, which reads the container before it waits:
+    // the container may be gone once the journal has written.
+    QCoro::Task<> freeing = endClaimOf(container, *entry);
+    co_await journal->giveUp(kind, orderId, by, why);
+    co_await std::move(freeing);
+    if (monitor)
+        monitor->barMoveEnded(orderId, false);
 }
 
 QCoro::Task<> SalesMonitorNotifier::deactivateShopLevels(QList<ZeroStockShopLevel> levels)

@@ -85,6 +85,9 @@ public:
     // were tracked before, which staff may stop tracking (sales_bar_move.cpp).
     QCoro::Task<QList<ZeroStockShopLevel>> transferSaleToBar(QString alertId, QSet<QString> variantIds);
     QCoro::Task<> deactivateShopLevels(QList<ZeroStockShopLevel> levels);
+    // The move of the order ended outside the monitor (the open-work list): no longer
+    // under way here, and its alert acknowledged when the sale was moved.
+    void barMoveEnded(const QString& orderId, bool moved);
 
 protected:
     void didBuild(state::Ref& ref) override;

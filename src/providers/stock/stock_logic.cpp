@@ -5,6 +5,7 @@
 #include "providers/area_services.h"
 #include "providers/full_sync_lists.h"
 #include "providers/stock/restock_list_toggle_service.h"
+#include "providers/stock/stock_open_work.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
 #include "providers/stock/stock_take_sessions_provider.h"
@@ -18,6 +19,7 @@ void registerStockLogic(AreaRegistry& registry)
 {
     addStockRepositories(registry.repositories());
     addStockSettings(registry.settings());
+    addStockOpenWork(registry.openWork());
     registry.fullSync().add(stockTakeSessionsProvider);
     registry.references().add(
         FirestoreSupplierRepository::kCollection, FirestoreRestockListRepository::kCollection, RestockItem::kSupplierId);

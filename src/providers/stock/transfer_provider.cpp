@@ -61,6 +61,14 @@ void TransferNotifier::stopSubmitting()
     setState(std::move(s));
 }
 
+void TransferNotifier::forgetTransfer()
+{
+    TransferState s = next();
+    s.transferId.reset();
+    s.isSubmitting = false;
+    setState(std::move(s));
+}
+
 void TransferNotifier::resumeTransfer(QString transferId)
 {
     TransferState s = next();

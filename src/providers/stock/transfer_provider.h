@@ -30,6 +30,9 @@ public:
     void setError(QString error);
     // Ends the submission without an error (a question to the user comes first).
     void stopSubmitting();
+    // The transfer the state named was given up: its lines stay, and the next submission
+    // is a new transfer.
+    void forgetTransfer();
     void reset();
 
 private:

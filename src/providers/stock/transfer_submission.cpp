@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/ids.h"
 #include "models/stock/restock_transfer_plan.h"
+#include "providers/accounts/staff_providers.h"
 #include "providers/device_providers.h"
 #include "providers/operation_journal.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
@@ -213,40 +214,30 @@ QCoro::Task<> runMove(ShopifyInventoryApi& api, OperationJournal& journal, Opera
     co_await journal.write(entry);
 }
 
-} // namespace
-
-QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container, QDateTime pickedAt, bool withoutSession)
+// The transfer of the entry run on from where it stands. `owner` is the state it is
+// submitted from, told how it went (none: the open-work list's run, told nothing); the
+// state going while a call is out (the program closing) is not touched after that.
+QCoro::Task<TransferOutcome> runTransfer(
+    state::ProviderContainer& container, OperationEntry entry, TransferNotifier* owner, bool withoutSession)
 {
     using Claim = FirestoreRestockRepository::Claim;
-    TransferNotifier& transfer = container.notifier(transferProvider);
-    // The device's state may go while a call is out (the program closing): nothing of it
-    // is touched after that.
-    const QPointer<TransferNotifier> alive(&transfer);
-    const auto requireAlive = [&alive] {
-        if (!alive)
+    const QPointer<TransferNotifier> alive(owner);
+    const auto requireAlive = [&alive, owner] {
+        if (owner && !alive)
             throw Error(QStringLiteral("The transfer stopped: the program is closing."));
     };
     const std::shared_ptr<ShopifyInventoryApi> api = container.read(shopifyInventoryApiProvider);
-    const TransferState submitted = transfer.state();
-    if (!api || !submitted.isReady())
+    if (!api) {
+        if (owner)
+            owner->stopSubmitting();
         co_return TransferOutcome{};
-    if (submitted.fromLocation->id == submitted.toLocation->id) {
-        transfer.setError(kSameLocationsRefusal);
-        co_return TransferOutcome{Kind::refused, kSameLocationsRefusal};
     }
     const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
     const auto clock = container.read(clockProvider);
-    std::optional<OperationEntry> unfinished = unfinishedTransfer(*journal, submitted);
-    if (unfinished)
-        transfer.resumeTransfer(unfinished->id);
-    transfer.setSubmitting();
-    const QString transferId = *transfer.state().transferId;
-    OperationEntry entry = unfinished ? *unfinished : planOf(submitted, pickedAt).newEntry(transferId, clock());
+    const QString transferId = entry.id;
     Plan plan;
     std::exception_ptr failure;
     try {
-        if (unfinished)
-            refreeze(entry, planOf(submitted, pickedAt));
         plan = Plan::fromJson(entry.inputs);
         entry.problem.reset();
         co_await journal->write(entry);
@@ -261,13 +252,15 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
         if (claim == Claim::takenElsewhere || claim == Claim::completed || (claim == Claim::absent && claimedBefore)) {
             co_await endRefused(*journal, entry, kSubmittedElsewhereRefusal);
             requireAlive();
-            transfer.setError(kSubmittedElsewhereRefusal);
+            if (alive)
+                alive->setError(kSubmittedElsewhereRefusal);
             co_return TransferOutcome{Kind::refused, kSubmittedElsewhereRefusal};
         }
         if (claim == Claim::absent && !withoutSession) {
             co_await endRefused(*journal, entry, QString());
             requireAlive();
-            transfer.stopSubmitting();
+            if (alive)
+                alive->stopSubmitting();
             co_return TransferOutcome{Kind::askWithoutSession};
         }
         if (entry.outcome(Plan::kClaimStep) != Outcome::done) {
@@ -305,7 +298,8 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
         }
         co_await journal->finish(entry);
         requireAlive();
-        transfer.reset();
+        if (alive)
+            alive->reset();
         co_return TransferOutcome{Kind::completed, {}, plan.lines, plan.fromName, plan.toName};
     } catch (...) {
         failure = std::current_exception();
@@ -322,25 +316,121 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
         // The transfer's own failure is the one staff need; the journal's is logged.
         platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("restock-transfer"));
     }
-    if (!alive)
+    if (owner && !alive)
         co_return TransferOutcome{Kind::failed, message};
     try {
         std::rethrow_exception(failure);
     } catch (const InventoryNotStockedException& e) {
         const QString notStocked = notStockedMessage(e.notStocked(), plan.lines, plan);
-        transfer.setError(notStocked);
+        if (alive)
+            alive->setError(notStocked);
         TransferOutcome outcome{Kind::storeFailed, notStocked};
         outcome.fromName = plan.fromName;
         outcome.toName = plan.toName;
         outcome.notStockedAtShop = notStockedAt(e.notStocked(), plan.lines, plan.toId);
         co_return outcome;
     } catch (const ShopifyException& e) {
-        transfer.setError(e.message());
+        if (alive)
+            alive->setError(e.message());
         co_return TransferOutcome{Kind::storeFailed, e.message()};
     } catch (...) {
     }
-    transfer.setError(message);
+    if (alive)
+        alive->setError(message);
     co_return TransferOutcome{Kind::failed, message};
+}
+
+// The state's transfer as the list finishes or gives it up: the one the picking list
+// holds when it names the entry (none otherwise); one being submitted there is left to it.
+TransferNotifier* listedTransferOwner(state::ProviderContainer& container, const QString& transferId)
+{
+    if (!container.exists(transferProvider))
+        return nullptr;
+    TransferNotifier& transfer = container.notifier(transferProvider);
+    if (transfer.state().transferId != transferId)
+        return nullptr;
+    if (transfer.state().isSubmitting)
+        throw Error(kTransferSubmittingRefusal);
+    return &transfer;
+}
+
+} // namespace
+
+QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container, QDateTime pickedAt, bool withoutSession)
+{
+    TransferNotifier& transfer = container.notifier(transferProvider);
+    const std::shared_ptr<ShopifyInventoryApi> api = container.read(shopifyInventoryApiProvider);
+    const TransferState submitted = transfer.state();
+    if (!api || !submitted.isReady())
+        co_return TransferOutcome{};
+    if (submitted.fromLocation->id == submitted.toLocation->id) {
+        transfer.setError(kSameLocationsRefusal);
+        co_return TransferOutcome{Kind::refused, kSameLocationsRefusal};
+    }
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    const auto clock = container.read(clockProvider);
+    std::optional<OperationEntry> unfinished = unfinishedTransfer(*journal, submitted);
+    if (unfinished)
+        transfer.resumeTransfer(unfinished->id);
+    transfer.setSubmitting();
+    const QString transferId = *transfer.state().transferId;
+    OperationEntry entry = unfinished ? *unfinished : planOf(submitted, pickedAt).newEntry(transferId, clock());
+    try {
+        if (unfinished)
+            refreeze(entry, planOf(submitted, pickedAt));
+    } catch (...) {
+        // An unfinished entry this version cannot read: said so on the state, and kept.
+        const QString message = errorMessage(std::current_exception());
+        transfer.setError(message);
+        co_return TransferOutcome{Kind::failed, message};
+    }
+    TransferOutcome outcome = co_await runTransfer(container, std::move(entry), &transfer, withoutSession);
+    co_return outcome;
+}
+
+QCoro::Task<> finishRestockTransfer(state::ProviderContainer& container, QString transferId)
+{
+    const std::optional<OperationEntry> entry = container.read(operationJournalProvider)->find(Plan::kJournalKind, transferId);
+    if (!entry || !entry->isOpen())
+        co_return;
+    TransferNotifier* owner = listedTransferOwner(container, transferId);
+    if (owner)
+        owner->setSubmitting();
+    // Gone on without the session only where it was submitted without one.
+    const OperationStep claim = entry->step(Plan::kClaimStep);
+    const bool withoutSession = claim.outcome == Outcome::done && !claim.produced.value(QLatin1String("claimed")).toBool();
+    const TransferOutcome outcome = co_await runTransfer(container, *entry, owner, withoutSession);
+    switch (outcome.kind) {
+    case Kind::completed: co_return;
+    case Kind::nothing: throw Error(kTransferNotConnected);
+    case Kind::askWithoutSession: throw Error(kTransferSessionGone);
+    case Kind::refused:
+    case Kind::storeFailed:
+    case Kind::failed: throw Error(outcome.message);
+    }
+}
+
+QCoro::Task<> giveUpRestockTransfer(state::ProviderContainer& container, QString transferId, QString why)
+{
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    const std::optional<OperationEntry> entry = journal->find(Plan::kJournalKind, transferId);
+    if (!entry || !entry->isOpen())
+        co_return;
+    TransferNotifier* owner = listedTransferOwner(container, transferId);
+    const QPointer<TransferNotifier> alive(owner);
+    const std::optional<AppUser> staff = container.read(currentAppUserProvider);
+    // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
+    const QString by = staff ? staff->name : QString();
+    const QString kind = Plan::kJournalKind;
+    // The session's submission is let go only while no stock can have moved: once the
+    // move may have left, another device submitting the same lines would move them twice.
+    const bool release = entry->outcome(Plan::kMoveStep) == Outcome::notStarted;
+    const std::shared_ptr<FirestoreRestockRepository> repository = container.read(restockRepositoryProvider);
+    co_await journal->giveUp(kind, transferId, by, why);
+    if (alive)
+        alive->forgetTransfer();
+    if (release)
+        co_await repository->releaseSubmission(transferId);
 }
 
 } // namespace ravelin

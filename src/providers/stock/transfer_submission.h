@@ -36,6 +36,12 @@ struct TransferOutcome {
 
 inline const QString kSameLocationsRefusal = QStringLiteral("Choose two different locations.");
 inline const QString kSubmittedElsewhereRefusal = QStringLiteral("This transfer was already submitted on another device.");
+inline const QString kTransferSubmittingRefusal =
+    QStringLiteral("This transfer is being submitted from the picking list: wait for it to end there.");
+inline const QString kTransferNotConnected = QStringLiteral("Shopify not connected");
+inline const QString kTransferSessionGone = QStringLiteral(
+    "The restock session is no longer in the store: it may have been submitted on another device. Submit it from the "
+    "picking list to go on without it.");
 
 // Submits the transfer state to the online store as an operation of the journal
 // (models/stock/restock_transfer_plan.h): its lines frozen, it marks the shared session
@@ -50,5 +56,16 @@ inline const QString kSubmittedElsewhereRefusal = QStringLiteral("This transfer 
 // missing. A move refused because an item is not stocked at a location names those
 // lines in its message.
 QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container, QDateTime pickedAt, bool withoutSession);
+
+// The open-work list's ends of an unfinished transfer (the journal's entry of that id):
+// Finish runs it on from its frozen lines as a submission again does, without the
+// session only where it was first submitted without one, and fails with the refusal or
+// failure in words; Give up ends it given up, lets the session's `submission` go while
+// no stock can have moved (the move never sent), and frees the picking list that names
+// it to submit anew. One the picking list is submitting is refused
+// (kTransferSubmittingRefusal); an entry already ended is left as it is. Neither undoes
+// what the store did.
+QCoro::Task<> finishRestockTransfer(state::ProviderContainer& container, QString transferId);
+QCoro::Task<> giveUpRestockTransfer(state::ProviderContainer& container, QString transferId, QString why);
 
 } // namespace ravelin

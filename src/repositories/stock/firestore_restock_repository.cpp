@@ -577,4 +577,26 @@ QCoro::Task<> FirestoreRestockRepository::markCompleted(QString transferId, QDat
     }
 }
 
+QCoro::Task<> FirestoreRestockRepository::releaseSubmission(QString transferId) const
+{
+    constexpr int kTries = 5;
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<VersionedSession> read = co_await readWithVersion();
+        if (!read)
+            co_return;
+        const QVariantMap submission = read->data.value(kSubmission).toMap();
+        if (submission.value(kTransferId).toString() != transferId || isCompleted(read->data))
+            co_return;
+        QVariantMap released = read->data;
+        released.remove(kSubmission);
+        try {
+            co_await replaceSessionIfUnchanged(std::move(released), read->updateTime);
+            co_return;
+        } catch (const platform::WritePreconditionError&) {
+            if (attempt == kTries)
+                throw;
+        }
+    }
+}
+
 } // namespace ravelin

@@ -82,6 +82,10 @@ public:
     // Marks the transfer's claim `completed`, under the version read; a session gone or
     // claimed by another transfer is left as it is.
     QCoro::Task<> markCompleted(QString transferId, QDateTime at) const;
+    // Takes the transfer's claim off the session (it was given up before any stock
+    // moved), under the version read, so the session can be submitted again; a session
+    // gone, done, or claimed by another transfer is left as it is.
+    QCoro::Task<> releaseSubmission(QString transferId) const;
 
     // The session as read, with a version to write under: read again while a write of
     // this store instance is on its way (it gives none); fails when one stays pending.
