@@ -44,6 +44,15 @@ InvoicePayment InvoicePayment::create(New values)
     return payment;
 }
 
+QString InvoicePayment::idWorkedOutFrom(const QString& invoiceId, const QList<InvoicePayment>& made)
+{
+    QStringList ids;
+    for (const InvoicePayment& payment : made)
+        ids.append(payment.id);
+    ids.sort();
+    return platform::uuidV5(QStringLiteral("invoice-balance/") + invoiceId + QLatin1Char('\n') + ids.join(QLatin1Char('\n')));
+}
+
 InvoicePayment InvoicePayment::copyWith(const Changes& changes) const
 {
     InvoicePayment copy = *this;

@@ -16,8 +16,8 @@ inline constexpr std::array<const char*, 4> kPaymentMethodNames = {"bacs", "card
 
 // One payment made against an invoice, stored in the invoice's "payments". A payment
 // recorded from a matched ledger line has the id "bankauto_" or "ccauto_" + the line's
-// id; one of a bulk payment a name made from its invoice and the payments it was worked
-// out from; any other a random one.
+// id; one of a bulk payment or of the payment dialog a name made from its invoice and the
+// payments it was worked out from (idWorkedOutFrom); any other a random one.
 struct InvoicePayment {
     static inline const QString kId = QStringLiteral("id");
     static inline const QString kAmount = QStringLiteral("amount");
@@ -48,6 +48,11 @@ struct InvoicePayment {
     };
     // A new payment with a fresh random id.
     static InvoicePayment create(New values);
+    // The id of a payment worked out from the invoice's stored payments given (its
+    // balance, or an amount typed against them): the same on every device that read the
+    // same payments, so that of two made from them at once, created only where none of
+    // that id is stored, one is refused.
+    static QString idWorkedOutFrom(const QString& invoiceId, const QList<InvoicePayment>& made);
 
     // An edit of a payment: each value given replaces its field; clearReference removes
     // the reference and wins over one given. The id and the ledger links never change.

@@ -12,6 +12,7 @@
 #include "providers/payables/payables_repositories.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/firestore_credit_card_repository.h"
+#include "utils/money_text.h"
 #include "utils/pence.h"
 
 #include <QPointer>
@@ -29,15 +30,17 @@ const QString kPaidElsewhereMessage =
 // How often a bulk payment reads the stored payments again after another device paid.
 constexpr int kBulkPaymentAttempts = 4;
 
-// The id of the payment of an invoice's balance after the stored payments given: the
-// same on every device that read the same payments.
-QString balancePaymentId(const QString& invoiceId, const QList<InvoicePayment>& made)
+// The refusal of a payment whose id another device's payment, worked out from the same
+// stored payments, took first.
+QString paidElsewhereMeanwhile(const std::optional<InvoicePayment>& made)
 {
-    QStringList ids;
-    for (const InvoicePayment& payment : made)
-        ids.append(payment.id);
-    ids.sort();
-    return platform::uuidV5(QStringLiteral("invoice-balance/") + invoiceId + QLatin1Char('\n') + ids.join(QLatin1Char('\n')));
+    const QString what = made ? QStringLiteral("a payment of %1 dated %2")
+                                    .arg(money::pounds(pence::fromPounds(made->amount)),
+                                        made->paymentDate.toString(QStringLiteral("dd/MM/yyyy")))
+                              : QStringLiteral("a payment");
+    return QStringLiteral("Another device recorded %1 on this invoice meanwhile, so this one was not recorded. Close "
+                          "this, look at the invoice's payments, then record what is still owed.")
+        .arg(what);
 }
 
 bool hasLedgerLink(const InvoicePayment& payment) { return payment.bankTransactionId || payment.ccTransactionId; }
@@ -148,7 +151,22 @@ QCoro::Task<> InvoicesNotifier::addPayment(QString invoiceId, InvoicePayment pay
         co_await refuseMatchedElsewhere(Ledger::bank, *payment.bankTransactionId, invoiceId);
     if (payment.ccTransactionId)
         co_await refuseMatchedElsewhere(Ledger::card, *payment.ccTransactionId, invoiceId);
-    co_await repository->addPayment(invoiceId, payment);
+    bool storedAlready = false;
+    try {
+        co_await repository->createPayment(invoiceId, payment);
+    } catch (const platform::WritePreconditionError& e) {
+        if (e.reason() != platform::WritePreconditionError::Reason::AlreadyExists)
+            throw;
+        storedAlready = true;
+    }
+    if (storedAlready) {
+        // This payment's own earlier try goes on; one another device made from the same
+        // payments is left as it is, and this one is not made.
+        const QList<InvoicePayment> now = co_await repository->getPayments(invoiceId);
+        const auto same = std::find_if(now.cbegin(), now.cend(), [&](const InvoicePayment& p) { return p.id == payment.id; });
+        if (same == now.cend() || same->toMap() != payment.toMap())
+            throw Error(paidElsewhereMeanwhile(same == now.cend() ? std::nullopt : std::optional(*same)));
+    }
     if (payment.bankTransactionId) {
         const std::shared_ptr<FirestoreBankRepository> bank = container.read(bankRepositoryProvider);
         const QList<LedgerInvoiceLink> links{{*payment.bankTransactionId, invoiceId}};
@@ -529,7 +547,7 @@ QCoro::Task<> InvoicesNotifier::bulkRecordPayment(
             }
             InvoicePayment payment = InvoicePayment::create(
                 {.amount = double(owed) / 100, .paymentDate = paymentDate, .method = method, .reference = reference});
-            payment.id = balancePaymentId(invoiceId, made);
+            payment.id = InvoicePayment::idWorkedOutFrom(invoiceId, made);
             entries.append({invoiceId, InvoiceStatus::paid, paymentDate, std::move(payment)});
             paying.insert(invoiceId);
         }

@@ -205,6 +205,12 @@ QCoro::Task<> FirestoreInvoiceRepository::addPayment(QString invoiceId, InvoiceP
     co_await documents->set(paymentPath(invoiceId, payment.id), payment.toMap());
 }
 
+QCoro::Task<> FirestoreInvoiceRepository::createPayment(QString invoiceId, InvoicePayment payment) const
+{
+    const auto documents = storeForWrite();
+    co_await documents->create(paymentPath(invoiceId, payment.id), payment.toMap());
+}
+
 QCoro::Task<QList<InvoicePayment>> FirestoreInvoiceRepository::getPayments(QString invoiceId) const
 {
     return repository::readAll<InvoicePayment>(storeHandle(), platform::Query(paymentsPath(invoiceId)));

@@ -92,6 +92,9 @@ public:
 
     // Sets the payment's document whole (a new or an edited payment).
     QCoro::Task<> addPayment(QString invoiceId, InvoicePayment payment) const;
+    // Makes the payment's document only where none of its id is stored
+    // (platform::WritePreconditionError, AlreadyExists, otherwise).
+    QCoro::Task<> createPayment(QString invoiceId, InvoicePayment payment) const;
     // Every payment of the invoice, in no order of its own.
     QCoro::Task<QList<InvoicePayment>> getPayments(QString invoiceId) const;
     // The payments of each invoice, several invoices' reads under way at once.

@@ -1,8 +1,10 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/crash_log.h"
 #include "providers/payables/invoices_provider.h"
+#include "providers/payables/payables_repositories.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
+#include "repositories/payables/firestore_invoice_repository.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/core/second_device.h"
 #include "support/wait.h"
@@ -92,6 +94,55 @@ TEST_P(InvoicesTwoDevices, ANewInvoiceReachesTheOtherDeviceWhichCannotCreateItAg
     EXPECT_FALSE(holds(a, first.id));
     EXPECT_TRUE(processUntil([&] { return !holds(b, first.id); }, 10000));
     EXPECT_TRUE(holds(a, second.id) && holds(b, second.id));
+}
+
+TEST_P(InvoicesTwoDevices, APaymentRecordedOnBothDevicesAtOnceFromTheSamePaymentsIsMadeOnceAndTheOtherIsToldSo)
+{
+    InvoicesNotifier& onA = device(a);
+    const Invoice invoice = numbered("INV-7");
+    await(onA.create(invoice));
+    InvoicesNotifier& onB = device(b);
+    ASSERT_TRUE(processUntil([&] { return holds(b, invoice.id); }, 10000));
+
+    // Both dialogs showed the invoice with no payment, so both payments are named alike.
+    const auto recorded = [&](const QString& reference) {
+        InvoicePayment payment = InvoicePayment::create({.amount = 120,
+            .paymentDate = QDateTime(QDate(2025, 3, 5), QTime(0, 0)), .method = PaymentMethod::bacs, .reference = reference});
+        payment.id = InvoicePayment::idWorkedOutFrom(invoice.id, {});
+        return payment;
+    };
+    const auto failureOf = [](QCoro::Task<> task) {
+        try {
+            await(std::move(task));
+        } catch (const std::exception& e) {
+            return errorMessage(e);
+        }
+        return QString();
+    };
+    QCoro::Task<> fromA = onA.addPayment(invoice.id, recorded("from A"), 120);
+    QCoro::Task<> fromB = onB.addPayment(invoice.id, recorded("from B"), 120);
+    const QString failedOnA = failureOf(std::move(fromA));
+    const QString failedOnB = failureOf(std::move(fromB));
+    ASSERT_NE(failedOnA.isEmpty(), failedOnB.isEmpty()) << failedOnA.toStdString() << " / " << failedOnB.toStdString();
+    const QString refusal = failedOnA.isEmpty() ? failedOnB : failedOnA;
+    EXPECT_EQ(refusal,
+        "Another device recorded a payment of £120.00 dated 05/03/2025 on this invoice meanwhile, so this one was not "
+        "recorded. Close this, look at the invoice's payments, then record what is still owed.");
+
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = a.container().read(invoiceRepositoryProvider);
+    QList<InvoicePayment> stored = await(repository->getPayments(invoice.id));
+    ASSERT_EQ(stored.size(), 1);
+    const QString madeBy = failedOnA.isEmpty() ? QStringLiteral("from A") : QStringLiteral("from B");
+    EXPECT_EQ(stored[0].reference, madeBy);
+
+    // The device that made it, trying again (its answer lost), goes on and makes no second.
+    InvoicesNotifier& maker = failedOnA.isEmpty() ? onA : onB;
+    await(maker.addPayment(invoice.id, recorded(madeBy), 120));
+    stored = await(repository->getPayments(invoice.id));
+    EXPECT_EQ(stored.size(), 1);
+    const std::optional<Invoice> listed = await(repository->getInvoice(invoice.id));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, InvoiceStatus::paid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InvoicesTwoDevices, ::testing::Values(Backend::Local, Backend::Cloud),

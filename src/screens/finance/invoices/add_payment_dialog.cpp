@@ -1,10 +1,11 @@
 #include "screens/finance/invoices/add_payment_dialog.h"
 
+#include "models/payables/payment_status.h"
+
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "platform/ids.h"
 #include "providers/payables/invoices_provider.h"
 #include "screens/finance/invoices/invoice_form_widgets.h"
 #include "state/provider_container.h"
@@ -40,14 +41,14 @@ QString amountText(double pounds) { return money::decimals(pence::fromPounds(pou
 
 } // namespace
 
-AddPaymentDialog::AddPaymentDialog(state::ProviderContainer& container, Invoice invoice, double paidSoFar,
+AddPaymentDialog::AddPaymentDialog(state::ProviderContainer& container, Invoice invoice, QList<InvoicePayment> made,
     std::optional<InvoicePayment> editing, QWidget* parent)
     : QDialog(parent),
       container_(container),
       invoice_(std::move(invoice)),
-      paidSoFar_(paidSoFar),
+      paidSoFar_(double(paidPenceOf(made)) / 100),
       editing_(std::move(editing)),
-      newId_(platform::uuidV4())
+      newId_(InvoicePayment::idWorkedOutFrom(invoice_.id, made))
 {
     setObjectName(QStringLiteral("addPaymentDialog"));
     const QString title = editing_ ? QStringLiteral("Edit Payment") : QStringLiteral("Record Payment");
@@ -258,10 +259,10 @@ QCoro::Task<> AddPaymentDialog::confirm()
     accept();
 }
 
-QCoro::Task<> AddPaymentDialog::open(state::ProviderContainer& container, Invoice invoice, double paidSoFar,
+QCoro::Task<> AddPaymentDialog::open(state::ProviderContainer& container, Invoice invoice, QList<InvoicePayment> made,
     std::optional<InvoicePayment> editing, QWidget* parent)
 {
-    co_await ui::awaitDialog(new AddPaymentDialog(container, std::move(invoice), paidSoFar, std::move(editing), parent));
+    co_await ui::awaitDialog(new AddPaymentDialog(container, std::move(invoice), std::move(made), std::move(editing), parent));
 }
 
 } // namespace ravelin::payables

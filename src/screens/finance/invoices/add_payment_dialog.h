@@ -36,16 +36,18 @@ QString paymentMethodLabel(PaymentMethod method);
 // which fill the amount, date and reference. "Record"/"Save" stores it through the
 // invoices list and closes; an amount that is no amount above £0 does nothing; a
 // refused write shows "Payment failed: " and the error and keeps the dialog, and
-// recording again writes the same payment.
+// recording again writes the same payment; one another device recorded from the same
+// payments meanwhile refuses it, saying so.
 class AddPaymentDialog : public QDialog {
     Q_OBJECT
 public:
-    // `paidSoFar`: the invoice's payments in pounds (its other payments for an edit).
-    AddPaymentDialog(state::ProviderContainer& container, Invoice invoice, double paidSoFar,
+    // `made`: the invoice's stored payments as shown (its other payments for an edit),
+    // which the amount owed and a new payment's id are worked out from.
+    AddPaymentDialog(state::ProviderContainer& container, Invoice invoice, QList<InvoicePayment> made,
         std::optional<InvoicePayment> editing, QWidget* parent = nullptr);
 
     // Opens the dialog over the parent and ends once it has closed.
-    static QCoro::Task<> open(state::ProviderContainer& container, Invoice invoice, double paidSoFar,
+    static QCoro::Task<> open(state::ProviderContainer& container, Invoice invoice, QList<InvoicePayment> made,
         std::optional<InvoicePayment> editing, QWidget* parent);
 
     bool isEditing() const { return editing_.has_value(); }
@@ -81,7 +83,9 @@ private:
     Invoice invoice_;
     double paidSoFar_;
     std::optional<InvoicePayment> editing_;
-    // The id a new payment is written under, kept across retries.
+    // The id a new payment is written under, kept across retries: named by the payments
+    // it was worked out from, so that another device's payment made from the same ones
+    // at once refuses it (InvoicePayment::idWorkedOutFrom).
     QString newId_;
     std::optional<PickerLine> bankLine_;
     std::optional<PickerLine> cardLine_;

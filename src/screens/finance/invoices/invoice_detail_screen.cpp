@@ -527,8 +527,8 @@ QCoro::Task<> FinanceInvoiceDetailScreen::addPayment()
     if (!record_ || saving_)
         co_return;
     const QList<InvoicePayment>* payments = payments_.valueOrNull();
-    const double paidSoFar = payments ? poundsOf(*payments) : 0;
-    co_await AddPaymentDialog::open(container_, *record_, paidSoFar, std::nullopt, this);
+    const QList<InvoicePayment> made = payments ? *payments : QList<InvoicePayment>();
+    co_await AddPaymentDialog::open(container_, *record_, made, std::nullopt, this);
 }
 
 void FinanceInvoiceDetailScreen::askToDelete(const InvoicePayment& payment)
@@ -555,7 +555,7 @@ QCoro::Task<> FinanceInvoiceDetailScreen::onPaymentAction(QString value, Invoice
     InvoicesNotifier& invoices = container_.notifier(invoicesProvider);
     if (value == u"edit") {
         payments.removeIf([&](const InvoicePayment& other) { return other.id == payment.id; });
-        co_await AddPaymentDialog::open(container_, *record_, poundsOf(payments), payment, this);
+        co_await AddPaymentDialog::open(container_, *record_, payments, payment, this);
     } else if (value == u"delete") {
         askToDelete(payment);
     } else if (value == u"link_bank" || value == u"link_cc") {

@@ -225,13 +225,13 @@ TEST_F(InvoiceDetailScreenTest, ThePaymentDialogStartsAtWhatIsOwedAndTakesItsLin
 {
     const Invoice invoice = putInvoice("i1", 120);
     {
-        AddPaymentDialog owed(*container, invoice, 20, std::nullopt);
+        AddPaymentDialog owed(*container, invoice, {paymentOf("p0", 20)}, std::nullopt);
         EXPECT_EQ(owed.windowTitle(), "Record Payment");
         EXPECT_EQ(owed.amountField()->text(), "100.00");
-        AddPaymentDialog covered(*container, invoice, 120, std::nullopt);
+        AddPaymentDialog covered(*container, invoice, {paymentOf("p0", 120)}, std::nullopt);
         EXPECT_EQ(covered.amountField()->text(), "");
     }
-    AddPaymentDialog dialog(*container, invoice, 20, std::nullopt, &window);
+    AddPaymentDialog dialog(*container, invoice, {paymentOf("p0", 20)}, std::nullopt, &window);
     dialog.show();
     dialog.referenceField()->setText("typed");
     const PickerLine card{"c1", kMarch1, "Card line", 30, std::nullopt};
@@ -275,7 +275,7 @@ TEST_F(InvoiceDetailScreenTest, EditingABankLinkedPaymentKeepsItsLinkAndShowsNoL
     const Invoice invoice = putInvoice("i1", 100, InvoiceStatus::partiallyPaid);
     const InvoicePayment linked = paymentOf("p1", 40, "b1");
     putPayment("i1", linked);
-    AddPaymentDialog dialog(*container, invoice, 0, linked, &window);
+    AddPaymentDialog dialog(*container, invoice, {}, linked, &window);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Edit Payment");
     EXPECT_EQ(dialog.confirmButton()->text(), "Save");
@@ -294,7 +294,7 @@ TEST_F(InvoiceDetailScreenTest, EditingABankLinkedPaymentKeepsItsLinkAndShowsNoL
 TEST_F(InvoiceDetailScreenTest, ARefusedPaymentIsShownAndRecordingAgainWritesOnePayment)
 {
     const Invoice invoice = putInvoice("i1", 60);
-    AddPaymentDialog dialog(*container, invoice, 0, std::nullopt, &window);
+    AddPaymentDialog dialog(*container, invoice, {}, std::nullopt, &window);
     dialog.show();
     refusing->refuse("/payments/");
     await(dialog.confirm());
