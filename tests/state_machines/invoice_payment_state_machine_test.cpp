@@ -1,7 +1,8 @@
 // One supplier invoice paid from two devices as a state machine: each records part
 // payments, bulk-pays the invoice's balance, deletes a payment or starts again, and one
-// device is held inside its bulk payment (at its payment's write, before the store sees
-// it) while the other bulk-pays the same invoice. After every command the stored
+// device is held inside its bulk payment, or inside its dialog's payment of the balance
+// (at its payment's write, before the store sees it), while the other pays the same
+// invoice the same way. After every command the stored
 // payments never come to more than the invoice's amount, and a bulk payment that ended
 // without a failure leaves the invoice paid in full and stored as paid.
 #include "models/payables/invoice.h"
@@ -170,6 +171,48 @@ struct RecordPart : PaymentCommand {
     void show(std::ostream& os) const override { os << "RecordPart(device " << device << ")"; }
 };
 
+// Both devices record the balance from their payment dialogs, opened on the same stored
+// payments: one is held at its payment's write while the other records it; the held one
+// then goes on, is refused, and says another device recorded it.
+struct RecordBalanceOnBoth : PaymentCommand {
+    int held = paymentPick(0, kPayers);
+    void run(const PaymentModel&, Paying& world) const override
+    {
+        const QList<InvoicePayment> shown = world.stored();
+        const qint64 owed = kInvoicePence - paidPenceOf(shown);
+        if (owed <= 0)
+            return;
+        for (int i = 0; i < kPayers; ++i)
+            world.awaitSettled(i);
+        test::ShopDevices& devices = *world.devices;
+        const auto balance = [&](int device) {
+            InvoicePayment payment = InvoicePayment::create({.amount = double(owed) / 100, .paymentDate = devices.now(),
+                .method = PaymentMethod::bacs, .reference = QStringLiteral("device %1").arg(device)});
+            payment.id = InvoicePayment::idWorkedOutFrom(kPaidInvoice, shown);
+            return payment;
+        };
+        devices.holdStoreWrite(held, QStringLiteral("/payments/"));
+        auto heldFailure = std::make_shared<QString>();
+        const std::shared_ptr<const bool> heldDone = devices.start(
+            [](InvoicesNotifier& invoices, InvoicePayment payment, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                try {
+                    co_await invoices.addPayment(kPaidInvoice, payment, double(kInvoicePence) / 100);
+                } catch (const std::exception& e) {
+                    *failure = errorMessage(e);
+                }
+            }(world.invoices(held), balance(held), heldFailure));
+        RC_ASSERT(processUntil([&] { return *heldDone || devices.holding(); }, 30000));
+        RC_ASSERT(!*heldDone);
+        await(world.invoices(1 - held).addPayment(kPaidInvoice, balance(1 - held), double(kInvoicePence) / 100));
+        world.checkPaidInFull();
+        devices.release();
+        RC_ASSERT(processUntil([&] { return *heldDone; }, 30000));
+        RC_ASSERT(heldFailure->startsWith(QStringLiteral("Another device recorded a payment of")));
+        world.checkPaidInFull();
+    }
+    void show(std::ostream& os) const override { os << "RecordBalanceOnBoth(held device " << held << ")"; }
+};
+
 struct DeletePayment : PaymentCommand {
     int device = paymentPick(0, kPayers);
     void run(const PaymentModel&, Paying& world) const override
@@ -202,7 +245,7 @@ TEST(InvoicePaymentStateMachine, TwoDevicesPayingOneInvoiceAtOnceNeverPayItTwice
             Paying world;
             rc::state::check(PaymentModel{}, world,
                 rc::state::gen::execOneOfWithArgs<BulkPay, BulkPayWhileOtherPays, BulkPayWhileOtherPays, RecordPart,
-                    DeletePayment, RestartPayer>());
+                    RecordBalanceOnBoth, DeletePayment, RestartPayer>());
         },
         test::StateMachineRuns{30, 8});
 }
