@@ -382,8 +382,15 @@ QCoro::Task<> InvoiceImportCommit::giveUp(QString operationId, QString why)
     const std::optional<AppUser> staff = container_.read(currentAppUserProvider);
     const QString by = staff ? staff->name : QString();
     const QString kind = InvoiceCommitPlan::kJournalKind;
+    const std::optional<OperationEntry> entry = journal->find(kind, operationId);
+    if (!entry)
+        co_return;
+    // Its claims (the invoice's and its delivery's) are let go by work begun now, which
+    // reads the container before it waits: the container may be gone once the journal
+    // has written.
+    QCoro::Task<> freeing = endClaimOf(container_, *entry);
     co_await journal->giveUp(kind, operationId, by, why);
-    co_await endClaimOf(container_, kind, operationId);
+    co_await std::move(freeing);
 }
 
 } // namespace ravelin

@@ -202,8 +202,14 @@ QCoro::Task<> giveUp(state::ProviderContainer& container, QString orderId, QStri
     // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
     const QString by = staff ? staff->name : QString();
     const QString kind = kJournalKind;
+    const std::optional<OperationEntry> entry = journal->find(kind, orderId);
+    if (!entry)
+        co_return;
+    // Its claims are let go by work begun now, which reads the container before it
+    // waits: the container may be gone once the journal has written.
+    QCoro::Task<> freeing = endClaimOf(container, *entry);
     co_await journal->giveUp(kind, orderId, by, why);
-    co_await endClaimOf(container, kind, orderId);
+    co_await std::move(freeing);
 }
 
 } // namespace ravelin::order_receiving
