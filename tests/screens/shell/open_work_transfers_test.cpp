@@ -55,10 +55,20 @@ protected:
         shop.stock(itemOf(gin), storage, kInStorage);
         shop.stock(itemOf(gin), floor, kInShop);
         shop.stock(itemOf(gin), bar, kAtBar);
+        rum = shop.product(shop.addProduct(QStringLiteral("Spiced Rum"))).variantIds[0];
+        shop.stock(itemOf(rum), bar, kAtBar);
     }
 
     QString itemOf(const QString& variant) { return devices->shop().variant(variant).itemId; }
-    qint64 at(const QString& location) { return devices->shop().item(itemOf(gin)).levels[location].available; }
+    qint64 at(const QString& location, const QString& variant = {})
+    {
+        return devices->shop().item(itemOf(variant.isEmpty() ? gin : variant)).levels[location].available;
+    }
+    bool stockedAt(const QString& variant, const QString& location)
+    {
+        const auto& levels = devices->shop().item(itemOf(variant)).levels;
+        return levels.contains(location) && levels[location].active;
+    }
     // Runs the work on device 0 with a kill waiting at the call; then starts it again.
     void killedDuring(const char* call, bool afterTheStoreDidIt, QCoro::Task<> work)
     {
@@ -99,17 +109,19 @@ protected:
         }
     }
 
-    // The shared restock session and the device's picking list over it: the storage
-    // found one short of its figure, three taken to the shop.
+    // The shared restock session and the device's picking list over it: the gin, its
+    // storage found one short of its figure, three taken to the shop.
     void pickOn(int device)
     {
         state::ProviderContainer& c = devices->device(device);
         await(c.notifier(productsProvider).downloadAll());
-        ASSERT_TRUE(processUntil([&] { return c.read(allProductsUnfilteredProvider).valueOr({}).size() == 1; }));
+        ASSERT_TRUE(processUntil([&] { return c.read(allProductsUnfilteredProvider).valueOr({}).size() == 2; }));
         QList<TransferItem> items;
         for (const ProductRecord& product : c.read(allProductsUnfilteredProvider).valueOr({})) {
-            for (const ProductVariant& variant : product->variants)
-                items.append({*product, variant, kTaken, kInStorage, kInShop, kFoundInStorage});
+            for (const ProductVariant& variant : product->variants) {
+                if (variant.id == gin)
+                    items.append({*product, variant, kTaken, kInStorage, kInShop, kFoundInStorage});
+            }
         }
         TransferNotifier& transfer = c.notifier(transferProvider);
         transfer.setFromLocation({storage, QStringLiteral("Storage")});
@@ -146,24 +158,37 @@ protected:
     }
 
     std::unique_ptr<test::ShopDevices> devices;
-    QString storage, floor, bar, gin;
+    QString storage, floor, bar, gin, rum;
 };
 
-TEST_F(OpenWorkTransfers, AMoveToTheBarKilledAtItsAdjustmentIsFinishedFromTheListOnce)
+struct Kill {
+    const char* call;
+    bool after;
+};
+
+// The rum is not stocked at the shop: it is stocked there for the move, and no longer after.
+TEST_F(OpenWorkTransfers, AMoveToTheBarKilledAtEachStepIsFinishedFromTheListOnce)
 {
-    for (const bool afterTheStoreDidIt : {false, true}) {
-        SCOPED_TRACE(afterTheStoreDidIt ? "after the store moved it" : "before");
+    const Kill kills[] = {{"ActivateInventory", true}, {"MoveInventory", false}, {"MoveInventory", true},
+        {"SetInventory", true}, {"DeactivateInventory", false}};
+    int move = 0;
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(std::string(kill.call) + (kill.after ? " after" : " before"));
         const qint64 barBefore = at(bar);
+        const qint64 rumBefore = at(bar, rum);
         const qint64 shopBefore = at(floor);
         BarMovePlan plan = movePlan();
-        plan.orderId += afterTheStoreDidIt ? QStringLiteral("-after") : QStringLiteral("-before");
-        killedDuring("MoveInventory", afterTheStoreDidIt, moveOn(devices->device(0), plan.newEntry(devices->now())));
+        plan.orderId += QString::number(++move);
+        plan.lines.append({rum, itemOf(rum), 1, QStringLiteral("Spiced Rum")});
+        killedDuring(kill.call, kill.after, moveOn(devices->device(0), plan.newEntry(devices->now())));
         const OperationEntry entry = listed(QStringLiteral("Sale moved to the bar"));
         EXPECT_EQ(entry.id, plan.orderId);
 
         await(finishOpenWork(devices->device(0), entry));
         EXPECT_EQ(at(bar), barBefore - kSold);
+        EXPECT_EQ(at(bar, rum), rumBefore - 1);
         EXPECT_EQ(at(floor), shopBefore + kSold);
+        EXPECT_FALSE(stockedAt(rum, floor));
         EXPECT_TRUE(openWorkOf(devices->device(0)).isEmpty());
         EXPECT_EQ(stateOf(BarMovePlan::kJournalKind, plan.orderId), OperationEntry::State::done);
     }
@@ -186,15 +211,16 @@ TEST_F(OpenWorkTransfers, AMoveGivenUpFromTheListLetsTheSaleGoToAnotherDeviceWit
     EXPECT_EQ(at(floor), kInShop + kSold);
 }
 
-TEST_F(OpenWorkTransfers, ARestockTransferKilledAtItsMoveIsFinishedFromTheListOnce)
+TEST_F(OpenWorkTransfers, ARestockTransferKilledAtEachStepIsFinishedFromTheListOnce)
 {
-    for (const bool afterTheStoreDidIt : {false, true}) {
-        SCOPED_TRACE(afterTheStoreDidIt ? "after the store moved it" : "before");
+    const Kill kills[] = {{"SetInventory", false}, {"SetInventory", true}, {"MoveInventory", false}, {"MoveInventory", true}};
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(std::string(kill.call) + (kill.after ? " after" : " before"));
         devices->shop().stock(itemOf(gin), storage, kInStorage);
         devices->shop().stock(itemOf(gin), floor, kInShop);
         saveSession();
         pickOn(0);
-        killedDuring("MoveInventory", afterTheStoreDidIt, submitOn(devices->device(0), devices->now()));
+        killedDuring(kill.call, kill.after, submitOn(devices->device(0), devices->now()));
         // Started again with no picking list open: the list finishes it from its entry.
         const OperationEntry entry = listed(QStringLiteral("Restock transfer"));
         EXPECT_TRUE(entry.label.startsWith(QStringLiteral("Restock Storage"))) << entry.label.toStdString();
@@ -216,8 +242,11 @@ TEST_F(OpenWorkTransfers, ARestockTransferGivenUpFreesTheSessionOnlyWhileNoStock
         const char* call;
         bool after;
         bool sessionFree;
+        // Whether the stock had moved when it was given up, the move's answer lost.
+        bool moved;
     };
-    const Case cases[] = {{"SetInventory", false, true}, {"MoveInventory", true, false}};
+    const Case cases[] = {
+        {"SetInventory", false, true, false}, {"MoveInventory", false, false, false}, {"MoveInventory", true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         devices->shop().stock(itemOf(gin), storage, kInStorage);
@@ -236,12 +265,14 @@ TEST_F(OpenWorkTransfers, ARestockTransferGivenUpFreesTheSessionOnlyWhileNoStock
         if (c.sessionFree) {
             EXPECT_EQ(other.kind, TransferOutcome::Kind::completed) << other.message.toStdString();
             EXPECT_EQ(at(floor), kInShop + kTaken);
+            EXPECT_EQ(at(storage), kFoundInStorage - kTaken);
         } else {
+            // The move may have left: the session stays claimed, and nothing moves again.
             EXPECT_EQ(other.kind, TransferOutcome::Kind::refused);
             EXPECT_EQ(other.message, kSubmittedElsewhereRefusal);
-            EXPECT_EQ(at(floor), kInShop + kTaken) << "moved once, by the transfer given up";
+            EXPECT_EQ(at(floor), kInShop + (c.moved ? kTaken : 0));
+            EXPECT_EQ(at(storage), kFoundInStorage - (c.moved ? kTaken : 0));
         }
-        EXPECT_EQ(at(storage), kFoundInStorage - kTaken);
     }
 }
 
