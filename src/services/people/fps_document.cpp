@@ -100,8 +100,22 @@ void addBands(EarningsBands& bands, double gross, int periods, const PayrollTaxR
         bands.primaryToUpper += pence::fromPounds(std::min(gross, upper) - primary);
 }
 
+// Each employee's gross pay in the earlier runs, run after run, gathered in one pass
+// over them rather than a pass an employee.
+using EarlierGross = QHash<QString, QList<double>>;
+
+EarlierGross earlierGrossById(const QList<PayrollRun>& earlierRuns)
+{
+    EarlierGross byId;
+    for (const PayrollRun& earlier : earlierRuns) {
+        for (const PayrollEntry& paid : earlier.entries)
+            byId[paid.employeeId].append(paid.grossPay);
+    }
+    return byId;
+}
+
 EarningsBands bandsToDate(const Employee* employee, const PayrollEntry& entry, const PayrollRun& run,
-    const QList<PayrollRun>& earlierRuns)
+    const EarlierGross& earlierGross)
 {
     const PayrollTaxRates& rates = payrollTaxRatesFor(taxYearStartFor(run.paymentDate.date()));
     EarningsBands bands;
@@ -111,11 +125,10 @@ EarningsBands bandsToDate(const Employee* employee, const PayrollEntry& entry, c
         return bands;
     }
     const int periods = periodsPerYearOf(employee ? employee->payFrequency : PayFrequency::monthly);
-    for (const PayrollRun& earlier : earlierRuns) {
-        for (const PayrollEntry& paid : earlier.entries) {
-            if (paid.employeeId == entry.employeeId)
-                addBands(bands, paid.grossPay, periods, rates);
-        }
+    const auto earlier = earlierGross.constFind(entry.employeeId);
+    if (earlier != earlierGross.cend()) {
+        for (const double gross : *earlier)
+            addBands(bands, gross, periods, rates);
     }
     addBands(bands, entry.grossPay, periods, rates);
     return bands;
@@ -141,7 +154,7 @@ XmlElement employeeDetails(const PayrollEntry& entry, const Employee* employee)
 }
 
 XmlElement employment(const PayrollEntry& entry, const Employee* employee, const PayrollRun& run, bool netPay,
-    const QList<PayrollRun>& earlierRuns)
+    const EarlierGross& earlierGross)
 {
     const PayFrequency frequency = employee ? employee->payFrequency : PayFrequency::monthly;
     const QDate paid = run.paymentDate.date();
@@ -189,7 +202,7 @@ XmlElement employment(const PayrollEntry& entry, const Employee* employee, const
     payment.child(QStringLiteral("TaxDeductedOrRefunded"), fpsPounds(entry.paye));
     job.child(std::move(payment));
 
-    const EarningsBands bands = bandsToDate(employee, entry, run, earlierRuns);
+    const EarningsBands bands = bandsToDate(employee, entry, run, earlierGross);
     XmlElement ni(QStringLiteral("NIlettersAndValues"));
     ni.child(QStringLiteral("NIletter"),
         entry.niCategory.value_or(employee && !employee->niCategory.isEmpty() ? employee->niCategory : QStringLiteral("A")).toUpper());
@@ -283,6 +296,7 @@ FpsBody buildFpsBody(const PayrollRun& run, const QList<Employee>& employees, co
     const QDate paid = run.paymentDate.date();
     const PayeReferenceParts keys = splitPayeReference(config.payeReference.value_or(QString()));
     const QHash<QString, const Employee*> byId = fpsEmployeesById(employees);
+    const EarlierGross earlierGross = earlierGrossById(earlierRuns);
 
     XmlElement envelope(QStringLiteral("IRenvelope"));
     envelope.attribute(QStringLiteral("xmlns"), fpsNamespace(paid));
@@ -308,7 +322,7 @@ FpsBody buildFpsBody(const PayrollRun& run, const QList<Employee>& employees, co
         const Employee* employee = byId.value(entry.employeeId);
         XmlElement person(QStringLiteral("Employee"));
         person.child(employeeDetails(entry, employee));
-        person.child(employment(entry, employee, run, netPay, earlierRuns));
+        person.child(employment(entry, employee, run, netPay, earlierGross));
         submission.child(std::move(person));
     }
     envelope.child(std::move(submission));

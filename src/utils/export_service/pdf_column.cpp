@@ -26,9 +26,12 @@ constexpr double kRowPadding = 2;
 // Measured heights are sums of fractions; a block this much too tall still fits.
 constexpr double kFitTolerance = 0.01;
 
-// The text laid out in lines at most `width` wide on the device.
+// The text laid out in lines at most `width` wide on the device. The shaped glyphs are
+// kept past the layout (by default it lets them go at its end), so drawing the lines
+// does not shape the text again.
 void layOut(QTextLayout& layout, double width)
 {
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

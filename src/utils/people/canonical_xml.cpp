@@ -6,40 +6,51 @@ namespace ravelin {
 
 namespace {
 
-// Text as canonical XML escapes it; an attribute's value escapes its quote and white
-// space besides, and leaves ">" as it is.
-QString canonicalEscaped(const QString& text, bool attribute)
+// Appends the text as canonical XML escapes it; an attribute's value escapes its quote
+// and white space besides, and leaves ">" as it is. The runs between escapes are
+// appended whole.
+void appendEscaped(QString& out, const QString& text, bool attribute)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    const QStringView view(text);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        QLatin1String escape;
+        switch (view[i].unicode()) {
         case u'&':
-            out += QStringLiteral("&amp;");
+            escape = QLatin1String("&amp;");
             break;
         case u'<':
-            out += QStringLiteral("&lt;");
+            escape = QLatin1String("&lt;");
             break;
         case u'\r':
-            out += QStringLiteral("&#xD;");
+            escape = QLatin1String("&#xD;");
             break;
         case u'>':
-            out += attribute ? QString(c) : QStringLiteral("&gt;");
+            if (!attribute)
+                escape = QLatin1String("&gt;");
             break;
         case u'"':
-            out += attribute ? QStringLiteral("&quot;") : QString(c);
+            if (attribute)
+                escape = QLatin1String("&quot;");
             break;
         case u'\t':
-            out += attribute ? QStringLiteral("&#x9;") : QString(c);
+            if (attribute)
+                escape = QLatin1String("&#x9;");
             break;
         case u'\n':
-            out += attribute ? QStringLiteral("&#xA;") : QString(c);
+            if (attribute)
+                escape = QLatin1String("&#xA;");
             break;
         default:
-            out += c;
+            break;
         }
+        if (escape.isEmpty())
+            continue;
+        out.append(view.sliced(from, i - from));
+        out.append(escape);
+        from = i + 1;
     }
-    return out;
+    out.append(view.sliced(from));
 }
 
 } // namespace
@@ -82,14 +93,22 @@ void XmlElement::insertBefore(const QString& before, XmlElement element)
 
 void XmlElement::write(QString& out) const
 {
-    out += u'<' + name_;
-    for (const auto& [name, value] : attributes_)
-        out += u' ' + name + QStringLiteral("=\"") + canonicalEscaped(value, true) + u'"';
-    out += u'>';
-    out += canonicalEscaped(text_, false);
+    out.append(u'<');
+    out.append(name_);
+    for (const auto& [name, value] : attributes_) {
+        out.append(u' ');
+        out.append(name);
+        out.append(QLatin1String("=\""));
+        appendEscaped(out, value, true);
+        out.append(u'"');
+    }
+    out.append(u'>');
+    appendEscaped(out, text_, false);
     for (const XmlElement& element : children_)
         element.write(out);
-    out += QStringLiteral("</") + name_ + u'>';
+    out.append(QLatin1String("</"));
+    out.append(name_);
+    out.append(u'>');
 }
 
 QByteArray XmlElement::canonical() const
