@@ -3,9 +3,10 @@
 // beside a plain pass over the runs summing each employee's figures, and its Save (the
 // earliest run edited, so every later run's year to date is written with it) beside
 // reading the same runs and writing their entries back in one batch (goal: at most 3
-// times each floor); (b) 40 payslips beside 40 plain one-page PDFs of their texts
-// (goal: at most twice); (c) the payment submission's document, the BACS file and the
-// payment CSV made and written beside writing the same bytes (goal: at most 3 times).
+// times each floor); (b) 40 payslips beside 40 plain one-page PDFs of their texts, each in
+// the face the payslip sets it in (goal: at most twice); (c) the payment submission's
+// document, the BACS file and the payment CSV made and written beside writing the same
+// bytes (goal: at most 3 times).
 #include "bench_device.h"
 #include "bench_figures.h"
 #include "plain_pdf.h"
@@ -87,23 +88,28 @@ PayrollRun weekRun(int week, const QList<Employee>& staff)
     return run;
 }
 
-// The texts a payslip of the entry shows, each a line of the floor's page.
-QStringList payslipTexts(const PayrollEntry& entry)
+// The texts a payslip of the entry shows, each a line of the floor's page, in the face the
+// payslip sets it in.
+std::vector<bench::PlainLine> payslipLines(const PayrollEntry& entry)
 {
     const auto amount = [](double pounds) { return QStringLiteral("£%1").arg(pounds, 0, 'f', 2); };
-    return {QStringLiteral("Kestrel Spirits"), QStringLiteral("Payslip"), entry.employeeName, QStringLiteral("Paid 4 Apr 2026"),
-        QStringLiteral("29 Mar 2026 – 4 Apr 2026"), QStringLiteral("NI number: AB100000C    Tax code: 1257L    NI category: A"),
-        QStringLiteral("Payments"), QStringLiteral("Gross pay"), amount(entry.grossPay), QStringLiteral("Deductions"),
-        QStringLiteral("PAYE income tax"), amount(entry.paye), QStringLiteral("National Insurance"), amount(entry.employeeNi),
-        QStringLiteral("Pension (relief at source)"), amount(entry.employeePension), QStringLiteral("Total deductions"),
-        amount(entry.paye + entry.employeeNi + entry.employeePension), QStringLiteral("NET PAY"),
-        amount(entry.grossPay - entry.paye - entry.employeeNi - entry.employeePension), QStringLiteral("Pension"),
-        QStringLiteral("Your contribution (from pay)"), amount(entry.employeePension), QStringLiteral("Total into your pension"),
-        amount(entry.employeePension), QStringLiteral("Taken after tax; the provider reclaims basic-rate relief."),
-        QStringLiteral("Employer contributions (not deducted from your pay)"), QStringLiteral("Employer National Insurance"),
-        amount(entry.employerNi), QStringLiteral("Year to date"), QStringLiteral("Gross pay"), amount(entry.ytdGross),
-        QStringLiteral("Tax"), amount(entry.ytdTax), QStringLiteral("National Insurance"), amount(entry.ytdEmployeeNi),
-        QStringLiteral("This payslip is an itemised pay statement. Keep it for your records.")};
+    const double deductions = entry.paye + entry.employeeNi + entry.employeePension;
+    return {{QStringLiteral("Kestrel Spirits"), true}, {QStringLiteral("Payslip"), true}, {entry.employeeName, true},
+        {QStringLiteral("Paid 4 Apr 2026")}, {QStringLiteral("29 Mar 2026 – 4 Apr 2026")},
+        {QStringLiteral("NI number: AB100000C    Tax code: 1257L    NI category: A")}, {QStringLiteral("Payments"), true},
+        {QStringLiteral("Gross pay")}, {amount(entry.grossPay)}, {QStringLiteral("Deductions"), true},
+        {QStringLiteral("PAYE income tax")}, {amount(entry.paye)}, {QStringLiteral("National Insurance")},
+        {amount(entry.employeeNi)}, {QStringLiteral("Pension (relief at source)")}, {amount(entry.employeePension)},
+        {QStringLiteral("Total deductions"), true}, {amount(deductions), true}, {QStringLiteral("NET PAY"), true},
+        {amount(entry.grossPay - deductions), true}, {QStringLiteral("Pension"), true},
+        {QStringLiteral("Your contribution (from pay)")}, {amount(entry.employeePension)},
+        {QStringLiteral("Total into your pension"), true}, {amount(entry.employeePension), true},
+        {QStringLiteral("Taken after tax; the provider reclaims basic-rate relief.")},
+        {QStringLiteral("Employer contributions (not deducted from your pay)"), true},
+        {QStringLiteral("Employer National Insurance")}, {amount(entry.employerNi)}, {QStringLiteral("Year to date"), true},
+        {QStringLiteral("Gross pay")}, {amount(entry.ytdGross)}, {QStringLiteral("Tax")}, {amount(entry.ytdTax)},
+        {QStringLiteral("National Insurance")}, {amount(entry.ytdEmployeeNi)},
+        {QStringLiteral("This payslip is an itemised pay statement. Keep it for your records.")}};
 }
 
 // The task's result, the event loop run until it is in: a wait that, unlike the tests'
@@ -203,7 +209,7 @@ int main(int argc, char** argv)
         }));
         pages.push_back(bench::timedMs([&] {
             for (const PayrollEntry& entry : last.entries)
-                bench::keep(bench::plainPdf(payslipTexts(entry), 14));
+                bench::keep(bench::plainPdf(payslipLines(entry), 14));
         }));
     }
     bench::reportRatio("40 payslips", payslips, pages, 2);
