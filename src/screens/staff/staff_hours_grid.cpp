@@ -32,12 +32,6 @@ QColor inkColour(const QPalette& palette, Ink ink)
     return palette.color(QPalette::Text);
 }
 
-QFont secondLineFont(QFont font)
-{
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
-
 } // namespace
 
 void StaffHoursDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -51,29 +45,36 @@ void StaffHoursDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool isName = index.column() == StaffHoursModel::name;
     const Qt::Alignment align = (isName ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     const QRect inner = option.rect.adjusted(isName ? 12 : 2, kRowPadding, -2, -kRowPadding);
-    QFont first = option.font;
-    first.setBold(cell.first.bold);
-    const QFont second = secondLineFont(option.font);
-    const int firstHeight = QFontMetrics(first).height();
-    const int secondHeight = cell.second ? QFontMetrics(second).height() : 0;
+    const CellFonts& fonts = fontsFor(option.font);
+    const QFont& first = cell.first.bold ? fonts.bold() : fonts.plain();
+    const QFontMetrics& firstMetrics = cell.first.bold ? fonts.boldMetrics() : fonts.plainMetrics();
+    const int firstHeight = firstMetrics.height();
+    const int secondHeight = cell.second ? fonts.smallMetrics().height() : 0;
     const int top = inner.top() + (inner.height() - firstHeight - secondHeight) / 2;
     painter->setFont(first);
     painter->setPen(inkColour(palette, cell.first.ink));
     const QRect firstRect(inner.left(), top, inner.width(), firstHeight);
-    painter->drawText(firstRect, align, QFontMetrics(first).elidedText(cell.first.text, Qt::ElideRight, inner.width()));
+    painter->drawText(firstRect, align, firstMetrics.elidedText(cell.first.text, Qt::ElideRight, inner.width()));
     if (cell.second) {
-        painter->setFont(second);
+        painter->setFont(fonts.small());
         painter->setPen(inkColour(palette, cell.second->ink));
         painter->drawText(QRect(inner.left(), top + firstHeight, inner.width(), secondHeight), align,
-            QFontMetrics(second).elidedText(cell.second->text, Qt::ElideRight, inner.width()));
+            fonts.smallMetrics().elidedText(cell.second->text, Qt::ElideRight, inner.width()));
     }
     painter->restore();
 }
 
 QSize StaffHoursDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return {kDayColumnWidth,
-        QFontMetrics(option.font).height() + QFontMetrics(secondLineFont(option.font)).height() + 2 * kRowPadding};
+    const CellFonts& fonts = fontsFor(option.font);
+    return {kDayColumnWidth, fonts.plainMetrics().height() + fonts.smallMetrics().height() + 2 * kRowPadding};
+}
+
+const CellFonts& StaffHoursDelegate::fontsFor(const QFont& font) const
+{
+    if (!fonts_ || fonts_->base() != font)
+        fonts_.emplace(font);
+    return *fonts_;
 }
 
 StaffHoursGrid::StaffHoursGrid(StaffHoursModel* model, QWidget* parent) : QTableView(parent), model_(model)
@@ -88,7 +89,7 @@ StaffHoursGrid::StaffHoursGrid(StaffHoursModel* model, QWidget* parent) : QTable
     header->setDefaultSectionSize(kDayColumnWidth);
     header->setMinimumSectionSize(kDayColumnWidth);
     verticalHeader()->setDefaultSectionSize(
-        fontMetrics().height() + QFontMetrics(secondLineFont(font())).height() + 2 * kRowPadding);
+        fontMetrics().height() + QFontMetrics(smallerCellFont(font())).height() + 2 * kRowPadding);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 

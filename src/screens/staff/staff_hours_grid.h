@@ -1,7 +1,11 @@
 #pragma once
 
+#include "screens/staff/staff_grid.h"
+
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <optional>
 
 namespace ravelin::staff {
 
@@ -16,6 +20,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const CellFonts& fontsFor(const QFont& font) const;
+
+    mutable std::optional<CellFonts> fonts_;
 };
 
 // The grid of the week's hours: the days under their weekday and date, the rows

@@ -33,8 +33,9 @@ struct HoursCell {
 };
 
 // The week of worked hours, one row per employee and a last row "Total": the name, the
-// seven days, "Worked" and "vs rota". A change of the figures tells the view only the
-// cells whose text or tone changed, so only they are painted again.
+// seven days, "Worked" and "vs rota". A change of the figures works out again only the
+// rows of the employees whose cells' minutes changed, and the totals, and tells the view
+// only the cells whose text or tone changed, so only they are painted again.
 class StaffHoursModel : public WeekGridModel<HoursCell, 10> {
     Q_OBJECT
 public:
@@ -69,7 +70,24 @@ public:
     static HoursCell vsRotaCell(double workedHours, double rosteredHours);
 
 private:
+    // An employee's row with their worked minutes of each day.
+    struct EmployeeRow {
+        QList<HoursCell> cells;
+        QList<int> dayMinutes;
+    };
+    static EmployeeRow employeeRowOf(const Employee& employee, const QList<QDateTime>& days,
+        const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell);
+    // The totals row of each day's worked minutes.
+    static QList<HoursCell> totalsOf(const QList<int>& dayMinutes);
+    void showAll(const Week& week, const QList<QDateTime>& days);
+    // Marks the rows of the cells whose minutes differ between the two.
+    void markChangedRows(const QHash<QString, int>& shown, const QHash<QString, int>& next, QList<bool>& rows) const;
+
     QHash<QString, int> worked_;
+    QHash<QString, int> rostered_;
+    QHash<QString, int> rowOfEmployee_;
+    // The worked minutes of each day of each employee's row, for the totals.
+    QList<QList<int>> dayMinutes_;
 };
 
 } // namespace ravelin::staff
