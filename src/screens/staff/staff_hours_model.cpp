@@ -32,13 +32,7 @@ HoursCell dayCell(int workedMinutes, int rosteredMinutes)
 
 StaffHoursModel::StaffHoursModel(QObject* parent) : WeekGridModel(parent) {}
 
-QList<HoursCell> StaffHoursModel::employeeRow(const Employee& employee, const QList<QDateTime>& days,
-    const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell)
-{
-    return employeeRowOf(employee, days, workedByCell, rosteredByCell).cells;
-}
-
-StaffHoursModel::EmployeeRow StaffHoursModel::employeeRowOf(const Employee& employee, const QList<QDateTime>& days,
+StaffHoursModel::EmployeeRow StaffHoursModel::employeeRow(const Employee& employee, const QList<QDateTime>& days,
     const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell)
 {
     EmployeeRow row;
@@ -77,27 +71,18 @@ HoursCell StaffHoursModel::vsRotaCell(double workedHours, double rosteredHours)
     return {{(variance > 0 ? QStringLiteral("+") : QString()) + twoDecimals(variance) + QLatin1Char('h'), ink}};
 }
 
-QList<HoursCell> StaffHoursModel::totalsRow(
-    const QList<Employee>& employees, const QList<QDateTime>& days, const QHash<QString, int>& workedByCell)
+QList<HoursCell> StaffHoursModel::totalsRow(qsizetype dayCount) const
 {
-    QList<int> dayMinutes;
-    dayMinutes.reserve(days.size());
-    for (const QDateTime& day : days) {
-        int minutes = 0;
-        for (const Employee& employee : employees)
-            minutes += workedByCell.value(staff_week::cellKey(employee.id, day));
-        dayMinutes.append(minutes);
+    QList<int> dayMinutes(dayCount, 0);
+    for (const QList<int>& minutes : dayMinutes_) {
+        for (qsizetype d = 0; d < dayCount; ++d)
+            dayMinutes[d] += minutes[d];
     }
-    return totalsOf(dayMinutes);
-}
-
-QList<HoursCell> StaffHoursModel::totalsOf(const QList<int>& dayMinutes)
-{
     QList<HoursCell> row;
     row.reserve(columnCount_);
     row.append(HoursCell{{QStringLiteral("Total"), Ink::plain, true}});
     int weekMinutes = 0;
-    for (const int minutes : dayMinutes) {
+    for (const int minutes : std::as_const(dayMinutes)) {
         weekMinutes += minutes;
         row.append(HoursCell{minutes > 0 ? CellLine{twoDecimals(minutes / 60.0), Ink::plain, true} : kNoHours});
     }
@@ -122,18 +107,12 @@ void StaffHoursModel::show(const Week& week)
     for (int row = 0; row < changed.size(); ++row) {
         if (!changed[row])
             continue;
-        EmployeeRow next = employeeRowOf(employees_[row], days_, worked_, rostered_);
+        EmployeeRow next = employeeRow(employees_[row], days_, worked_, rostered_);
         dayMinutes_[row] = std::move(next.dayMinutes);
         rows.append({row, std::move(next.cells)});
     }
-    if (!rows.isEmpty()) {
-        QList<int> totals(days_.size(), 0);
-        for (const QList<int>& minutes : std::as_const(dayMinutes_)) {
-            for (int d = 0; d < totals.size(); ++d)
-                totals[d] += minutes[d];
-        }
-        rows.append({int(employees_.size()), totalsOf(totals)});
-    }
+    if (!rows.isEmpty())
+        rows.append({int(employees_.size()), totalsRow(days_.size())});
     showRows(week.today, std::move(rows));
 }
 
@@ -144,16 +123,13 @@ void StaffHoursModel::showAll(const Week& week, const QList<QDateTime>& days)
     dayMinutes_.clear();
     dayMinutes_.reserve(week.employees.size());
     rowOfEmployee_.clear();
-    QList<int> totals(days.size(), 0);
     for (const Employee& employee : week.employees) {
-        EmployeeRow row = employeeRowOf(employee, days, week.workedByCell, week.rosteredByCell);
-        for (int d = 0; d < totals.size(); ++d)
-            totals[d] += row.dayMinutes[d];
+        EmployeeRow row = employeeRow(employee, days, week.workedByCell, week.rosteredByCell);
         rowOfEmployee_.insert(employee.id, int(cells.size()));
         cells.append(std::move(row.cells));
         dayMinutes_.append(std::move(row.dayMinutes));
     }
-    cells.append(totalsOf(totals));
+    cells.append(totalsRow(days.size()));
 
     worked_ = week.workedByCell;
     rostered_ = week.rosteredByCell;

@@ -61,24 +61,19 @@ public:
     // The worked hours of a day cell.
     double workedHoursAt(int row, int column) const;
 
-    // The cells of one employee's row and of the totals row.
-    static QList<HoursCell> employeeRow(const Employee& employee, const QList<QDateTime>& days,
-        const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell);
-    static QList<HoursCell> totalsRow(const QList<Employee>& employees, const QList<QDateTime>& days,
-        const QHash<QString, int>& workedByCell);
-    // The "vs rota" cell of a week's worked and rostered hours.
-    static HoursCell vsRotaCell(double workedHours, double rosteredHours);
-
-private:
     // An employee's row with their worked minutes of each day.
     struct EmployeeRow {
         QList<HoursCell> cells;
         QList<int> dayMinutes;
     };
-    static EmployeeRow employeeRowOf(const Employee& employee, const QList<QDateTime>& days,
+    static EmployeeRow employeeRow(const Employee& employee, const QList<QDateTime>& days,
         const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell);
-    // The totals row of each day's worked minutes.
-    static QList<HoursCell> totalsOf(const QList<int>& dayMinutes);
+    // The "vs rota" cell of a week's worked and rostered hours.
+    static HoursCell vsRotaCell(double workedHours, double rosteredHours);
+
+private:
+    // The totals row of the employees' rows' worked minutes.
+    QList<HoursCell> totalsRow(qsizetype dayCount) const;
     void showAll(const Week& week, const QList<QDateTime>& days);
     // Marks the rows of the cells whose minutes differ between the two.
     void markChangedRows(const QHash<QString, int>& shown, const QHash<QString, int>& next, QList<bool>& rows) const;

@@ -165,7 +165,7 @@ TEST_F(HoursScreen, DayCellsShowWorkedHoursOverTheRotaAndTheWeekAgainstIt)
     Employee salaried = hourlyEmployee("e3", "Cy");
     salaried.hourlyRate.reset();
     salaried.annualSalary = 30000;
-    EXPECT_EQ(StaffHoursModel::employeeRow(salaried, {}, {}, {})[0].second, (CellLine{"salaried", Ink::muted}));
+    EXPECT_EQ(StaffHoursModel::employeeRow(salaried, {}, {}, {}).cells[0].second, (CellLine{"salaried", Ink::muted}));
 }
 
 TEST(HoursVersusRota, TheWeeksVarianceIsOnPlanWithinAQuarterHourAndToned)
