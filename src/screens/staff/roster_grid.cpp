@@ -4,8 +4,11 @@
 #include "screens/staff/roster_model.h"
 #include "screens/staff/staff_grid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace ravelin::staff {
 
@@ -16,15 +19,9 @@ constexpr int kRosterNameWidth = 170;
 constexpr int kCellPadding = 4;
 constexpr int kBoxGap = 3;
 
-QFont smallerFont(QFont font)
+int boxHeight(const CellFonts& fonts, bool withBreak)
 {
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
-
-int boxHeight(const QFont& font, bool withBreak)
-{
-    return QFontMetrics(font).height() + (withBreak ? QFontMetrics(smallerFont(font)).height() : 0) + 4;
+    return fonts.plainMetrics().height() + (withBreak ? fonts.smallMetrics().height() : 0) + 4;
 }
 
 } // namespace
@@ -44,12 +41,12 @@ void RosterCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool isName = index.column() == RosterModel::name;
     QRect inner = option.rect.adjusted(isName ? 10 : kCellPadding, kCellPadding, -kCellPadding, -kCellPadding);
     const Qt::Alignment align = isName ? Qt::AlignLeft : Qt::AlignHCenter;
-    const QFont small = smallerFont(option.font);
+    const CellFonts& fonts = fontsFor(option.font);
+    const QFont& small = fonts.small();
     int y = inner.top();
     if (!cell.text.isEmpty()) {
-        QFont font = option.font;
-        font.setBold(cell.bold);
-        const QFontMetrics metrics(font);
+        const QFont& font = cell.bold ? fonts.bold() : fonts.plain();
+        const QFontMetrics& metrics = cell.bold ? fonts.boldMetrics() : fonts.plainMetrics();
         QColor colour = palette.color(QPalette::Text);
         if (cell.tone)
             colour = statusForeground(theme, *cell.tone);
@@ -73,18 +70,18 @@ void RosterCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         }
     }
     for (const ShiftBox& box : cell.shifts) {
-        const int height = boxHeight(option.font, !box.breakText.isEmpty());
+        const int height = boxHeight(fonts, !box.breakText.isEmpty());
         const QRectF frame(inner.left() + 0.5, y + 0.5, inner.width() - 1, height - 1);
         painter->setPen(QPen(statusBorder(theme, StatusTone::info), 1));
         painter->setBrush(statusTint(theme, StatusTone::info));
         painter->drawRoundedRect(frame, 5, 5);
         painter->setPen(statusForeground(theme, StatusTone::info));
-        painter->setFont(option.font);
-        const int lineHeight = QFontMetrics(option.font).height();
+        painter->setFont(fonts.plain());
+        const int lineHeight = fonts.plainMetrics().height();
         painter->drawText(QRect(inner.left(), y + 2, inner.width(), lineHeight), Qt::AlignCenter, box.times);
         if (!box.breakText.isEmpty()) {
             painter->setFont(small);
-            painter->drawText(QRect(inner.left(), y + 2 + lineHeight, inner.width(), QFontMetrics(small).height()),
+            painter->drawText(QRect(inner.left(), y + 2 + lineHeight, inner.width(), fonts.smallMetrics().height()),
                 Qt::AlignCenter, box.breakText);
         }
         y += height + kBoxGap;
@@ -92,8 +89,8 @@ void RosterCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!cell.detail.isEmpty()) {
         painter->setFont(small);
         painter->setPen(cell.detailTone ? statusForeground(theme, *cell.detailTone) : palette.color(QPalette::PlaceholderText));
-        painter->drawText(QRect(inner.left(), y, inner.width(), QFontMetrics(small).height()), align | Qt::AlignVCenter,
-            QFontMetrics(small).elidedText(cell.detail, Qt::ElideRight, inner.width()));
+        painter->drawText(QRect(inner.left(), y, inner.width(), fonts.smallMetrics().height()), align | Qt::AlignVCenter,
+            fonts.smallMetrics().elidedText(cell.detail, Qt::ElideRight, inner.width()));
     }
     painter->restore();
 }
@@ -102,14 +99,22 @@ QSize RosterCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 {
     const auto* model = static_cast<const RosterModel*>(index.model());
     const RosterShiftCell& cell = model->cell(index.row(), index.column());
+    const CellFonts& fonts = fontsFor(option.font);
     int height = 2 * kCellPadding;
     if (!cell.text.isEmpty())
-        height += QFontMetrics(option.font).height() + (cell.chip ? 4 : 0) + kBoxGap;
+        height += fonts.plainMetrics().height() + (cell.chip ? 4 : 0) + kBoxGap;
     for (const ShiftBox& box : cell.shifts)
-        height += boxHeight(option.font, !box.breakText.isEmpty()) + kBoxGap;
+        height += boxHeight(fonts, !box.breakText.isEmpty()) + kBoxGap;
     if (!cell.detail.isEmpty())
-        height += QFontMetrics(smallerFont(option.font)).height();
+        height += fonts.smallMetrics().height();
     return {index.column() == RosterModel::name ? kRosterNameWidth : kRosterDayWidth, height};
+}
+
+const CellFonts& RosterCellDelegate::fontsFor(const QFont& font) const
+{
+    if (!fonts_ || fonts_->base() != font)
+        fonts_.emplace(font);
+    return *fonts_;
 }
 
 RosterGrid::RosterGrid(RosterModel* model, QWidget* parent) : QTableView(parent), model_(model)
@@ -119,12 +124,46 @@ RosterGrid::RosterGrid(RosterModel* model, QWidget* parent) : QTableView(parent)
     setItemDelegate(new RosterCellDelegate(this));
     setUpStaffGrid(this);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* header = horizontalHeader();
     header->setDefaultSectionSize(kRosterDayWidth);
     header->resizeSection(RosterModel::name, kRosterNameWidth);
-    connect(model_, &QAbstractItemModel::modelReset, this,
-        [this] { horizontalHeader()->resizeSection(RosterModel::name, kRosterNameWidth); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        horizontalHeader()->resizeSection(RosterModel::name, kRosterNameWidth);
+        fitRows(0, model_->rowCount() - 1);
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { fitRows(topLeft.row(), bottomRight.row()); });
+}
+
+void RosterGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        leastRowHeight_.reset();
+        fitRows(0, model_->rowCount() - 1);
+    }
+}
+
+void RosterGrid::fitRows(int first, int last)
+{
+    if (first > last)
+        return;
+    QHeaderView* rows = verticalHeader();
+    // The rows have no header text: each row's header asks the same height.
+    if (!leastRowHeight_)
+        leastRowHeight_ = std::max(rows->sectionSizeHint(first), rows->minimumSectionSize());
+    const int least = *leastRowHeight_;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int row = first; row <= last; ++row) {
+        int height = least;
+        for (int column = 0; column < model_->columnCount(); ++column)
+            height = std::max(height, itemDelegate()->sizeHint(option, model_->index(row, column)).height());
+        height = std::min(height, rows->maximumSectionSize());
+        if (rows->sectionSize(row) != height)
+            rows->resizeSection(row, height);
+    }
 }
 
 QRect RosterGrid::cellRect(int row, int column) const { return visualRect(model_->index(row, column)); }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "screens/staff/staff_grid.h"
+
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <optional>
 
 namespace ravelin::staff {
 
@@ -16,10 +20,16 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const CellFonts& fontsFor(const QFont& font) const;
+
+    mutable std::optional<CellFonts> fonts_;
 };
 
 // The rota's grid, scrolling both ways: the days under "Mon 3", a row per employee sized
-// to its busiest day, and the cover row last.
+// to its busiest day, and the cover row last. A row is measured again only when its
+// cells change, rather than every row on every change.
 class RosterGrid : public QTableView {
     Q_OBJECT
 public:
@@ -28,8 +38,16 @@ public:
     RosterModel* rosterModel() const { return model_; }
     QRect cellRect(int row, int column) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Sizes the rows from first to last to their tallest cell.
+    void fitRows(int first, int last);
+
     RosterModel* model_;
+    // The least height of a row, for the header's font and style.
+    std::optional<int> leastRowHeight_;
 };
 
 } // namespace ravelin::staff

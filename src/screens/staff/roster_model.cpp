@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSet>
 
 #include <cmath>
 
@@ -87,57 +88,158 @@ RosterShiftCell RosterModel::plannedCell(int plannedMinutes, std::optional<doubl
     return cell;
 }
 
-void RosterModel::show(const Week& week)
+RosterModel::EmployeeRow RosterModel::employeeRow(const Employee& employee, const QList<QDateTime>& days) const
 {
-    const QList<QDateTime> days = staff_week::weekDays(week.monday);
-    QHash<QString, QList<RosterShift>> byCell;
-    for (const RosterShift& shift : week.shifts)
-        byCell[staff_week::cellKey(shift.employeeId, shift.date)].append(shift);
-
-    QList<QList<RosterShiftCell>> cells;
-    cells.reserve(week.employees.size() + 1);
-    QList<int> cover(days.size(), 0);
-    for (const Employee& employee : week.employees) {
-        QList<RosterShiftCell> row;
-        row.reserve(columnCount_);
-        row.append(nameCell(employee));
-        const QList<Absence> away = week.absences.value(employee.id);
-        int plannedMinutes = 0;
-        for (int d = 0; d < days.size(); ++d) {
-            const QList<RosterShift> shifts = byCell.value(staff_week::cellKey(employee.id, days[d]));
-            std::optional<Absence> absence;
-            for (const Absence& candidate : away) {
-                if (candidate.covers(days[d])) {
-                    absence = candidate;
-                    break;
-                }
-            }
-            for (const RosterShift& shift : shifts)
+    EmployeeRow row;
+    row.cells.reserve(columnCount_);
+    row.onShift.reserve(days.size());
+    row.cells.append(nameCell(employee));
+    const QList<RosterShift> theirs = byEmployee_.value(employee.id);
+    const QList<Absence> away = absences_.value(employee.id);
+    int plannedMinutes = 0;
+    for (const QDateTime& day : days) {
+        QList<RosterShift> shifts;
+        for (const RosterShift& shift : theirs) {
+            if (shift.date.date() == day.date()) {
+                shifts.append(shift);
                 plannedMinutes += shift.plannedMinutes();
-            if (!shifts.isEmpty())
-                ++cover[d];
-            row.append(dayCell(shifts, absence));
+            }
         }
-        row.append(plannedCell(plannedMinutes, employee.contractedHoursPerWeek));
-        cells.append(std::move(row));
+        std::optional<Absence> absence;
+        for (const Absence& candidate : away) {
+            if (candidate.covers(day)) {
+                absence = candidate;
+                break;
+            }
+        }
+        row.onShift.append(!shifts.isEmpty());
+        row.cells.append(dayCell(shifts, absence));
     }
-    QList<RosterShiftCell> coverRow;
+    row.cells.append(plannedCell(plannedMinutes, employee.contractedHoursPerWeek));
+    return row;
+}
+
+QList<RosterShiftCell> RosterModel::coverRow(qsizetype dayCount) const
+{
+    QList<RosterShiftCell> row;
     RosterShiftCell coverName;
     coverName.text = QStringLiteral("Cover");
     coverName.bold = true;
-    coverRow.append(coverName);
-    for (const int on : cover)
-        coverRow.append(coverChip(on));
-    coverRow.append(RosterShiftCell{});
-    cells.append(std::move(coverRow));
+    row.append(coverName);
+    for (qsizetype d = 0; d < dayCount; ++d) {
+        int on = 0;
+        for (const QList<bool>& onShift : onShift_)
+            on += onShift[d] ? 1 : 0;
+        row.append(coverChip(on));
+    }
+    row.append(RosterShiftCell{});
+    return row;
+}
 
-    byCell_ = std::move(byCell);
+void RosterModel::show(const Week& week)
+{
+    const QList<QDateTime> days = staff_week::weekDays(week.monday);
+    if (!showsFrame(week.employees, days)) {
+        showAll(week, days);
+        return;
+    }
+    QList<bool> changed(employees_.size(), false);
+    takeShifts(week.shifts, changed);
+    if (!week.absences.isSharedWith(absences_)) {
+        for (int row = 0; row < employees_.size(); ++row) {
+            const QString& id = employees_[row].id;
+            if (week.absences.value(id) != absences_.value(id))
+                changed[row] = true;
+        }
+        absences_ = week.absences;
+    }
+    QList<std::pair<int, QList<RosterShiftCell>>> rows;
+    for (int row = 0; row < changed.size(); ++row) {
+        if (!changed[row])
+            continue;
+        EmployeeRow next = employeeRow(employees_[row], days_);
+        onShift_[row] = std::move(next.onShift);
+        rows.append({row, std::move(next.cells)});
+    }
+    if (!rows.isEmpty())
+        rows.append({int(employees_.size()), coverRow(days_.size())});
+    showRows(week.today, std::move(rows));
+}
+
+void RosterModel::takeShifts(const QList<RosterShift>& shifts, QList<bool>& rows)
+{
+    if (shifts.isSharedWith(shifts_))
+        return;
+    QSet<QString> changed;
+    if (shifts.size() == shifts_.size()) {
+        // Most often one shift saved: only the employees of the shifts that differ.
+        for (qsizetype i = 0; i < shifts.size(); ++i) {
+            if (shifts[i] == shifts_[i])
+                continue;
+            changed.insert(shifts_[i].employeeId);
+            changed.insert(shifts[i].employeeId);
+        }
+        for (const QString& id : std::as_const(changed)) {
+            QList<RosterShift> theirs;
+            theirs.reserve(byEmployee_.value(id).size() + 1);
+            for (const RosterShift& shift : shifts) {
+                if (shift.employeeId == id)
+                    theirs.append(shift);
+            }
+            if (theirs.isEmpty())
+                byEmployee_.remove(id);
+            else
+                byEmployee_.insert(id, std::move(theirs));
+        }
+    } else {
+        QHash<QString, QList<RosterShift>> byEmployee;
+        for (const RosterShift& shift : shifts)
+            byEmployee[shift.employeeId].append(shift);
+        for (const Employee& employee : std::as_const(employees_)) {
+            if (byEmployee.value(employee.id) != byEmployee_.value(employee.id))
+                changed.insert(employee.id);
+        }
+        byEmployee_ = std::move(byEmployee);
+    }
+    shifts_ = shifts;
+    for (const QString& id : std::as_const(changed)) {
+        const int row = rowOfEmployee_.value(id, -1);
+        if (row >= 0)
+            rows[row] = true;
+    }
+}
+
+void RosterModel::showAll(const Week& week, const QList<QDateTime>& days)
+{
+    shifts_ = week.shifts;
+    byEmployee_.clear();
+    for (const RosterShift& shift : week.shifts)
+        byEmployee_[shift.employeeId].append(shift);
+    absences_ = week.absences;
+    rowOfEmployee_.clear();
+    onShift_.clear();
+    onShift_.reserve(week.employees.size());
+    QList<QList<RosterShiftCell>> cells;
+    cells.reserve(week.employees.size() + 1);
+    for (const Employee& employee : week.employees) {
+        EmployeeRow row = employeeRow(employee, days);
+        rowOfEmployee_.insert(employee.id, int(cells.size()));
+        cells.append(std::move(row.cells));
+        onShift_.append(std::move(row.onShift));
+    }
+    cells.append(coverRow(days.size()));
     showWeek(week.employees, days, week.today, std::move(cells));
 }
 
 QList<RosterShift> RosterModel::shiftsAt(int row, int column) const
 {
-    return byCell_.value(staff_week::cellKey(employees_[row].id, dayAt(column)));
+    QList<RosterShift> shifts;
+    const QDate day = dayAt(column).date();
+    for (const RosterShift& shift : byEmployee_.value(employees_[row].id)) {
+        if (shift.date.date() == day)
+            shifts.append(shift);
+    }
+    return shifts;
 }
 
 QVariant RosterModel::data(const QModelIndex& index, int role) const

@@ -45,7 +45,9 @@ struct RosterShiftCell {
 };
 
 // The week's rota, one row per employee and a last row "Cover": the name, the seven
-// days and "Planned". A change tells the view only the cells that changed.
+// days and "Planned". A change works out again only the rows of the employees whose
+// shifts or absences changed, and the cover, and tells the view only the cells that
+// changed.
 class RosterModel : public WeekGridModel<RosterShiftCell, 9> {
     Q_OBJECT
 public:
@@ -77,7 +79,23 @@ public:
     static RosterShiftCell dayCell(const QList<RosterShift>& shifts, const std::optional<Absence>& absence);
 
 private:
-    QHash<QString, QList<RosterShift>> byCell_;
+    // An employee's row with, for the cover, whether each day has a shift.
+    struct EmployeeRow {
+        QList<RosterShiftCell> cells;
+        QList<bool> onShift;
+    };
+    EmployeeRow employeeRow(const Employee& employee, const QList<QDateTime>& days) const;
+    QList<RosterShiftCell> coverRow(qsizetype dayCount) const;
+    void showAll(const Week& week, const QList<QDateTime>& days);
+    // Takes the week's shifts, and marks the rows of the employees whose shifts changed.
+    void takeShifts(const QList<RosterShift>& shifts, QList<bool>& rows);
+
+    // The week's shifts as last shown, and each employee's, in the order received.
+    QList<RosterShift> shifts_;
+    QHash<QString, QList<RosterShift>> byEmployee_;
+    QHash<QString, QList<Absence>> absences_;
+    QHash<QString, int> rowOfEmployee_;
+    QList<QList<bool>> onShift_;
 };
 
 } // namespace ravelin::staff

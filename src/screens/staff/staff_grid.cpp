@@ -13,6 +13,12 @@ namespace ravelin::staff {
 
 namespace {
 
+QFont weighted(QFont font, bool bold)
+{
+    font.setBold(bold);
+    return font;
+}
+
 QWidget* centredPage(QWidget* content, QWidget* parent)
 {
     auto* page = new QWidget(parent);
@@ -30,6 +36,23 @@ QWidget* centredPage(QWidget* content, QWidget* parent)
 }
 
 } // namespace
+
+QFont smallerCellFont(QFont font)
+{
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+CellFonts::CellFonts(const QFont& base)
+    : base_(base),
+      plain_(weighted(base, false)),
+      bold_(weighted(base, true)),
+      small_(smallerCellFont(base)),
+      plainMetrics_(plain_),
+      boldMetrics_(bold_),
+      smallMetrics_(small_)
+{
+}
 
 void setUpStaffGrid(QTableView* view)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QStackedWidget>
 #include <QString>
 
@@ -13,6 +15,34 @@ namespace ravelin::staff {
 // A grid of one week: no selection, no editing, no focus, no lines but the cells' own,
 // no row header, rows scrolled by the pixel and the day headers not clickable.
 void setUpStaffGrid(QTableView* view);
+
+// The fonts a grid's cells draw in, from the view's font: plain, bold and the smaller one
+// of the lines beneath, with their metrics. A delegate keeps them for the font it was last
+// given, since measuring a font anew for each cell is a good part of painting one.
+class CellFonts {
+public:
+    explicit CellFonts(const QFont& base);
+
+    const QFont& base() const { return base_; }
+    const QFont& plain() const { return plain_; }
+    const QFont& bold() const { return bold_; }
+    const QFont& small() const { return small_; }
+    const QFontMetrics& plainMetrics() const { return plainMetrics_; }
+    const QFontMetrics& boldMetrics() const { return boldMetrics_; }
+    const QFontMetrics& smallMetrics() const { return smallMetrics_; }
+
+private:
+    QFont base_;
+    QFont plain_;
+    QFont bold_;
+    QFont small_;
+    QFontMetrics plainMetrics_;
+    QFontMetrics boldMetrics_;
+    QFontMetrics smallMetrics_;
+};
+
+// The smaller font of a cell's lines beneath its first.
+QFont smallerCellFont(QFont font);
 
 // A screen's body: a centred progress ring while the week loads, a centred text when
 // there is no grid to show (a failure, nobody to list), else the grid itself.

@@ -35,10 +35,10 @@ namespace ravelin::staff {
 namespace {
 
 constexpr int kRecordButtonMargin = 16;
-// A card with a year of absences takes a few milliseconds to build: the cards that
-// changed are built this many at a time, one batch per turn of the event loop, so that
+// A card with a year of absences takes a few milliseconds to build, show and lay out:
+// the cards that changed are built one at a time, one a turn of the event loop, so that
 // a year of the whole team never holds the window.
-constexpr int kCardsPerTurn = 2;
+constexpr int kCardsPerTurn = 1;
 
 } // namespace
 
@@ -111,6 +111,11 @@ StaffHolidayScreen::StaffHolidayScreen(state::ProviderContainer& container, QWid
                                    palette().color(QPalette::HighlightedText).name()));
     connect(record_, &QPushButton::clicked, this, [this] { recordAbsence(std::nullopt); });
 
+    placing_ = new QTimer(this);
+    placing_->setSingleShot(true);
+    placing_->setInterval(0);
+    connect(placing_, &QTimer::timeout, this, &StaffHolidayScreen::placeCards);
+
     const auto follow = [this](const auto& provider) {
         ui::follow(this, container_, provider, [this](const auto&) { redrawSoon(); }, ui::Now::No);
     };
@@ -177,13 +182,9 @@ void StaffHolidayScreen::placeCards()
         if (shown < cards_.size() && cards_[shown]->data() == wanted_[shown])
             continue;
         if (built == kCardsPerTurn) {
-            if (!placing_) {
-                placing_ = true;
-                QTimer::singleShot(0, this, [this] {
-                    placing_ = false;
-                    placeCards();
-                });
-            }
+            // A timer rather than a queued call: a call queued while the queue is being
+            // worked through runs in the same turn, and the batches would add up.
+            placing_->start();
             return;
         }
         ++built;

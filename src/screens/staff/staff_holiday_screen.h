@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace ravelin::ui {
@@ -81,7 +82,8 @@ private:
     QList<HolidayCardData> wanted_;
     QList<EmployeeHolidayCard*> cards_;
     bool redrawing_ = false;
-    bool placing_ = false;
+    // Places the next cards on a later turn.
+    QTimer* placing_ = nullptr;
     QPushButton* record_ = nullptr;
 };
 

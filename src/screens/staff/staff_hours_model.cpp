@@ -32,15 +32,16 @@ HoursCell dayCell(int workedMinutes, int rosteredMinutes)
 
 StaffHoursModel::StaffHoursModel(QObject* parent) : WeekGridModel(parent) {}
 
-QList<HoursCell> StaffHoursModel::employeeRow(const Employee& employee, const QList<QDateTime>& days,
+StaffHoursModel::EmployeeRow StaffHoursModel::employeeRow(const Employee& employee, const QList<QDateTime>& days,
     const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell)
 {
-    QList<HoursCell> row;
-    row.reserve(columnCount_);
+    EmployeeRow row;
+    row.cells.reserve(columnCount_);
+    row.dayMinutes.reserve(days.size());
     const double rate = employee.hourlyRate.value_or(0);
-    row.append(HoursCell{{employee.name}, CellLine{rate > 0 ? QStringLiteral("\u00a3") + twoDecimals(rate) + QStringLiteral("/h")
-                                                   : QStringLiteral("salaried"),
-                                     Ink::muted}});
+    row.cells.append(HoursCell{{employee.name},
+        CellLine{rate > 0 ? QStringLiteral("\u00a3") + twoDecimals(rate) + QStringLiteral("/h") : QStringLiteral("salaried"),
+            Ink::muted}});
     int workedMinutes = 0;
     int rosteredMinutes = 0;
     for (const QDateTime& day : days) {
@@ -49,11 +50,13 @@ QList<HoursCell> StaffHoursModel::employeeRow(const Employee& employee, const QL
         const int rostered = rosteredByCell.value(key);
         workedMinutes += worked;
         rosteredMinutes += rostered;
-        row.append(dayCell(worked, rostered));
+        row.dayMinutes.append(worked);
+        row.cells.append(dayCell(worked, rostered));
     }
-    row.append(HoursCell{workedMinutes != 0 ? CellLine{twoDecimals(workedMinutes / 60.0) + QLatin1Char('h'), Ink::plain, true}
-                                   : CellLine{kDash}});
-    row.append(vsRotaCell(workedMinutes / 60.0, rosteredMinutes / 60.0));
+    row.cells.append(HoursCell{workedMinutes != 0
+            ? CellLine{twoDecimals(workedMinutes / 60.0) + QLatin1Char('h'), Ink::plain, true}
+            : CellLine{kDash}});
+    row.cells.append(vsRotaCell(workedMinutes / 60.0, rosteredMinutes / 60.0));
     return row;
 }
 
@@ -68,17 +71,18 @@ HoursCell StaffHoursModel::vsRotaCell(double workedHours, double rosteredHours)
     return {{(variance > 0 ? QStringLiteral("+") : QString()) + twoDecimals(variance) + QLatin1Char('h'), ink}};
 }
 
-QList<HoursCell> StaffHoursModel::totalsRow(
-    const QList<Employee>& employees, const QList<QDateTime>& days, const QHash<QString, int>& workedByCell)
+QList<HoursCell> StaffHoursModel::totalsRow(qsizetype dayCount) const
 {
+    QList<int> dayMinutes(dayCount, 0);
+    for (const QList<int>& minutes : dayMinutes_) {
+        for (qsizetype d = 0; d < dayCount; ++d)
+            dayMinutes[d] += minutes[d];
+    }
     QList<HoursCell> row;
     row.reserve(columnCount_);
     row.append(HoursCell{{QStringLiteral("Total"), Ink::plain, true}});
     int weekMinutes = 0;
-    for (const QDateTime& day : days) {
-        int minutes = 0;
-        for (const Employee& employee : employees)
-            minutes += workedByCell.value(staff_week::cellKey(employee.id, day));
+    for (const int minutes : std::as_const(dayMinutes)) {
         weekMinutes += minutes;
         row.append(HoursCell{minutes > 0 ? CellLine{twoDecimals(minutes / 60.0), Ink::plain, true} : kNoHours});
     }
@@ -90,14 +94,66 @@ QList<HoursCell> StaffHoursModel::totalsRow(
 void StaffHoursModel::show(const Week& week)
 {
     const QList<QDateTime> days = staff_week::weekDays(week.monday);
+    if (!showsFrame(week.employees, days)) {
+        showAll(week, days);
+        return;
+    }
+    QList<bool> changed(employees_.size(), false);
+    markChangedRows(worked_, week.workedByCell, changed);
+    markChangedRows(rostered_, week.rosteredByCell, changed);
+    worked_ = week.workedByCell;
+    rostered_ = week.rosteredByCell;
+    QList<std::pair<int, QList<HoursCell>>> rows;
+    for (int row = 0; row < changed.size(); ++row) {
+        if (!changed[row])
+            continue;
+        EmployeeRow next = employeeRow(employees_[row], days_, worked_, rostered_);
+        dayMinutes_[row] = std::move(next.dayMinutes);
+        rows.append({row, std::move(next.cells)});
+    }
+    if (!rows.isEmpty())
+        rows.append({int(employees_.size()), totalsRow(days_.size())});
+    showRows(week.today, std::move(rows));
+}
+
+void StaffHoursModel::showAll(const Week& week, const QList<QDateTime>& days)
+{
     QList<QList<HoursCell>> cells;
     cells.reserve(week.employees.size() + 1);
-    for (const Employee& employee : week.employees)
-        cells.append(employeeRow(employee, days, week.workedByCell, week.rosteredByCell));
-    cells.append(totalsRow(week.employees, days, week.workedByCell));
+    dayMinutes_.clear();
+    dayMinutes_.reserve(week.employees.size());
+    rowOfEmployee_.clear();
+    for (const Employee& employee : week.employees) {
+        EmployeeRow row = employeeRow(employee, days, week.workedByCell, week.rosteredByCell);
+        rowOfEmployee_.insert(employee.id, int(cells.size()));
+        cells.append(std::move(row.cells));
+        dayMinutes_.append(std::move(row.dayMinutes));
+    }
+    cells.append(totalsRow(days.size()));
 
     worked_ = week.workedByCell;
+    rostered_ = week.rosteredByCell;
     showWeek(week.employees, days, week.today, std::move(cells));
+}
+
+void StaffHoursModel::markChangedRows(const QHash<QString, int>& shown, const QHash<QString, int>& next, QList<bool>& rows) const
+{
+    if (shown.isSharedWith(next))
+        return;
+    const auto mark = [&](const QString& key) {
+        const int row = rowOfEmployee_.value(staff_week::employeeOfCellKey(key), -1);
+        if (row >= 0)
+            rows[row] = true;
+    };
+    for (auto it = next.cbegin(); it != next.cend(); ++it) {
+        const auto was = shown.constFind(it.key());
+        if (was == shown.cend() || *was != *it)
+            mark(it.key());
+    }
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (!next.contains(it.key()))
+            mark(it.key());
+    }
 }
 
 QVariant StaffHoursModel::data(const QModelIndex& index, int role) const

@@ -33,8 +33,9 @@ struct HoursCell {
 };
 
 // The week of worked hours, one row per employee and a last row "Total": the name, the
-// seven days, "Worked" and "vs rota". A change of the figures tells the view only the
-// cells whose text or tone changed, so only they are painted again.
+// seven days, "Worked" and "vs rota". A change of the figures works out again only the
+// rows of the employees whose cells' minutes changed, and the totals, and tells the view
+// only the cells whose text or tone changed, so only they are painted again.
 class StaffHoursModel : public WeekGridModel<HoursCell, 10> {
     Q_OBJECT
 public:
@@ -60,16 +61,28 @@ public:
     // The worked hours of a day cell.
     double workedHoursAt(int row, int column) const;
 
-    // The cells of one employee's row and of the totals row.
-    static QList<HoursCell> employeeRow(const Employee& employee, const QList<QDateTime>& days,
+    // An employee's row with their worked minutes of each day.
+    struct EmployeeRow {
+        QList<HoursCell> cells;
+        QList<int> dayMinutes;
+    };
+    static EmployeeRow employeeRow(const Employee& employee, const QList<QDateTime>& days,
         const QHash<QString, int>& workedByCell, const QHash<QString, int>& rosteredByCell);
-    static QList<HoursCell> totalsRow(const QList<Employee>& employees, const QList<QDateTime>& days,
-        const QHash<QString, int>& workedByCell);
     // The "vs rota" cell of a week's worked and rostered hours.
     static HoursCell vsRotaCell(double workedHours, double rosteredHours);
 
 private:
+    // The totals row of the employees' rows' worked minutes.
+    QList<HoursCell> totalsRow(qsizetype dayCount) const;
+    void showAll(const Week& week, const QList<QDateTime>& days);
+    // Marks the rows of the cells whose minutes differ between the two.
+    void markChangedRows(const QHash<QString, int>& shown, const QHash<QString, int>& next, QList<bool>& rows) const;
+
     QHash<QString, int> worked_;
+    QHash<QString, int> rostered_;
+    QHash<QString, int> rowOfEmployee_;
+    // The worked minutes of each day of each employee's row, for the totals.
+    QList<QList<int>> dayMinutes_;
 };
 
 } // namespace ravelin::staff

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QPalette>
 
+#include <utility>
+
 namespace ravelin::staff {
 
 // A run of changed cells of one row, first to last column.
@@ -19,31 +21,29 @@ struct ChangedCells {
     int last = 0;
 };
 
-// Replaces the rows shown by the new ones of the same number, and gives the runs of
+// Replaces a row shown by the new one of the same columns, and gives the runs of its
 // cells that changed, so that the view is told of only them and paints only them again.
 template <typename Cell>
-QList<ChangedCells> replaceChangedCells(QList<QList<Cell>>& shown, QList<QList<Cell>> next)
+QList<ChangedCells> replaceChangedRow(int row, QList<Cell>& shown, QList<Cell> next)
 {
     QList<ChangedCells> changed;
-    for (int row = 0; row < next.size(); ++row) {
-        const qsizetype before = changed.size();
-        for (int column = 0; column < next[row].size(); ++column) {
-            if (column < shown[row].size() && next[row][column] == shown[row][column])
-                continue;
-            if (changed.size() > before && changed.last().last == column - 1)
-                changed.last().last = column;
-            else
-                changed.append({row, column, column});
-        }
-        if (changed.size() > before)
-            shown[row] = std::move(next[row]);
+    for (int column = 0; column < next.size(); ++column) {
+        if (column < shown.size() && next[column] == shown[column])
+            continue;
+        if (!changed.isEmpty() && changed.last().last == column - 1)
+            changed.last().last = column;
+        else
+            changed.append({row, column, column});
     }
+    if (!changed.isEmpty())
+        shown = std::move(next);
     return changed;
 }
 
 // A week's grid of one row per employee and a last row of the whole team, the days in
 // the columns from 1 to 7: the hours and the rota. A new week of the same number of rows
-// tells the view only the cells that changed; another number resets it.
+// tells the view only the cells that changed; another number resets it. A week of the
+// same employees and days works out again only the rows whose figures changed.
 template <typename Cell, int Columns>
 class WeekGridModel : public QAbstractTableModel {
 public:
@@ -75,10 +75,33 @@ protected:
             endResetModel();
             return;
         }
-        for (const ChangedCells& run : replaceChangedCells(cells_, std::move(cells)))
-            emit this->dataChanged(this->index(run.row, run.first), this->index(run.row, run.last));
+        for (int row = 0; row < cells.size(); ++row)
+            tellChanged(replaceChangedRow(row, cells_[row], std::move(cells[row])));
         if (newHeader)
             emit this->headerDataChanged(Qt::Horizontal, 0, Columns - 1);
+    }
+
+    // Whether these employees and days are those shown, so that only rows need redoing.
+    bool showsFrame(const QList<Employee>& employees, const QList<QDateTime>& days) const
+    {
+        return cells_.size() == employees.size() + 1 && employees == employees_ && days == days_;
+    }
+
+    // Replaces some rows of the week shown, its employees and days unchanged.
+    void showRows(QDate today, QList<std::pair<int, QList<Cell>>> rows)
+    {
+        for (auto& [row, next] : rows)
+            tellChanged(replaceChangedRow(row, cells_[row], std::move(next)));
+        if (today != today_) {
+            today_ = today;
+            emit this->headerDataChanged(Qt::Horizontal, 0, Columns - 1);
+        }
+    }
+
+    void tellChanged(const QList<ChangedCells>& runs)
+    {
+        for (const ChangedCells& run : runs)
+            emit this->dataChanged(this->index(run.row, run.first), this->index(run.row, run.last));
     }
 
     bool isDayColumn(int section) const { return section >= kFirstDay && section - kFirstDay < days_.size(); }

@@ -2,9 +2,14 @@
 
 #include "utils/calendar_days.h"
 
+#include <algorithm>
+
 namespace ravelin::staff_week {
 
 namespace {
+
+// The "|" and the day as yyyy-MM-dd after the employee id of a cell's key.
+constexpr qsizetype kKeyDayLength = 11;
 
 void appendDigits(QString& text, int value, int width)
 {
@@ -30,7 +35,7 @@ QList<QDateTime> weekDays(const QDateTime& weekStart)
 QString cellKey(const QString& employeeId, const QDate& day)
 {
     QString key;
-    key.reserve(employeeId.size() + 11);
+    key.reserve(employeeId.size() + kKeyDayLength);
     key.append(employeeId);
     key.append(u'|');
     appendDigits(key, day.year(), 4);
@@ -42,6 +47,8 @@ QString cellKey(const QString& employeeId, const QDate& day)
 }
 
 QString cellKey(const QString& employeeId, const QDateTime& day) { return cellKey(employeeId, day.date()); }
+
+QString employeeOfCellKey(const QString& key) { return key.chopped(std::min(key.size(), kKeyDayLength)); }
 
 QHash<QString, int> minutesByCell(const QList<TimeEntry>& entries)
 {

@@ -17,6 +17,8 @@ QList<QDateTime> weekDays(const QDateTime& weekStart);
 // The key of one person's day: the employee id, "|" and the day as yyyy-MM-dd.
 QString cellKey(const QString& employeeId, const QDateTime& day);
 QString cellKey(const QString& employeeId, const QDate& day);
+// The employee id of a cell's key.
+QString employeeOfCellKey(const QString& key);
 
 // Worked minutes by cell: each entry's minutes on its employee's day (an open entry
 // adds its 0).

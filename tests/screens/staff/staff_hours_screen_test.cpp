@@ -9,6 +9,7 @@
 #include "screens/staff/staff_week_bar.h"
 #include "support/wait.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,7 +165,7 @@ TEST_F(HoursScreen, DayCellsShowWorkedHoursOverTheRotaAndTheWeekAgainstIt)
     Employee salaried = hourlyEmployee("e3", "Cy");
     salaried.hourlyRate.reset();
     salaried.annualSalary = 30000;
-    EXPECT_EQ(StaffHoursModel::employeeRow(salaried, {}, {}, {})[0].second, (CellLine{"salaried", Ink::muted}));
+    EXPECT_EQ(StaffHoursModel::employeeRow(salaried, {}, {}, {}).cells[0].second, (CellLine{"salaried", Ink::muted}));
 }
 
 TEST(HoursVersusRota, TheWeeksVarianceIsOnPlanWithinAQuarterHourAndToned)
@@ -187,6 +188,40 @@ TEST(HoursVersusRota, TheWeeksVarianceIsOnPlanWithinAQuarterHourAndToned)
         SCOPED_TRACE(row.worked);
         EXPECT_EQ(StaffHoursModel::vsRotaCell(row.worked, row.rostered).first, row.expected);
     }
+}
+
+TEST_F(HoursScreen, AChangedDayRedoesItsRowAndTheTotalsAndPaintsOnlyWhatItShowsNow)
+{
+    auto& device = devices.add(StaffScreenDevices::kEveryone);
+    devices.employ(device, {hourlyEmployee("e1", "Ann"), hourlyEmployee("e2", "Bea")});
+    StaffScreenDevices::select(device, tillLogin("u9", "Cal"));
+    store(workedEntry("t1", "e1", kMonday, 450));
+    store(workedEntry("t2", "e2", kMonday, 60));
+    StaffHoursScreen* screen = open(device);
+    const StaffHoursModel& model = *screen->model();
+    StaffHoursGrid* grid = screen->grid();
+    const auto drawn = [&](int row, int column) { return grid->viewport()->grab(grid->cellRect(row, column)).toImage(); };
+    ASSERT_TRUE(processUntil([&] { return model.rowCount() == 3 && model.cell(2, 1).first.text == "8.50"; }));
+    const QImage ann = drawn(0, 1);
+    const QImage bea = drawn(1, 1);
+
+    store(workedEntry("t1", "e1", kMonday, 510));
+    ASSERT_TRUE(processUntil([&] { return model.cell(0, 1).first.text == "8.50"; }));
+    EXPECT_EQ(model.cell(0, StaffHoursModel::worked).first.text, "8.50h");
+    EXPECT_EQ(model.cell(2, 1).first.text, "9.50") << "the day's total follows";
+    EXPECT_EQ(model.cell(2, StaffHoursModel::worked).first.text, "9.50h");
+    EXPECT_EQ(model.cell(1, 1).first.text, "1.00");
+    EXPECT_NE(drawn(0, 1), ann) << "the cell paints its new hours";
+    EXPECT_EQ(drawn(1, 1), bea);
+
+    store(workedEntry("t1", "e1", kMonday, 450));
+    ASSERT_TRUE(processUntil([&] { return model.cell(0, 1).first.text == "7.50"; }));
+    EXPECT_EQ(drawn(0, 1), ann) << "the same hours paint as before";
+
+    await(devices.repository().deleteTimeEntry("t2"));
+    ASSERT_TRUE(processUntil([&] { return model.cell(1, 1).first.text == "·"; }));
+    EXPECT_EQ(model.cell(1, StaffHoursModel::worked).first.text, "—");
+    EXPECT_EQ(model.cell(2, 1).first.text, "7.50") << "a day gone from the list leaves the total";
 }
 
 TEST_F(HoursScreen, TheHoursDialogRefusesWhatIsNotADaysHoursAndABlankOrZeroClearsTheDay)

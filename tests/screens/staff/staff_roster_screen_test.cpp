@@ -268,6 +268,42 @@ TEST_F(RosterScreen, DeleteOnACellOfTwoShiftsRemovesTheFirstOnly)
     EXPECT_TRUE(processUntil([&] { return screen->model()->cell(0, 1).shifts.size() == 1; }));
 }
 
+TEST_F(RosterScreen, AShiftChangeRedoesOnlyItsRowWhichGrowsAndShrinksToItsShifts)
+{
+    auto& device = manager();
+    store(plannedShift("s1", "e1", kRotaMonday, 540, 720));
+    store(plannedShift("s3", "e2", kRotaTuesday, 540, 1020));
+    StaffRosterScreen* screen = open(device);
+    const RosterModel& model = *screen->model();
+    RosterGrid* grid = screen->grid();
+    const int cover = 3;
+    ASSERT_TRUE(processUntil([&] { return model.rowCount() == 4 && model.cell(0, 1).shifts.size() == 1; }));
+    const int oneShift = grid->rowHeight(0);
+    const int other = grid->rowHeight(1);
+    const RosterShiftCell untouched = model.cell(1, 2);
+
+    store(plannedShift("s2", "e1", kRotaMonday, 780, 1020));
+    ASSERT_TRUE(processUntil([&] { return model.cell(0, 1).shifts.size() == 2; }));
+    EXPECT_GT(grid->rowHeight(0), oneShift) << "the row grows to hold both shifts";
+    EXPECT_EQ(grid->rowHeight(1), other);
+    EXPECT_EQ(model.cell(1, 2), untouched);
+    EXPECT_EQ(model.cell(0, RosterModel::planned).text, "7.00h");
+    EXPECT_EQ(model.cell(cover, 1).text, "1 on") << "two shifts of one person count once";
+
+    store(plannedShift("s2", "e2", kRotaMonday, 780, 1020));
+    ASSERT_TRUE(processUntil([&] { return model.cell(0, 1).shifts.size() == 1 && model.cell(1, 1).shifts.size() == 1; }))
+        << "a shift moved to another person leaves one row for the other";
+    EXPECT_EQ(grid->rowHeight(0), oneShift) << "and its row shrinks back";
+    EXPECT_EQ(model.cell(0, RosterModel::planned).text, "3.00h");
+    EXPECT_EQ(model.cell(1, RosterModel::planned).text, "12.00h");
+    EXPECT_EQ(model.cell(cover, 1).text, "2 on");
+
+    await(devices.repository().deleteRosterShift("s1"));
+    ASSERT_TRUE(processUntil([&] { return model.cell(0, 1).shifts.isEmpty(); }));
+    EXPECT_EQ(model.cell(0, 1).text, "·");
+    EXPECT_EQ(model.cell(cover, 1).text, "1 on");
+}
+
 TEST_F(RosterScreen, CopyLastWeekAsksFirstAndSaysWhatItCopied)
 {
     auto& device = manager();

@@ -32,6 +32,8 @@ OvertimeRule overtimeOn()
 TEST(StaffWeek, CellsAndWeekTotals)
 {
     EXPECT_EQ(staff_week::cellKey("e1", day(2026, 1, 5)), "e1|2026-01-05");
+    EXPECT_EQ(staff_week::employeeOfCellKey(staff_week::cellKey("emp|7", day(2026, 1, 5))), "emp|7")
+        << "an id holding the separator comes back whole";
     // The week of the clocks going forward: seven days, each a local midnight.
     const QList<QDateTime> days = staff_week::weekDays(day(2025, 3, 24));
     ASSERT_EQ(days.size(), 7);
