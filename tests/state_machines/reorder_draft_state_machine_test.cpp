@@ -255,7 +255,9 @@ struct CreateWhileOtherCreates : ReorderCommand {
         world.press(1 - held);
         // Let go before anything is checked, so that a failed check leaves no work held.
         devices.release();
-        RC_ASSERT(processUntil([&] { return *done; }, 30000));
+        RC_ASSERT(processUntil([&] { return *done || *world.killed; }, 30000));
+        // Faults are armed only for a press run to its end or kill: none strikes the held one.
+        RC_ASSERT(!*world.killed);
         if (failure->isEmpty())
             world.finished.insert(order->id);
         else
