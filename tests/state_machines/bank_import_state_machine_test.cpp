@@ -30,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace ravelin;
 using test::await;
@@ -98,6 +99,8 @@ struct BankModel {};
 struct BankBook {
     std::shared_ptr<bool> killed = std::make_shared<bool>(false);
     std::map<QString, std::shared_ptr<test::CommitFaultStore>> stores; // by device id, the live start's
+    // Every start's, stopped or live: their kills' waits end as the devices go.
+    std::vector<std::shared_ptr<test::CommitFaultStore>> everyStart;
     std::unique_ptr<test::ShopDevices> devices;
     // The lines booked by hand, once their write is seen in the store, with the category
     // given.
@@ -110,7 +113,12 @@ struct BankBook {
         options.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
             auto store = std::make_shared<test::CommitFaultStore>(std::move(own), killed);
             stores[deviceId] = store;
+            everyStart.push_back(store);
             return std::shared_ptr<platform::DocumentStore>(store);
+        };
+        options.endKills = [this] {
+            for (const auto& store : everyStart)
+                store->stop();
         };
         devices = std::make_unique<test::ShopDevices>(std::move(options));
         Supplier supplier;

@@ -8,7 +8,6 @@
 // year to date is its own pay plus that of its tax year's earlier runs.
 #include "fakes/fake_rti_engine.h"
 #include "models/people/payroll_config.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
 #include "platform/memory_secure_store.h"
@@ -39,6 +38,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace ravelin;
 using namespace Qt::StringLiterals;
@@ -66,6 +66,8 @@ struct FpsWorld {
     QNetworkAccessManager network;
     std::shared_ptr<bool> killed = std::make_shared<bool>(false);
     std::map<QString, std::shared_ptr<test::CommitFaultStore>> stores; // by device id, the live start's
+    // Every start's, stopped or live: their kills' waits end as the devices go.
+    std::vector<std::shared_ptr<test::CommitFaultStore>> everyStart;
     std::unique_ptr<fakes::FakeRtiEngine> engine;
     std::shared_ptr<platform::MemorySecureStore> secrets = std::make_shared<platform::MemorySecureStore>();
     std::unique_ptr<test::ShopDevices> devices;
@@ -95,7 +97,12 @@ struct FpsWorld {
         setup.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
             auto store = std::make_shared<test::CommitFaultStore>(std::move(own), killed);
             stores[deviceId] = store;
+            everyStart.push_back(store);
             return std::shared_ptr<platform::DocumentStore>(store);
+        };
+        setup.endKills = [this] {
+            for (const auto& store : everyStart)
+                store->stop();
         };
         devices = std::make_unique<test::ShopDevices>(std::move(setup));
         state::ProviderContainer& first = devices->device(0);
@@ -150,21 +157,17 @@ struct FpsWorld {
     }
 
     // Runs the work on the device until it ends or the kill waited for strikes; then
-    // starts the killed device again.
+    // starts the killed device again. Work a kill left waiting ends as the devices go.
     void run(int i, std::function<QCoro::Task<>(state::ProviderContainer&)> work)
     {
-        auto done = std::make_shared<bool>(false);
-        platform::startDetached(
-            [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done) -> QCoro::Task<> {
+        const std::shared_ptr<const bool> done = devices->start(
+            [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work) -> QCoro::Task<> {
                 try {
                     co_await work(device);
                 } catch (const std::exception& e) {
                     RC_LOG() << "failed: " << errorMessage(e).toStdString() << "\n";
                 }
-                *done = true;
-            }(devices->device(i), std::move(work), done),
-            QStringLiteral("fps-submission-state-machine"));
+            }(devices->device(i), std::move(work)));
         RC_ASSERT(processUntil([&] { return *done || *killed; }, 15000));
         store(i).disarm();
         engine->clearFaults();

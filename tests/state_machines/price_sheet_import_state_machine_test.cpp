@@ -6,7 +6,6 @@
 // import's entry and rows are stored, and no contact edit is undone; at the end,
 // finishing every open import leaves none open.
 #include "models/suppliers/supplier.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
 #include "providers/operation_journal.h"
@@ -28,6 +27,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace ravelin;
 using test::await;
@@ -49,6 +49,8 @@ struct SheetModel {};
 struct SheetImports {
     std::shared_ptr<bool> killed = std::make_shared<bool>(false);
     std::map<QString, std::shared_ptr<SheetFaultyStore>> stores; // by device id, the live start's
+    // Every start's, stopped or live: their kills' waits end as the devices go.
+    std::vector<std::shared_ptr<SheetFaultyStore>> everyStart;
     std::unique_ptr<test::ShopDevices> devices;
     // The import each device's page holds after a failure, Import carrying it on.
     std::optional<PriceSheetImportPlan> held[kImporters];
@@ -65,7 +67,12 @@ struct SheetImports {
         options.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
             auto store = std::make_shared<SheetFaultyStore>(std::move(own), killed);
             stores[deviceId] = store;
+            everyStart.push_back(store);
             return std::shared_ptr<platform::DocumentStore>(store);
+        };
+        options.endKills = [this] {
+            for (const auto& store : everyStart)
+                store->stop();
         };
         devices = std::make_unique<test::ShopDevices>(std::move(options));
         Supplier supplier;
@@ -124,14 +131,14 @@ struct SheetImports {
         return ask;
     }
     // Runs the work on the device until it ends or the kill waited for strikes; then
-    // starts the killed device again. Gives whether it ended without a failure.
+    // starts the killed device again. Gives whether it ended without a failure. Work a
+    // kill left waiting ends as the devices go.
     bool run(int i, std::function<QCoro::Task<>(state::ProviderContainer&)> work)
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     co_await work(device);
                 } catch (const std::exception& e) {
@@ -139,9 +146,7 @@ struct SheetImports {
                     if (failure->isEmpty())
                         *failure = QStringLiteral("failed");
                 }
-                *done = true;
-            }(devices->device(i), std::move(work), done, failure),
-            QStringLiteral("price-sheet-import-state-machine"));
+            }(devices->device(i), std::move(work), failure));
         RC_ASSERT(processUntil([&] { return *done || *killed; }, 30000));
         store(i).disarm();
         if (*killed) {

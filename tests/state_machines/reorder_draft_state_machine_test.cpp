@@ -7,7 +7,6 @@
 // a press made from that edit has ordered it; at the end, finishing every open order
 // leaves none open.
 #include "models/purchasing/supplier_order.h"
-#include "platform/detached_task.h"
 #include "providers/operation_journal.h"
 #include "providers/store_id_provider.h"
 #include "providers/purchasing/reorder_order_creation.h"
@@ -26,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace ravelin;
 using test::await;
@@ -43,6 +43,8 @@ struct ReorderModel {};
 struct ReorderDrafts {
     std::shared_ptr<bool> killed = std::make_shared<bool>(false);
     std::map<QString, std::shared_ptr<test::CommitFaultStore>> stores; // by device id, the live start's
+    // Every start's, stopped or live: their kills' waits end as the devices go.
+    std::vector<std::shared_ptr<test::CommitFaultStore>> everyStart;
     std::unique_ptr<test::ShopDevices> devices;
     int edits = 0; // the number of the last edit saved
     int presses = 0;
@@ -62,7 +64,12 @@ struct ReorderDrafts {
         options.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
             auto store = std::make_shared<test::CommitFaultStore>(std::move(own), killed);
             stores[deviceId] = store;
+            everyStart.push_back(store);
             return std::shared_ptr<platform::DocumentStore>(store);
+        };
+        options.endKills = [this] {
+            for (const auto& store : everyStart)
+                store->stop();
         };
         devices = std::make_unique<test::ShopDevices>(std::move(options));
     }
@@ -73,14 +80,14 @@ struct ReorderDrafts {
     }
     std::optional<OperationEntry> open(int i) { return reorder_order_creation::unfinished(devices->device(i), kDraftSupplier); }
     // Runs the work on the device until it ends or the kill waited for strikes; then
-    // starts the killed device again. Gives whether it ended without a failure.
+    // starts the killed device again. Gives whether it ended without a failure. Work a
+    // kill left waiting ends as the devices go.
     bool run(int i, std::function<QCoro::Task<>(state::ProviderContainer&)> work)
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     co_await work(device);
                 } catch (...) {
@@ -88,9 +95,7 @@ struct ReorderDrafts {
                     if (failure->isEmpty())
                         *failure = QStringLiteral("failed");
                 }
-                *done = true;
-            }(devices->device(i), std::move(work), done, failure),
-            QStringLiteral("reorder-draft-state-machine"));
+            }(devices->device(i), std::move(work), failure));
         RC_ASSERT(processUntil([&] { return *done || *killed; }, 30000));
         store(i).disarm();
         if (*killed) {
@@ -120,10 +125,17 @@ struct ReorderDrafts {
         pressedEdit.insert(order.id, edits);
         return order;
     }
-    void press(int i)
+    // Presses on the device, the fault given brought to the press's write touching the
+    // fragment; no press, no fault: one left armed would strike some later write of the
+    // device, where nothing waits for a kill (a held press).
+    void press(int i, const char* fragment = nullptr, CommitFault fault = CommitFault::none)
     {
         const std::optional<SupplierOrder> order = pressable(i);
-        if (order && run(i, [order = *order](state::ProviderContainer& on) { return createOn(on, order); }))
+        if (!order)
+            return;
+        if (fragment)
+            store(i).arm(QString::fromLatin1(fragment), fault);
+        if (run(i, [order = *order](state::ProviderContainer& on) { return createOn(on, order); }))
             finished.insert(order->id);
     }
     static QCoro::Task<> createOn(state::ProviderContainer& on, SupplierOrder order)
@@ -206,8 +218,7 @@ struct CreateOrder : ReorderCommand {
     const char* write = kReorderWrites[reorderPick(0, 2)];
     void run(const ReorderModel&, ReorderDrafts& world) const override
     {
-        world.store(device).arm(QString::fromLatin1(write), fault);
-        world.press(device);
+        world.press(device, write, fault);
         world.check();
     }
     void show(std::ostream& os) const override
@@ -244,7 +255,9 @@ struct CreateWhileOtherCreates : ReorderCommand {
         world.press(1 - held);
         // Let go before anything is checked, so that a failed check leaves no work held.
         devices.release();
-        RC_ASSERT(processUntil([&] { return *done; }, 30000));
+        RC_ASSERT(processUntil([&] { return *done || *world.killed; }, 30000));
+        // Faults are armed only for a press run to its end or kill: none strikes the held one.
+        RC_ASSERT(!*world.killed);
         if (failure->isEmpty())
             world.finished.insert(order->id);
         else

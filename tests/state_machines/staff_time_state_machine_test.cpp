@@ -10,7 +10,6 @@
 #include "models/people/employee.h"
 #include "models/people/roster_shift.h"
 #include "models/people/time_entry.h"
-#include "platform/detached_task.h"
 #include "providers/people/roster_providers.h"
 #include "providers/people/staff_hours_notifier.h"
 #include "support/commit_fault_store.h"
@@ -28,6 +27,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace ravelin;
 using test::await;
@@ -53,6 +53,8 @@ struct StaffTimeWorld {
 
     std::shared_ptr<bool> killed = std::make_shared<bool>(false);
     std::map<QString, DeviceStores> stores; // by device id, the live start's
+    // Every start's, stopped or live: their kills' waits end as the devices go.
+    std::vector<std::shared_ptr<test::CommitFaultStore>> everyStart;
     std::unique_ptr<test::ShopDevices> devices;
     // Whether the person is on the clock, since when, and today's closed minutes.
     std::optional<QDateTime> openSince;
@@ -71,7 +73,12 @@ struct StaffTimeWorld {
             auto gate = std::make_shared<test::GateStore>(std::move(own));
             auto faults = std::make_shared<test::CommitFaultStore>(gate, killed);
             stores[deviceId] = {gate, faults};
+            everyStart.push_back(faults);
             return std::shared_ptr<platform::DocumentStore>(faults);
+        };
+        options.endKills = [this] {
+            for (const auto& store : everyStart)
+                store->stop();
         };
         devices = std::make_unique<test::ShopDevices>(std::move(options));
         today = QDateTime(devices->now().date(), QTime(0, 0));
@@ -106,14 +113,14 @@ struct StaffTimeWorld {
     StaffHoursNotifier& hours(int i) { return devices->device(i).notifier(staffHoursProvider); }
 
     // Runs the work on the device until it ends or the kill waited for strikes; then
-    // starts the killed device again. Gives whether it ended without a failure.
+    // starts the killed device again. Gives whether it ended without a failure. Work a
+    // kill left waiting ends as the devices go.
     bool run(int i, std::function<QCoro::Task<>(state::ProviderContainer&)> work)
     {
-        auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
-        platform::startDetached(
+        const std::shared_ptr<const bool> done = devices->start(
             [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done, std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                std::shared_ptr<QString> failure) -> QCoro::Task<> {
                 try {
                     co_await work(device);
                 } catch (...) {
@@ -121,9 +128,7 @@ struct StaffTimeWorld {
                     if (failure->isEmpty())
                         *failure = QStringLiteral("failed");
                 }
-                *done = true;
-            }(devices->device(i), std::move(work), done, failure),
-            QStringLiteral("staff-time-state-machine"));
+            }(devices->device(i), std::move(work), failure));
         RC_ASSERT(processUntil([&] { return *done || *killed; }, 30000));
         store(i).faults->disarm();
         if (*killed) {
@@ -143,14 +148,10 @@ struct StaffTimeWorld {
     {
         test::GateStore& gate = *store(0).gate;
         gate.holdNext(fragment);
-        auto done = std::make_shared<bool>(false);
-        platform::startDetached(
-            [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work,
-                std::shared_ptr<bool> done) -> QCoro::Task<> {
+        const std::shared_ptr<const bool> done = devices->start(
+            [](state::ProviderContainer& device, std::function<QCoro::Task<>(state::ProviderContainer&)> work) -> QCoro::Task<> {
                 co_await work(device);
-                *done = true;
-            }(devices->device(0), std::move(held), done),
-            QStringLiteral("staff-time-state-machine"));
+            }(devices->device(0), std::move(held)));
         const bool wasHeld = processUntil([&] { return gate.holding() || *done; }, 30000);
         RC_ASSERT(wasHeld);
         const bool reached = !*done;

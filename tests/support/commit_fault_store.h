@@ -4,11 +4,13 @@
 #include "platform/error.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace ravelin::test {
 
@@ -20,7 +22,7 @@ inline const char* const kCommitFaultNames[] = {"none", "lost answer", "refusal"
 // path containing a fragment (or, with `skip`, to the one after that many such commits):
 // refused (nothing done); done and its answer lost; or the device killed before or after
 // the store did it, its wait never answered (`killed` set), so that nothing it would do
-// afterwards ever happens.
+// afterwards ever happens while the test runs. stop() ends those waits as the devices go.
 class CommitFaultStore : public platform::DocumentStore {
 public:
     CommitFaultStore(std::shared_ptr<platform::DocumentStore> own, std::shared_ptr<bool> killed)
@@ -34,6 +36,16 @@ public:
         skip_ = skip;
     }
     void disarm() { fault_ = CommitFault::none; }
+    // The stopped device's waits end: every commit a kill left unanswered, and any a kill
+    // meets from now on, fails as on a store that has gone, so that the work waiting on
+    // it ends (from the event loop) and lets go of its store and the store's connections.
+    // Run as the devices go, while the containers the work runs on are still there.
+    void stop()
+    {
+        stopped_ = true;
+        for (const std::coroutine_handle<> waiting : std::exchange(unanswered_, {}))
+            QTimer::singleShot(0, [waiting] { waiting.resume(); });
+    }
 
     QString databaseId() const override { return own_->databaseId(); }
     bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
@@ -53,14 +65,14 @@ public:
             throw Error(QStringLiteral("The store refused the write."));
         if (fault == CommitFault::killBefore) {
             *killed_ = true;
-            co_await NeverAnswered{};
+            co_await Unanswered{*this};
         }
         co_await own_->commit(std::move(batch));
         if (fault == CommitFault::lostAnswer)
             throw Error(QStringLiteral("The connection closed before the store answered."));
         if (fault == CommitFault::killAfter) {
             *killed_ = true;
-            co_await NeverAnswered{};
+            co_await Unanswered{*this};
         }
     }
     platform::ListenerRegistration listen(QString path, DocumentCallback onSnapshot, ErrorCallback onError) override
@@ -73,11 +85,12 @@ public:
     }
 
 private:
-    // A write whose answer never comes: the coroutine waiting on it is never resumed.
-    struct NeverAnswered {
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<>) const noexcept {}
-        void await_resume() const noexcept {}
+    // A write whose answer never comes until the store is stopped: then it fails.
+    struct Unanswered {
+        CommitFaultStore& store;
+        bool await_ready() const noexcept { return store.stopped_; }
+        void await_suspend(std::coroutine_handle<> waiting) const { store.unanswered_.push_back(waiting); }
+        void await_resume() const { throw Error(QStringLiteral("The device was stopped before the store answered.")); }
     };
 
     std::shared_ptr<platform::DocumentStore> own_;
@@ -85,6 +98,8 @@ private:
     QString fragment_;
     CommitFault fault_ = CommitFault::none;
     int skip_ = 0;
+    bool stopped_ = false;
+    std::vector<std::coroutine_handle<>> unanswered_;
 };
 
 } // namespace ravelin::test

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace ravelin;
 using test::await;
@@ -100,7 +102,12 @@ protected:
             auto faulty = std::make_shared<test::CommitFaultStore>(held, killed);
             holding[deviceId] = held;
             faults[deviceId] = faulty;
+            everyStart.push_back(faulty);
             return std::shared_ptr<platform::DocumentStore>(faulty);
+        };
+        options.endKills = [this] {
+            for (const auto& store : everyStart)
+                store->stop();
         };
         devices = std::make_unique<test::ShopDevices>(std::move(options));
     }
@@ -181,6 +188,8 @@ protected:
 
     std::shared_ptr<bool> killed = std::make_shared<bool>(false);
     std::map<QString, std::shared_ptr<test::CommitFaultStore>> faults;
+    // Every start's, stopped or live: their kills' waits end as the devices go.
+    std::vector<std::shared_ptr<test::CommitFaultStore>> everyStart;
     std::map<QString, std::shared_ptr<test::HeldCommitStore>> holding;
     std::unique_ptr<test::ShopDevices> devices;
 };

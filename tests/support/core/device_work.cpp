@@ -1,6 +1,5 @@
 #include "support/core/device_work.h"
 
-#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "support/core/shop_devices.h"
 #include "support/wait.h"
@@ -10,11 +9,9 @@ namespace ravelin::test {
 DeviceWorkOutcome runOnDevice(ShopDevices& devices, int index, DeviceWork work, const std::shared_ptr<bool>& killed,
     int timeoutMs, const std::function<void()>& meanwhile)
 {
-    auto done = std::make_shared<bool>(false);
     auto failure = std::make_shared<QString>();
-    platform::startDetached(
-        [](state::ProviderContainer& device, DeviceWork work, std::shared_ptr<bool> done,
-            std::shared_ptr<QString> failure) -> QCoro::Task<> {
+    const std::shared_ptr<const bool> done = devices.start(
+        [](state::ProviderContainer& device, DeviceWork work, std::shared_ptr<QString> failure) -> QCoro::Task<> {
             try {
                 co_await work(device);
             } catch (...) {
@@ -22,9 +19,7 @@ DeviceWorkOutcome runOnDevice(ShopDevices& devices, int index, DeviceWork work, 
                 if (failure->isEmpty())
                     *failure = QStringLiteral("failed");
             }
-            *done = true;
-        }(devices.device(index), std::move(work), done, failure),
-        QStringLiteral("device-work"));
+        }(devices.device(index), std::move(work), failure));
     DeviceWorkOutcome outcome;
     outcome.settled = processUntil([&] { return *done || *killed; }, timeoutMs);
     if (meanwhile)

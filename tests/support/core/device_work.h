@@ -29,7 +29,8 @@ using DeviceWork = std::function<QCoro::Task<>(state::ProviderContainer&)>;
 
 // Runs the work on the shop's device until it ends or the kill `killed` waits for strikes
 // (a test::CommitFaultStore sets it), runs `meanwhile` (the faults disarmed), and starts a
-// killed device again, its flag cleared.
+// killed device again, its flag cleared. The work runs as the devices' own (start()): one
+// a kill left waiting ends as they go (ShopDevices::Options::endKills).
 DeviceWorkOutcome runOnDevice(ShopDevices& devices, int index, DeviceWork work, const std::shared_ptr<bool>& killed,
     int timeoutMs, const std::function<void()>& meanwhile = {});
 

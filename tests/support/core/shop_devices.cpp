@@ -90,12 +90,15 @@ ShopDevices::~ShopDevices()
 {
     // The store goes first, and every connection with it: work a kill left waiting for an
     // answer, or a failed command left under way, ends on the closed connection while the
-    // container it runs on, stopped or live, is still there.
+    // container it runs on, stopped or live, is still there. Held commits go on, and the
+    // test's own kills of the shared store's commits end.
     shop_.reset();
     for (auto& device : devices_) {
         for (const auto& gate : device->gates)
             gate->release();
     }
+    if (options_.endKills)
+        options_.endKills();
     if (!processUntil([this] { return std::all_of(work_.cbegin(), work_.cend(), [](const auto& ended) { return *ended; }); },
             kWorkEndsMs))
         ADD_FAILURE() << "Work started on the devices was still under way " << kWorkEndsMs << " ms after the online store had gone.";

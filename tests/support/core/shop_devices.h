@@ -39,7 +39,8 @@ namespace ravelin::test {
 //   or after (its answer never comes), and is started again on the same disk. The
 //   stopped device is left waiting, never answered, until the devices go, so nothing it
 //   would do after the kill ever happens. When they go, the store goes first: the work
-//   the devices started (start()) meets it gone and ends before its container does.
+//   the devices started (start()) meets it gone and ends before its container does;
+//   so does work a test's own kill of a shared store's commit left waiting (endKills).
 class ShopDevices {
 public:
     static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
@@ -61,6 +62,11 @@ public:
         // test can bring faults to the store's writes; none: the store as it is.
         std::function<std::shared_ptr<platform::DocumentStore>(std::shared_ptr<platform::DocumentStore>, const QString& deviceId)>
             wrapStore;
+        // Run as the devices go, once the online store has gone: ends the waits the
+        // test's own kills left (a commit a test::CommitFaultStore never answered, stop()),
+        // so that the work waiting on them, started through start(), ends as the rest
+        // does, before its container goes, and lets go of the store's connections.
+        std::function<void()> endKills;
         LostAnswerPauses pauses{{std::chrono::milliseconds(40), std::chrono::milliseconds(80), std::chrono::milliseconds(160)}};
         // Within a lag and the pauses after it, a write the store did is always found.
         int lagMs = 120;
