@@ -6,8 +6,25 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <bit>
+#include <initializer_list>
 
 namespace ravelin::design {
+
+// The key of a part's copy (see ForwardingStyle::drawFromCopy): the name and the parts,
+// all that the application's style reads to draw it, in hexadecimal. Made on every
+// repaint, so built without formatting or locale.
+inline QString styleCopyKey(QStringView name, std::initializer_list<qint64> parts)
+{
+    QString key;
+    key.reserve(name.size() + qsizetype(parts.size()) * 17);
+    key += name;
+    for (const qint64 part : parts) {
+        key += u'/';
+        key += QString::number(part, 16);
+    }
+    return key;
+}
 
 // A style that is the application's style, asked afresh at each call (so a change of zoom
 // carries over): the base of a widget's own style that draws one part in its own way and
@@ -55,14 +72,15 @@ protected:
     // The style every call is handed to.
     static QStyle& applicationStyle();
 
-    // Paints the option's part from its copy in QPixmapCache, found by the key (all that
-    // the application's style reads to draw it) and the painter's pixel ratio; the first
-    // time, `draw` paints it into the copy with the option moved to the origin.
+    // Paints the option's part from its copy in QPixmapCache, found by the key (see
+    // styleCopyKey) and the painter's pixel ratio; the first time, `draw` paints it into the
+    // copy with the option moved to the origin.
     template <typename Option, typename Draw>
     static void drawFromCopy(QPainter* painter, const Option& option, const QString& key, Draw draw)
     {
         const qreal ratio = painter->device()->devicePixelRatio();
-        const QString held = key + u'/' + QString::number(ratio);
+        // The ratio's bits: every ratio its own copy, without formatting a double.
+        const QString held = key + u'/' + QString::number(std::bit_cast<quint64>(ratio), 16);
         QPixmap copy;
         if (!QPixmapCache::find(held, &copy)) {
             copy = QPixmap(option.rect.size() * ratio);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+#include <bit>
+
 namespace ravelin::ui {
 
 namespace {
@@ -42,8 +44,10 @@ QFont materialIconFont(int pixelSize)
 QPixmap materialPixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio)
 {
     // Screens draw the same few icons over and over: each is drawn once and then copied
-    // from QPixmapCache, which shares its pixels.
-    const QString key = QStringLiteral("material:%1:%2:%3:%4").arg(name).arg(pixelSize).arg(color.rgba()).arg(devicePixelRatio);
+    // from QPixmapCache, which shares its pixels. The key is made on every call, so it is
+    // built without argument formatting or locale: the ratio by its bits.
+    const QString key = QStringLiteral("material:") + name + u':' + QString::number(pixelSize) + u':'
+        + QString::number(color.rgba(), 16) + u':' + QString::number(std::bit_cast<quint64>(devicePixelRatio), 16);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;

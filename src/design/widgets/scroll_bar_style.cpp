@@ -11,14 +11,11 @@ namespace {
 // What the application's style reads to draw a scroll bar, as a cache key.
 QString scrollBarKey(const QStyleOptionSlider& bar)
 {
-    const qint64 parts[] = {qint64(quintptr(QApplication::style())), bar.rect.width(), bar.rect.height(),
-        qint64(bar.state), bar.palette.cacheKey(), bar.direction, bar.subControls, bar.activeSubControls,
-        bar.orientation, bar.minimum, bar.maximum, bar.sliderPosition, bar.sliderValue, bar.singleStep, bar.pageStep,
-        bar.upsideDown, bar.tickPosition, bar.tickInterval};
-    QString key = QStringLiteral("ravelin-scroll-bar");
-    for (const qint64 part : parts)
-        key += u'/' + QString::number(part);
-    return key;
+    return styleCopyKey(u"ravelin-scroll-bar",
+        {qint64(quintptr(QApplication::style())), bar.rect.width(), bar.rect.height(), qint64(bar.state),
+            bar.palette.cacheKey(), bar.direction, bar.subControls, bar.activeSubControls, bar.orientation, bar.minimum,
+            bar.maximum, bar.sliderPosition, bar.sliderValue, bar.singleStep, bar.pageStep, bar.upsideDown,
+            bar.tickPosition, bar.tickInterval});
 }
 
 } // namespace

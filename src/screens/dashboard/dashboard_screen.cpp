@@ -200,6 +200,16 @@ void DashboardBody::rebuild()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
+    // The scroll area measures the page it is handed (every tile's wrapped text) at its
+    // viewport's width, which until the body is first shown is not the body's own: handed
+    // while still empty, the page is measured once, at its width, when the body shows.
+    // Shown, the page is handed whole, so that its tiles show with it.
+    QWidget* old = nullptr;
+    const bool handEmpty = !isVisible();
+    if (handEmpty) {
+        old = scroll_->takeWidget();
+        scroll_->setWidget(page);
+    }
     if (!customising_) {
         admin_ = new AdminSummaryCard(container_, page);
         column->addWidget(admin_);
@@ -246,10 +256,13 @@ void DashboardBody::rebuild()
         column->addWidget(reorderList_);
     }
     column->addStretch();
+    if (!handEmpty) {
+        old = scroll_->takeWidget();
+        scroll_->setWidget(page);
+    }
     // The page that goes may be the sender of the drop that rebuilt it.
-    if (QWidget* old = scroll_->takeWidget())
+    if (old)
         old->deleteLater();
-    scroll_->setWidget(page);
 }
 
 DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)

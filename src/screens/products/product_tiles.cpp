@@ -125,9 +125,25 @@ int productTileHeight(const ShopifyProduct& product, qsizetype locations, int te
 void ProductListModel::show(std::shared_ptr<const BrowserCatalogue> catalogue, QList<qsizetype> places)
 {
     beginResetModel();
+    if (catalogue != catalogue_) {
+        heights_.clear();
+        heightsText_ = -1;
+    }
     catalogue_ = std::move(catalogue);
     places_ = std::move(places);
     endResetModel();
+}
+
+int ProductListModel::tileHeight(int row, int textHeight) const
+{
+    if (textHeight != heightsText_) {
+        heights_.assign(size_t(catalogue_->products.size()), 0);
+        heightsText_ = textHeight;
+    }
+    int& height = heights_[size_t(places_[row])];
+    if (height == 0)
+        height = productTileHeight(productAt(row), catalogue_->locations.size(), textHeight);
+    return height;
 }
 
 int ProductListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(places_.size()); }
@@ -252,8 +268,7 @@ QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     if (!model)
         return {};
     const int width = option.widget ? option.widget->width() : 600;
-    return {width, productTileHeight(model->productAt(index.row()), model->catalogue()->locations.size(),
-                       option.fontMetrics.height())};
+    return {width, model->tileHeight(index.row(), option.fontMetrics.height())};
 }
 
 bool ProductTileDelegate::editorEvent(

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include <memory>
+#include <vector>
 
 class QFontMetrics;
 
@@ -56,6 +57,9 @@ public:
     const BrowserCatalogue* catalogue() const { return catalogue_.get(); }
     const QList<qsizetype>& places() const { return places_; }
     const ShopifyProduct& productAt(int row) const { return *catalogue_->products[places_[row]]; }
+    // The row's tile height (productTileHeight) for the text height, worked out once per
+    // product of the catalogue rather than again after every search's reset.
+    int tileHeight(int row, int textHeight) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -63,6 +67,9 @@ public:
 private:
     std::shared_ptr<const BrowserCatalogue> catalogue_;
     QList<qsizetype> places_;
+    // Per place of the catalogue, its tile's height for heightsText_ (0 until asked).
+    mutable std::vector<int> heights_;
+    mutable int heightsText_ = -1;
 };
 
 // Draws a product tile: the picture (asked of the thumbnails only as the tile is

@@ -178,7 +178,7 @@ void ProductsScreen::build()
     column->addLayout(searchRow);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         clearSearch_->setVisible(!text.isEmpty());
-        searchDelay_->start(std::chrono::milliseconds(kSearchDelayMs), [this] { redraw(); });
+        searchDelay_->start(std::chrono::milliseconds(kSearchDelayMs), [this] { showList(); });
     });
     connect(clearSearch_, &QToolButton::clicked, this, [this] {
         searchDelay_->cancel();
@@ -447,9 +447,7 @@ void ProductsScreen::rebuildLocationControls()
 
 void ProductsScreen::redraw()
 {
-    const state::AsyncValue<Catalogue> value = container_.read(productsProvider);
-    filters_.search = search_->text();
-    const bool loading = value.isLoading();
+    const bool loading = container_.read(productsProvider).isLoading();
     download_->setEnabled(!loading);
     loading_->setVisible(loading);
     const std::optional<QDateTime> cachedAt = container_.read(productsCachedAtProvider);
@@ -457,7 +455,6 @@ void ProductsScreen::redraw()
     if (cachedAt && prepared_)
         status_->setText(QString::number(prepared_->products.size()) + QStringLiteral(" products  \u00b7  Updated ")
             + cachedAt->toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    clearFilters_->setVisible(filters_.active());
 
     const bool hasLocations = prepared_ && !prepared_->locations.isEmpty();
     stockSortPart_->setVisible(hasLocations);
@@ -486,8 +483,15 @@ void ProductsScreen::redraw()
             : 0);
     for (auto it = stockBoxes_.cbegin(); it != stockBoxes_.cend(); ++it)
         it.value()->setCurrentIndex(it.value()->findData(int(filters_.stock.value(it.key(), StockOption::any))));
+    showList();
+}
 
-    if (loading || (!prepared_ && preparing_)) {
+void ProductsScreen::showList()
+{
+    const state::AsyncValue<Catalogue> value = container_.read(productsProvider);
+    filters_.search = search_->text();
+    clearFilters_->setVisible(filters_.active());
+    if (value.isLoading() || (!prepared_ && preparing_)) {
         body_->setCurrentIndex(kLoadingPage);
         return;
     }
@@ -499,7 +503,7 @@ void ProductsScreen::redraw()
     QList<qsizetype> places = prepared_ ? browseProducts(*prepared_, filters_, &searchHits_) : QList<qsizetype>{};
     if (places.isEmpty()) {
         model_->show(prepared_, {});
-        if (!cachedAt) {
+        if (!container_.read(productsCachedAtProvider)) {
             body_->setCurrentIndex(kEmptyPage);
         } else {
             message_->setText(QStringLiteral("No products match the current filters"));

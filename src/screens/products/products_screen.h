@@ -100,7 +100,11 @@ private:
     void takeCatalogue();
     QCoro::Task<> prepare(Catalogue products);
     void rebuildLocationControls();
+    // Shows the filters, the sorts, the status line and the list as they are now.
     void redraw();
+    // Shows the list alone: after a change of the search text, which leaves every other
+    // control as it was.
+    void showList();
     void onBadge(int row, const TileBadge& badge);
 
     state::ProviderContainer& container_;

@@ -9,15 +9,10 @@ namespace {
 // What the application's style reads to draw a field's panel, as a cache key.
 QString searchPanelKey(const QStyleOptionFrame& frame)
 {
-    return QStringLiteral("ravelin-search-panel/%1/%2x%3/%4/%5/%6/%7/%8")
-        .arg(quintptr(QApplication::style()))
-        .arg(frame.rect.width())
-        .arg(frame.rect.height())
-        .arg(int(frame.state))
-        .arg(frame.palette.cacheKey())
-        .arg(frame.lineWidth)
-        .arg(frame.midLineWidth)
-        .arg(int(frame.features) * 4 + int(frame.direction));
+    return design::styleCopyKey(u"ravelin-search-panel",
+        {qint64(quintptr(QApplication::style())), frame.rect.width(), frame.rect.height(), qint64(frame.state),
+            frame.palette.cacheKey(), frame.lineWidth, frame.midLineWidth,
+            qint64(frame.features) * 4 + int(frame.direction)});
 }
 
 } // namespace

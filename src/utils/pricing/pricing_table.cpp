@@ -249,23 +249,23 @@ PricingSearchIndex::PricingSearchIndex(const QList<PricingRow>& rows)
     }
 }
 
-std::vector<bool> PricingSearchIndex::matching(const QList<PricingRow>& rows, const QString& text) const
+std::vector<qsizetype> PricingSearchIndex::matching(const QList<PricingRow>& rows, const QString& text) const
 {
-    std::vector<bool> found(size_t(rows.size()), text.isEmpty());
-    if (text.isEmpty())
-        return found;
+    std::vector<qsizetype> found;
     // A text holding the separator, or rows the index was not made of, are searched row by row.
-    if (text.contains(kSearchSeparator) || ends_.size() != size_t(rows.size())) {
-        for (qsizetype at = 0; at < rows.size(); ++at)
-            found[size_t(at)] = rowHolds(rows[at], text);
+    if (text.isEmpty() || text.contains(kSearchSeparator) || ends_.size() != size_t(rows.size())) {
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            if (text.isEmpty() || rowHolds(rows[at], text))
+                found.push_back(at);
+        }
         return found;
     }
-    // Without the separator a match lies inside one text of one row: each match marks
+    // Without the separator a match lies inside one text of one row: each match gives
     // its row, and the walk goes on from the end of that row's texts.
     auto row = ends_.begin();
     for (qsizetype at = findText(texts_, text); at >= 0; at = findText(texts_, text, *row)) {
         row = std::upper_bound(row, ends_.end(), at);
-        found[size_t(row - ends_.begin())] = true;
+        found.push_back(row - ends_.begin());
     }
     return found;
 }
@@ -274,7 +274,6 @@ QList<qsizetype> applyPricingFilters(
     const QList<PricingRow>& rows, const PricingSearchIndex& index, const PricingFilters& filters)
 {
     const QString search = filters.search.trimmed().toLower();
-    const std::vector<bool> searched = search.isEmpty() ? std::vector<bool>() : index.matching(rows, search);
     QStringList sizes;
     for (const QString& size : filters.sizes)
         sizes.append(size.toLower());
@@ -285,34 +284,43 @@ QList<qsizetype> applyPricingFilters(
     }
     // Whether a product passes the stock filters, worked out once per product.
     QHash<const ShopifyProduct*, bool> productStockPasses;
-
-    QList<qsizetype> kept;
-    for (qsizetype at = 0; at < rows.size(); ++at) {
-        const PricingRow& row = rows[at];
-        if (!search.isEmpty() && !searched[size_t(at)])
-            continue;
+    const auto passes = [&](const PricingRow& row) {
         if (filters.letter && !row.title.toUpper().startsWith(filters.letter->toUpper()))
-            continue;
+            return false;
         if (!sizes.isEmpty()
             && std::none_of(sizes.begin(), sizes.end(), [&](const QString& size) { return textHasSize(row.sizeText, size); }))
-            continue;
+            return false;
         const ShopifyProduct* product = row.product.get();
         if (filters.category && (!product || product->productType != *filters.category))
-            continue;
+            return false;
         if (!stock.isEmpty()) {
             auto known = productStockPasses.constFind(product);
             if (known == productStockPasses.cend()) {
-                const bool passes = product && std::all_of(stock.begin(), stock.end(), [&](const auto& choice) {
+                const bool passing = product && std::all_of(stock.begin(), stock.end(), [&](const auto& choice) {
                     return stockPasses(product->totalAvailableAt(choice.first), choice.second);
                 });
-                known = productStockPasses.insert(product, passes);
+                known = productStockPasses.insert(product, passing);
             }
             if (!*known)
-                continue;
+                return false;
         }
-        if (!marginPasses(row, filters.margin))
-            continue;
-        kept.append(at);
+        return marginPasses(row, filters.margin);
+    };
+
+    QList<qsizetype> kept;
+    if (search.isEmpty()) {
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            if (passes(rows[at]))
+                kept.append(at);
+        }
+        return kept;
+    }
+    // A search looks at the rows holding its text alone, rather than at every row.
+    const std::vector<qsizetype> searched = index.matching(rows, search);
+    kept.reserve(qsizetype(searched.size()));
+    for (const qsizetype at : searched) {
+        if (passes(rows[at]))
+            kept.append(at);
     }
     return kept;
 }

@@ -104,11 +104,11 @@ public:
     PricingSearchIndex() = default;
     explicit PricingSearchIndex(const QList<PricingRow>& rows);
 
-    // Per row, whether one of its search texts holds the text (lowered and trimmed by
-    // the caller; every row holds the empty text). A text holding the separator itself
-    // is looked for in each of the row's texts, so that it never matches across two of
-    // them; so are rows other than those the index was made of.
-    std::vector<bool> matching(const QList<PricingRow>& rows, const QString& text) const;
+    // The places, in order, of the rows one of whose search texts holds the text (lowered
+    // and trimmed by the caller; every row holds the empty text). A text holding the
+    // separator itself is looked for in each of the row's texts, so that it never matches
+    // across two of them; so are rows other than those the index was made of.
+    std::vector<qsizetype> matching(const QList<PricingRow>& rows, const QString& text) const;
 
 private:
     QString texts_;

@@ -140,6 +140,54 @@ TEST_F(ProductsScreenTest, ClearFiltersKeepsTheCostBasisAndThenHides)
     EXPECT_TRUE(processUntil([&] { return screen->listedTitles() == QStringList{"Kestrel Gin"}; }));
 }
 
+// Typing narrows the list and counts as a filter, leaves the other controls as they were,
+// and each row is as tall as its tile's layout, also after a search has reordered the
+// rows and taken some out.
+TEST_F(ProductsScreenTest, TypingNarrowsTheListAndKeepsEveryOtherControl)
+{
+    startWith({product("gin", "Amber Gin", {1, 2, 3}, shop), product("rum", "Bay Rum", {1}, shop),
+        product("vodka", "Cold Gin", {4, std::nullopt}, shop)},
+        {state::overrideWithValue(networkAccessProvider, &network)});
+    screen = new ProductsScreen(*container, &window);
+    screen->resize(window.size());
+    screen->show();
+    ASSERT_TRUE(processUntil([&] { return screen->ready() && screen->listedTitles().size() == 3; }));
+    screen->chip(QStringLiteral("Z\u2013A"))->click();
+    ASSERT_EQ(screen->listedTitles(), (QStringList{"Cold Gin", "Bay Rum", "Amber Gin"}));
+    const auto rowsAsLaidOut = [&] {
+        const lookup::ProductListModel* model = screen->model();
+        const QFontMetrics text(screen->list()->font());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QRect rect = screen->list()->visualRect(model->index(row));
+            const int laidOut =
+                lookup::layoutProductTile(model->productAt(row), *model->catalogue(), model->places()[row], rect, text, text)
+                    .height;
+            if (rect.height() != laidOut)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(processUntil(rowsAsLaidOut));
+
+    screen->searchField()->setText(QStringLiteral("gin"));
+    EXPECT_TRUE(processUntil([&] { return screen->listedTitles() == QStringList{"Cold Gin", "Amber Gin"}; }))
+        << screen->listedTitles().join(u',').toStdString();
+    EXPECT_TRUE(screen->clearFiltersButton()->isVisible()) << "a search is a filter";
+    EXPECT_TRUE(screen->chip(QStringLiteral("Z\u2013A"))->isChecked());
+    EXPECT_FALSE(screen->chip(QStringLiteral("A\u2013Z"))->isChecked());
+    EXPECT_TRUE(processUntil(rowsAsLaidOut));
+
+    screen->searchField()->setText(QStringLiteral("ginx"));
+    EXPECT_TRUE(processUntil([&] {
+        return screen->listedTitles().isEmpty()
+            && screen->bodyMessage()->text() == QStringLiteral("No products match the current filters");
+    }));
+    screen->searchField()->clear();
+    EXPECT_TRUE(processUntil([&] { return screen->listedTitles().size() == 3; }));
+    EXPECT_TRUE(screen->clearFiltersButton()->isVisible()) << "the sort is still set";
+    EXPECT_TRUE(processUntil(rowsAsLaidOut));
+}
+
 // A product with a picture, one whose address fails and one without any, ahead of more
 // than the list shows, each of those with an address of its own.
 class TilePictures : public ProductsScreenTest {

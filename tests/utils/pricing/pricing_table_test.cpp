@@ -193,6 +193,8 @@ TEST(PricingTable, FiltersCombineAndKeepOrder)
         {"< 20%", {.margin = MarginFilter::low}, {"r1"}},
         {"No cost data", {.margin = MarginFilter::noData}, {"r2"}},
         {"category and size", {.sizes = {QStringLiteral("5cl")}, .category = QStringLiteral("Gin")}, {"g2"}},
+        {"a search (both gins and the aged rum) and < 20%", {.search = QStringLiteral("g"), .margin = MarginFilter::low},
+            {"r1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
