@@ -86,12 +86,7 @@ protected:
     // Runs the work on the device with a kill waiting at the call; then starts it again.
     void killedDuring(const char* call, bool afterTheStoreDidIt, QCoro::Task<> work)
     {
-        devices->killAt(QString::fromLatin1(call), afterTheStoreDidIt);
-        const std::shared_ptr<const bool> done = devices->start(std::move(work));
-        ASSERT_TRUE(processUntil([&] { return *done || devices->killed(); }, 20'000));
-        ASSERT_TRUE(devices->killed()) << "the work ended before " << call;
-        devices->clearFaults();
-        devices->restart(0);
+        devices->killDuring(QString::fromLatin1(call), afterTheStoreDidIt, std::move(work));
         prepare();
     }
     static QCoro::Task<> commitOn(state::ProviderContainer& device, InvoiceCommitPlan plan)

@@ -72,12 +72,7 @@ protected:
     // Runs the work on device 0 with a kill waiting at the call; then starts it again.
     void killedDuring(const char* call, bool afterTheStoreDidIt, QCoro::Task<> work)
     {
-        devices->killAt(QString::fromLatin1(call), afterTheStoreDidIt);
-        const std::shared_ptr<const bool> done = devices->start(std::move(work));
-        ASSERT_TRUE(processUntil([&] { return *done || devices->killed(); }, 20'000));
-        ASSERT_TRUE(devices->killed()) << "the work ended before " << call;
-        devices->clearFaults();
-        devices->restart(0);
+        devices->killDuring(QString::fromLatin1(call), afterTheStoreDidIt, std::move(work));
     }
     // The one operation the list shows on device 0, of the title given.
     OperationEntry listed(const QString& title)

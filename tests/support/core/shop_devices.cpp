@@ -236,4 +236,16 @@ void ShopDevices::clearFaults()
         device->store->clearRules();
 }
 
+void ShopDevices::killDuring(const QString& operation, bool afterTheStoreDidIt, QCoro::Task<> work)
+{
+    killAt(operation, afterTheStoreDidIt);
+    const std::shared_ptr<const bool> done = start(std::move(work));
+    if (!processUntil([&] { return *done || killed(); }, 20'000))
+        ADD_FAILURE() << "Neither the work ended nor the kill at " << operation.toStdString() << " struck";
+    else if (!killed())
+        ADD_FAILURE() << "The work ended before " << operation.toStdString();
+    clearFaults();
+    restart(0);
+}
+
 } // namespace ravelin::test

@@ -121,6 +121,10 @@ public:
     std::shared_ptr<const bool> start(QCoro::Task<> work);
     // Every fault still waiting is dropped (a kill not reached, a lag).
     void clearFaults();
+    // Starts the work, on the first device, with a kill waiting at the operation; waits until the
+    // kill strikes (a failure when the work ends before it); then starts that device
+    // again with no fault left.
+    void killDuring(const QString& operation, bool afterTheStoreDidIt, QCoro::Task<> work);
 
 private:
     struct Device;
