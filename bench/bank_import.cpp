@@ -9,7 +9,8 @@
 // reapply, with its writes and its passes, is reported once.
 // (c) A journaled import of a statement of 5,000 new lines beside upserting 5,000 lines
 // alone (goal: at most 2×), with two of its steps timed alone: the statement's lines
-// stored and the ledger read again.
+// stored and the ledger read again (after the 5,000 lines upserted alone); and the whole
+// ledger read, as a build reads it.
 // (d) One line categorised by hand: the ledger documents it reads (goal: no whole-ledger
 // read).
 // Medians of the rounds, each measured in turn with its floor. Figures are reported,
@@ -80,6 +81,12 @@ public:
     {
         return counted(query.collection().contains(kLedger), own_->get(std::move(query)));
     }
+    QCoro::Task<std::optional<platform::QueryChanges>> changesSince(
+        platform::Query query, QString readTime, QStringList ids) override
+    {
+        const bool ledger = query.collection().contains(kLedger);
+        return countedChanges(ledger, own_->changesSince(std::move(query), std::move(readTime), std::move(ids)));
+    }
     QCoro::Task<> commit(platform::WriteBatch batch) override { return own_->commit(std::move(batch)); }
     platform::ListenerRegistration listen(QString path, DocumentCallback onSnapshot, ErrorCallback onError) override
     {
@@ -99,6 +106,15 @@ private:
         if (ledger)
             read_ += snapshot.documents.size();
         co_return snapshot;
+    }
+
+    QCoro::Task<std::optional<platform::QueryChanges>> countedChanges(
+        bool ledger, QCoro::Task<std::optional<platform::QueryChanges>> reading)
+    {
+        std::optional<platform::QueryChanges> changes = co_await std::move(reading);
+        if (ledger && changes)
+            read_ += changes->documents.size();
+        co_return changes;
     }
 
     std::shared_ptr<platform::DocumentStore> own_;
@@ -247,7 +263,7 @@ void reapplying(state::ProviderContainer& device, const Shop& shop)
 void importing(state::ProviderContainer& device)
 {
     const std::shared_ptr<FirestoreBankRepository> bank = device.read(bankRepositoryProvider);
-    std::vector<double> imported, upserted, stored, reread;
+    std::vector<double> imported, upserted, stored, reread, whole;
     for (int round = 0; round < kStoreRounds; ++round) {
         QList<BankTransaction> lines;
         QList<BankLedgerEntry> alone;
@@ -263,15 +279,17 @@ void importing(state::ProviderContainer& device)
         imported.push_back(bench::timedMs([&] { test::await(statements.importStatement(statement, lines), kWaitMs); }));
         upserted.push_back(bench::timedMs([&] { test::await(bank->upsertLedgerEntries(alone, {}), kWaitMs); }));
         // Two of the import's steps on their own: its statement's lines stored, and the
-        // whole ledger read again.
+        // ledger read again; and the whole ledger read.
         BankStatement copy = statement;
         copy.id = QStringLiteral("copy%1").arg(round);
         stored.push_back(bench::timedMs([&] { test::await(bank->createTransactions(copy.id, lines), kWaitMs); }));
         reread.push_back(bench::timedMs([&] { test::await(device.notifier(bankLedgerProvider).reload(), kWaitMs); }));
+        whole.push_back(bench::timedMs([&] { bench::keep(test::await(bank->getLedger(), kWaitMs).records.size()); }));
     }
     bench::reportRatio("importing 5,000 lines", imported, upserted, 2.0);
     std::printf("%-44s %9.2f ms\n", "  its statement's lines stored alone", bench::percentile(stored, 0.5));
     std::printf("%-44s %9.2f ms\n", "  the ledger read again alone", bench::percentile(reread, 0.5));
+    std::printf("%-44s %9.2f ms\n", "  the whole ledger read", bench::percentile(whole, 0.5));
 }
 
 // (d)

@@ -45,6 +45,10 @@ protected:
     // What the state becomes when the load lands: what it read, unless the notifier lays
     // the changes it made meanwhile (the state at that moment) over it.
     virtual S loaded(S read) const { return read; }
+    // Makes the landing load's value the state: loaded(value). A notifier whose load reads
+    // only what changed may edit the state where it lies instead (editState), so that a
+    // state nothing else holds is not copied.
+    virtual void land(S value) { this->setState(loaded(std::move(value))); }
 
     // The container the notifier lives in, for work that reaches other holders.
     state::ProviderContainer& container() const { return *container_; }
@@ -74,7 +78,7 @@ protected:
         const std::shared_ptr<Repository> repository = repository_;
         S value = co_await load(*repository);
         if (self && self->generation_ == generation)
-            self->land(std::move(value));
+            self->landLoad(std::move(value));
     }
 
 private:
@@ -92,13 +96,13 @@ private:
     {
         S value = co_await std::move(task);
         if (self && self->generation_ == generation)
-            self->land(std::move(value));
+            self->landLoad(std::move(value));
     }
 
-    void land(S value)
+    void landLoad(S value)
     {
         loaded_ = true;
-        this->setState(loaded(std::move(value)));
+        land(std::move(value));
     }
 
     const state::Provider<QString>& storeIdSource_;

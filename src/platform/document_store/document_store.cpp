@@ -11,6 +11,11 @@ WriteBatch single(std::function<void(WriteBatch&)> add)
 }
 } // namespace
 
+QCoro::Task<std::optional<QueryChanges>> DocumentStore::changesSince(Query, QString, QStringList)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<> DocumentStore::set(QString path, QVariantMap data)
 {
     co_await commit(single([&](WriteBatch& b) { b.set(path, std::move(data)); }));

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ravelin::platform {
 
@@ -56,7 +57,28 @@ struct QuerySnapshot {
     // in a listener's first snapshot and in a one-off read.
     QList<DocumentChange> changes;
     SnapshotMetadata metadata;
+    // The point in the store's history a one-off read was taken at, an opaque text that
+    // only its own store reads (DocumentStore::changesSince). Empty in listeners'
+    // snapshots and from a store that keeps no such history.
+    QString readTime;
     bool operator==(const QuerySnapshot&) const = default;
+};
+
+// What became of the documents a query gives since a one-off read of it, all as of one
+// later moment.
+struct QueryChanges {
+    // The documents changed since, or asked for, that the query gives now, in its order.
+    QList<DocumentSnapshot> documents;
+    // The ids of those changed since, or asked for, that it does not give now: changed
+    // out of it, or removed.
+    QStringList leftOut;
+    // How many documents the query gives now, when `leftOut` may not name every document
+    // removed since (a reader holding the earlier read tells from it whether one went);
+    // none when it does.
+    std::optional<qsizetype> size;
+    // The point of this read, for the next.
+    QString readTime;
+    bool operator==(const QueryChanges&) const = default;
 };
 
 // Keeps a live listener registered; dropping it (or remove()) stops the listener.
@@ -117,6 +139,12 @@ public:
 
     virtual QCoro::Task<DocumentSnapshot> get(QString documentPath) = 0;
     virtual QCoro::Task<QuerySnapshot> get(Query query) = 0;
+    // What changed in the documents of the query since the one-off read (or the earlier
+    // changesSince) that gave `readTime`, with the documents of `ids` as they stand
+    // whether they changed or not; none when the store cannot say (it keeps no history,
+    // the history no longer reaches back, the query has a limit), when the reader must
+    // read the query whole. This base can never say.
+    virtual QCoro::Task<std::optional<QueryChanges>> changesSince(Query query, QString readTime, QStringList ids);
 
     // Commits the batch atomically; completes when the write is durable where every
     // device reads. An invalid batch fails before anything is written.

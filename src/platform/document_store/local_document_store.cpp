@@ -77,7 +77,9 @@ QCoro::Task<QuerySnapshot> LocalDocumentStore::get(Query query)
     // the thread pool) under this thread's allocator lock.
     WorkerCall<QuerySnapshot> reading(pool_, [engine, query] {
         QuerySnapshot snapshot;
-        std::vector<StoredDocument> found = engine->query(QueryMatcher(query), query.limitCount());
+        ReadPoint point;
+        std::vector<StoredDocument> found = engine->query(QueryMatcher(query), query.limitCount(), &point);
+        snapshot.readTime = point.text();
         snapshot.documents.reserve(qsizetype(found.size()));
         snapshot.changes.reserve(qsizetype(found.size()));
         for (StoredDocument& d : found) {
@@ -91,6 +93,33 @@ QCoro::Task<QuerySnapshot> LocalDocumentStore::get(Query query)
     });
     QuerySnapshot snapshot = co_await reading;
     co_return snapshot;
+}
+
+QCoro::Task<std::optional<QueryChanges>> LocalDocumentStore::changesSince(Query query, QString readTime, QStringList ids)
+{
+    const std::optional<ReadPoint> since = ReadPoint::fromText(readTime);
+    if (!since || query.limitCount())
+        co_return std::nullopt;
+    std::shared_ptr<LocalStoreEngine> engine = engine_;
+    using Changes = std::optional<QueryChanges>;
+    WorkerCall<Changes> reading(pool_, [engine, query, since = *since, ids]() -> Changes {
+        std::optional<StoredChanges> found = engine->changedSince(QueryMatcher(query), since, ids);
+        if (!found)
+            return std::nullopt;
+        QueryChanges changes;
+        changes.documents.reserve(qsizetype(found->documents.size()));
+        for (StoredDocument& d : found->documents) {
+            QString id = DocumentPath::idOf(d.path);
+            changes.documents.append(DocumentSnapshot{
+                std::move(d.path), std::move(id), true, std::move(*d.data), {}, QString::number(d.updatedBy)});
+        }
+        changes.leftOut = std::move(found->leftOut);
+        changes.size = found->size;
+        changes.readTime = found->point.text();
+        return changes;
+    });
+    std::optional<QueryChanges> changes = co_await reading;
+    co_return changes;
 }
 
 QCoro::Task<> LocalDocumentStore::commit(WriteBatch batch)

@@ -64,6 +64,9 @@ public:
     bool isThisComputersOwn() const override { return true; }
     QCoro::Task<DocumentSnapshot> get(QString documentPath) override;
     QCoro::Task<QuerySnapshot> get(Query query) override;
+    // From the number of the commit that last changed each document: said for any query
+    // without a limit, reading in full only the documents changed or asked for.
+    QCoro::Task<std::optional<QueryChanges>> changesSince(Query query, QString readTime, QStringList ids) override;
     QCoro::Task<> commit(WriteBatch batch) override;
     ListenerRegistration listen(QString documentPath, DocumentCallback onSnapshot, ErrorCallback onError) override;
     ListenerRegistration listen(Query query, QueryCallback onSnapshot, ErrorCallback onError) override;

@@ -72,14 +72,19 @@ QByteArray encodeChangedPaths(const QStringList& paths)
     return DocumentCodec::encode(ids);
 }
 
-QStringList changedPaths(const QByteArray& bytes)
+// A commit's changed paths as logged: the ids by collection.
+QVariantMap loggedIds(const QByteArray& bytes)
 {
-    QVariantMap byCollection;
     try {
-        byCollection = DocumentCodec::decode(bytes);
+        return DocumentCodec::decode(bytes);
     } catch (const Error& e) {
         throw Error(QStringLiteral("The change log of the local document store is unreadable: %1").arg(e.message()));
     }
+}
+
+QStringList changedPaths(const QByteArray& bytes)
+{
+    const QVariantMap byCollection = loggedIds(bytes);
     QStringList paths;
     for (auto it = byCollection.cbegin(); it != byCollection.cend(); ++it) {
         for (const QVariant& id : it.value().toList())
@@ -139,6 +144,21 @@ std::vector<StoredDocument> inQueryOrder(
 
 } // namespace
 
+QString ReadPoint::text() const { return QStringLiteral("%1:%2").arg(seq).arg(outside); }
+
+std::optional<ReadPoint> ReadPoint::fromText(const QString& text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return std::nullopt;
+    bool seqOk = false;
+    bool outsideOk = false;
+    const ReadPoint point{text.left(colon).toLongLong(&seqOk), text.mid(colon + 1).toLongLong(&outsideOk)};
+    if (!seqOk || !outsideOk || point.seq < 0 || point.outside < -1)
+        return std::nullopt;
+    return point;
+}
+
 bool WatchSet::covers(const QString& documentPath) const
 {
     return documents.contains(documentPath) || collections.contains(DocumentPath::parentOf(documentPath));
@@ -149,6 +169,9 @@ struct LocalStoreEngine::Statements {
         : select(db.prepare(QStringLiteral("SELECT data, updated FROM documents WHERE collection = ?1 AND id = ?2"))),
           selectCollection(db.prepare(
               QStringLiteral("SELECT id, data, updated FROM documents WHERE collection = ?1 ORDER BY id"))),
+          selectChanged(db.prepare(
+              QStringLiteral("SELECT id, data, updated FROM documents WHERE collection = ?1 AND updated > ?2"))),
+          countCollection(db.prepare(QStringLiteral("SELECT COUNT(*) FROM documents WHERE collection = ?1"))),
           upsert(db.prepare(QStringLiteral(
               "INSERT INTO documents (collection, id, data, updated) VALUES (?1, ?2, ?3, ?4) "
               "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data, updated = excluded.updated"))),
@@ -170,6 +193,8 @@ struct LocalStoreEngine::Statements {
 
     SqliteStatement select;
     SqliteStatement selectCollection;
+    SqliteStatement selectChanged;
+    SqliteStatement countCollection;
     SqliteStatement upsert;
     SqliteStatement remove;
     SqliteStatement logCommit;
@@ -273,7 +298,8 @@ qint64 LocalStoreEngine::newestSeq()
     return s->step() ? s->columnInt64(0) : 0;
 }
 
-std::optional<QVariantMap> LocalStoreEngine::readStored(const QString& collection, const QString& id, qint64* updatedBy)
+std::optional<QVariantMap> LocalStoreEngine::readStored(
+    const QString& collection, const QString& id, qint64* updatedBy, DocumentCodec::KeyTexts* keys)
 {
     Use s(statements_->select);
     s->bindText(1, collection).bindText(2, id);
@@ -282,7 +308,7 @@ std::optional<QVariantMap> LocalStoreEngine::readStored(const QString& collectio
     if (updatedBy)
         *updatedBy = s->columnInt64(1);
     try {
-        return DocumentCodec::decode(s->columnBlob(0));
+        return keys ? DocumentCodec::decode(s->columnBlob(0), *keys) : DocumentCodec::decode(s->columnBlob(0));
     } catch (const Error& e) {
         throw Error(QStringLiteral("The document %1/%2 in the local document store is unreadable: %3")
                         .arg(collection, id, e.message()));
@@ -302,31 +328,36 @@ StoredDocument LocalStoreEngine::read(const QString& documentPath)
     }
 }
 
-std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher, std::optional<int> limit)
+std::vector<StoredDocument> LocalStoreEngine::query(
+    const QueryMatcher& matcher, std::optional<int> limit, ReadPoint* point)
 {
     matcher.query().validate();
     open();
     const QString& collection = matcher.query().collection();
     std::vector<StoredDocument> found;
     try {
+        // One moment of the file for the documents and the commit they are as of.
+        SqliteTransaction snapshot(*db_, SqliteTransaction::Mode::Deferred);
+        if (point)
+            *point = ReadPoint{newestSeq(), -1};
         if (const std::optional<QStringList> ids = matcher.onlyIds()) {
-            SqliteTransaction snapshot(*db_, SqliteTransaction::Mode::Deferred);
             for (const QString& id : *ids) {
                 qint64 updatedBy = 0;
                 std::optional<QVariantMap> data = readStored(collection, id, &updatedBy);
                 if (data && matcher.matches(id, *data))
                     found.push_back({DocumentPath::join(collection, id), std::move(data), updatedBy});
             }
-            snapshot.commit();
         } else {
             // A filtered query first reads only the fields it matches on, so that the
             // documents it leaves out (most, for a follow of recent changes) are not
             // built whole.
             const QStringList matched = matcher.query().filters().isEmpty() ? QStringList() : matcher.fieldsMatched();
             DocumentCodec::KeyTexts keys;
+            qint64 looked = 0;
             Use s(statements_->selectCollection);
             s->bindText(1, collection);
             while (s->step()) {
+                ++looked;
                 const QString id = s->columnText(0);
                 QVariantMap data;
                 try {
@@ -341,11 +372,131 @@ std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher,
                 if (matcher.matches(id, data))
                     found.push_back({DocumentPath::join(collection, id), std::move(data), s->columnInt64(2)});
             }
+            if (point)
+                point->outside = looked - qint64(found.size());
         }
+        snapshot.commit();
     } catch (const SqliteError& e) {
         throw storeFailure(QStringLiteral("Reading"), filePath_, e);
     }
     return inQueryOrder(matcher, std::move(found), limit);
+}
+
+std::optional<QStringList> LocalStoreEngine::loggedSince(const QString& collection, qint64 sinceSeq)
+{
+    {
+        Use s(statements_->trimmed);
+        if (s->step() && s->columnInt64(0) > sinceSeq)
+            return std::nullopt;
+    }
+    QStringList ids;
+    QSet<QString> seen;
+    Use s(statements_->commitsSince);
+    s->bindInt64(1, sinceSeq);
+    while (s->step()) {
+        const QVariantMap byCollection = loggedIds(s->columnBlob(2));
+        const auto logged = byCollection.constFind(collection);
+        if (logged == byCollection.cend())
+            continue;
+        for (const QVariant& id : logged->toList()) {
+            QString text = id.toString();
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                ids.append(std::move(text));
+            }
+        }
+    }
+    return ids;
+}
+
+void LocalStoreEngine::sortOut(const QueryMatcher& matcher, StoredDocument document, StoredChanges& into)
+{
+    const QString id = DocumentPath::idOf(document.path);
+    if (document.data && matcher.matches(id, *document.data))
+        into.documents.push_back(std::move(document));
+    else
+        into.leftOut.append(id);
+}
+
+std::optional<StoredChanges> LocalStoreEngine::changedSince(
+    const QueryMatcher& matcher, ReadPoint since, const QStringList& ids)
+{
+    matcher.query().validate();
+    open();
+    const QString& collection = matcher.query().collection();
+    StoredChanges changes;
+    try {
+        SqliteTransaction snapshot(*db_, SqliteTransaction::Mode::Deferred);
+        changes.point.seq = newestSeq();
+        // Numbers only grow on one file: fewer means another file's history.
+        if (changes.point.seq < since.seq)
+            return std::nullopt;
+        if (const std::optional<QStringList> logged = loggedSince(collection, since.seq)) {
+            // The log names every document changed or removed since: those and the ones
+            // asked for are read, each by its id.
+            QSet<QString> read;
+            DocumentCodec::KeyTexts keys;
+            for (const QStringList* list : {&*logged, &ids}) {
+                for (const QString& id : *list) {
+                    if (read.contains(id))
+                        continue;
+                    read.insert(id);
+                    StoredDocument document{DocumentPath::join(collection, id)};
+                    document.data = readStored(collection, id, &document.updatedBy, &keys);
+                    if (document.data && since.outside == 0 && !matcher.matches(id, *document.data))
+                        ++changes.point.outside;
+                    sortOut(matcher, std::move(document), changes);
+                }
+            }
+            if (since.outside != 0)
+                changes.point.outside = -1;
+        } else if (since.outside == 0) {
+            // Every document matched then, so every one unchanged since still does: the
+            // others are found by the number of their last change, and all are counted.
+            qint64 stored = 0;
+            {
+                Use count(statements_->countCollection);
+                count->bindText(1, collection);
+                if (count->step())
+                    stored = count->columnInt64(0);
+            }
+            QSet<QString> asked(ids.cbegin(), ids.cend());
+            DocumentCodec::KeyTexts keys;
+            qint64 changed = 0;
+            Use s(statements_->selectChanged);
+            s->bindText(1, collection).bindInt64(2, since.seq);
+            while (s->step()) {
+                ++changed;
+                const QString id = s->columnText(0);
+                asked.remove(id);
+                StoredDocument document{DocumentPath::join(collection, id), std::nullopt, s->columnInt64(2)};
+                try {
+                    document.data = DocumentCodec::decode(s->columnBlob(1), keys);
+                } catch (const Error& e) {
+                    throw Error(QStringLiteral("The document %1/%2 in the local document store is unreadable: %3")
+                                    .arg(collection, id, e.message()));
+                }
+                sortOut(matcher, std::move(document), changes);
+            }
+            changes.size = qsizetype(stored - changed) + qsizetype(changes.documents.size());
+            changes.point.outside = qint64(changes.leftOut.size());
+            for (const QString& id : ids) {
+                if (!asked.remove(id))
+                    continue;
+                // Unchanged since, so counted already.
+                StoredDocument document{DocumentPath::join(collection, id)};
+                document.data = readStored(collection, id, &document.updatedBy);
+                sortOut(matcher, std::move(document), changes);
+            }
+        } else {
+            return std::nullopt;
+        }
+        snapshot.commit();
+    } catch (const SqliteError& e) {
+        throw storeFailure(QStringLiteral("Reading"), filePath_, e);
+    }
+    changes.documents = inQueryOrder(matcher, std::move(changes.documents), std::nullopt);
+    return changes;
 }
 
 void LocalStoreEngine::absorbForeign(const WatchSet& watched, ForeignChanges& out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/document_store/document_codec.h"
 #include "platform/document_store/query_matcher.h"
 #include "platform/document_store/write_batch.h"
 #include "platform/sqlite_database.h"
@@ -39,6 +40,29 @@ struct ForeignChanges {
     bool gap = false;
 };
 
+// Where a read of a query stood in the file's history: the newest commit it saw, and how
+// many documents of the query's collection the query did not match then (-1: not
+// known, as not every document was looked at).
+struct ReadPoint {
+    qint64 seq = 0;
+    qint64 outside = -1;
+    QString text() const;
+    // None for a text that is not one of these.
+    static std::optional<ReadPoint> fromText(const QString& text);
+};
+
+// What became of a query's documents since an earlier read of it.
+struct StoredChanges {
+    // The documents changed since, or asked for, that the query matches now, in its order.
+    std::vector<StoredDocument> documents;
+    // The ids of those it does not match now, or that are not stored (asked for).
+    QStringList leftOut;
+    // How many documents the query matches now; none when `leftOut` names every document
+    // removed since.
+    std::optional<qsizetype> size;
+    ReadPoint point;
+};
+
 struct CommitOutcome {
     // Changes by other instances, as they stood just before this commit.
     ForeignChanges foreign;
@@ -69,8 +93,16 @@ public:
     void open();
 
     StoredDocument read(const QString& documentPath);
-    // The matching documents in the query's order, at most `limit` of them.
-    std::vector<StoredDocument> query(const QueryMatcher& matcher, std::optional<int> limit);
+    // The matching documents in the query's order, at most `limit` of them, with where
+    // the read stood in `point` when given.
+    std::vector<StoredDocument> query(const QueryMatcher& matcher, std::optional<int> limit, ReadPoint* point = nullptr);
+    // The documents of the query's collection changed by commits after the read at
+    // `since`, or named in `ids`. While the change log reaches back that far, it names
+    // them, removed ones included; after that, when the query matched every document of
+    // the collection then (so each unchanged one still does), they are found by the
+    // number of their last change, and the documents counted. None otherwise, or when the
+    // file's history does not reach that read.
+    std::optional<StoredChanges> changedSince(const QueryMatcher& matcher, ReadPoint since, const QStringList& ids);
     // Checks and applies the batch in one transaction.
     CommitOutcome commit(const WriteBatch& batch, const WatchSet& watched);
     ForeignChanges poll(const WatchSet& watched);
@@ -79,7 +111,14 @@ private:
     struct Statements;
 
     void openOnce();
-    std::optional<QVariantMap> readStored(const QString& collection, const QString& id, qint64* updatedBy = nullptr);
+    // The document's data; with `keys`, sharing its keys' texts with other documents read.
+    std::optional<QVariantMap> readStored(const QString& collection, const QString& id, qint64* updatedBy = nullptr,
+        DocumentCodec::KeyTexts* keys = nullptr);
+    // The ids of the collection's documents that commits after `sinceSeq` changed, none
+    // when the change log no longer reaches back that far.
+    std::optional<QStringList> loggedSince(const QString& collection, qint64 sinceSeq);
+    // Puts the document in `into` when the query matches it, else its id in `leftOut`.
+    static void sortOut(const QueryMatcher& matcher, StoredDocument document, StoredChanges& into);
     void absorbForeign(const WatchSet& watched, ForeignChanges& out);
     qint64 dataVersion();
     qint64 newestSeq();

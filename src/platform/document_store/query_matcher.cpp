@@ -209,6 +209,12 @@ int QueryMatcher::compareKeys(const QString& idA, const QVariantList& a, const Q
     return compareBy(idA, keyOf(a), idB, keyOf(b));
 }
 
+int QueryMatcher::compareKeys(const QString& idA, const QVariant* a, const QString& idB, const QVariant* b) const
+{
+    return compareBy(idA, [a](qsizetype i) -> const QVariant& { return a[i]; }, idB,
+        [b](qsizetype i) -> const QVariant& { return b[i]; });
+}
+
 std::optional<QStringList> QueryMatcher::onlyIds() const
 {
     for (const Filter& f : filters_) {

@@ -35,6 +35,10 @@ public:
     QVariantList orderKeys(const QVariantMap& data) const;
     // compare() on the documents' order keys.
     int compareKeys(const QString& idA, const QVariantList& a, const QString& idB, const QVariantList& b) const;
+    // The same on keys kept elsewhere, orderCount() of them from each pointer.
+    int compareKeys(const QString& idA, const QVariant* a, const QString& idB, const QVariant* b) const;
+    // How many order keys a document has.
+    qsizetype orderCount() const { return orders_.size(); }
     // The ids the query is limited to by an equality or "in" filter on the document
     // id, so that a store can read just those.
     std::optional<QStringList> onlyIds() const;

@@ -118,7 +118,13 @@ void BankLedgerNotifier::patchLines(QStringList lineIds, LineChange change)
     if (caches_->positions.isEmpty())
         caches_->positions = positionsOf(state());
     const QHash<QString, qsizetype>& positions = caches_->positions;
-    const bool held = std::any_of(patch.lineIds.cbegin(), patch.lineIds.cend(), [&](const QString& id) { return positions.contains(id); });
+    bool held = false;
+    for (const QString& id : std::as_const(patch.lineIds)) {
+        if (positions.contains(id)) {
+            held = true;
+            caches_->patchedSinceRead.insert(id);
+        }
+    }
     if (held)
         editState([&](QList<BankLedgerEntry>& lines) { applyPatch(lines, positions, patch); });
     if (caches_->loading)
@@ -160,29 +166,17 @@ QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::load(const FirestoreBank
     // What is written from now on may be missing from what this load reads.
     caches_->loading = true;
     caches_->sinceLoad.clear();
-    return readableLedger(repository.getLedger(), caches_);
+    const quint64 number = ++caches_->loadsStarted;
+    // A build reads the whole ledger; a read again of this build what changed since.
+    if (!hasLoaded() || !caches_->held)
+        return readWhole(repository.getPlacedLedger(), caches_, number);
+    const QStringList patched(caches_->patchedSinceRead.cbegin(), caches_->patchedSinceRead.cend());
+    return readChanges(this->repository(), state().size(), caches_, number, caches_->held->places.readTime, patched);
 }
 
-QList<BankLedgerEntry> BankLedgerNotifier::loaded(QList<BankLedgerEntry> read) const
+void BankLedgerNotifier::report(const QList<repository::UnreadableDocument>& documents, Unreadable& unreadable)
 {
-    caches_->timeline.reset();
-    caches_->positions.clear();
-    if (!caches_->sinceLoad.empty()) {
-        const QHash<QString, qsizetype> positions = positionsOf(read);
-        for (const Patch& patch : caches_->sinceLoad)
-            applyPatch(read, positions, patch);
-    }
-    caches_->loading = false;
-    caches_->sinceLoad.clear();
-    return read;
-}
-
-QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::readableLedger(
-    QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Caches> caches)
-{
-    repository::ReadableList<BankLedgerEntry> read = co_await std::move(reading);
-    Unreadable& unreadable = caches->unreadable;
-    for (const repository::UnreadableDocument& document : read.unreadable) {
+    for (const repository::UnreadableDocument& document : documents) {
         const QString key = document.id + u'\n' + document.message;
         if (unreadable.reported.contains(key))
             continue;
@@ -190,8 +184,72 @@ QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::readableLedger(
         platform::CrashLog::breadcrumb(
             QStringLiteral("FIRESTORE bank ledger: the line %1 is left out: %2").arg(document.id, document.message));
     }
-    unreadable.count = int(read.unreadable.size());
-    co_return std::move(read.records);
+}
+
+QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::readWhole(
+    QCoro::Task<repository::PlacedList<BankLedgerEntry>> reading, std::shared_ptr<Caches> caches, quint64 load)
+{
+    repository::PlacedList<BankLedgerEntry> read = co_await std::move(reading);
+    report(read.list.unreadable, caches->unreadable);
+    caches->unreadable.count = int(read.list.unreadable.size());
+    if (load == caches->loadsStarted)
+        caches->finished = Finished{load, HeldRead{std::move(read.places), read.list.unreadable}, std::nullopt};
+    co_return std::move(read.list.records);
+}
+
+QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::readChanges(std::shared_ptr<FirestoreBankRepository> repository,
+    qsizetype held, std::shared_ptr<Caches> caches, quint64 load, QString readTime, QStringList patched)
+{
+    std::optional<repository::ListChanges<BankLedgerEntry>> changes
+        = co_await repository->getLedgerChanges(std::move(readTime), std::move(patched));
+    // Placed against the read the held lines come from, which only a landing replaces.
+    const bool placed = changes && caches->held && caches->held->places.ids.size() == held
+        && repository::placeChanges(caches->held->places, caches->held->unreadable, *changes);
+    if (!placed)
+        co_return co_await readWhole(repository->getPlacedLedger(), caches, load);
+    report(changes->fresh.list.unreadable, caches->unreadable);
+    const qsizetype kept = std::count_if(caches->held->unreadable.cbegin(), caches->held->unreadable.cend(),
+        [&](const repository::UnreadableDocument& document) { return !changes->touched.contains(document.id); });
+    caches->unreadable.count = int(kept + changes->fresh.list.unreadable.size());
+    if (load == caches->loadsStarted)
+        caches->finished = Finished{load, std::nullopt, std::move(changes)};
+    co_return {};
+}
+
+void BankLedgerNotifier::relayPatches(QList<BankLedgerEntry>& lines, const std::vector<Patch>& patches) const
+{
+    if (patches.empty())
+        return;
+    const QHash<QString, qsizetype> positions = positionsOf(lines);
+    for (const Patch& patch : patches) {
+        if (applyPatch(lines, positions, patch))
+            caches_->patchedSinceRead.unite(QSet<QString>(patch.lineIds.cbegin(), patch.lineIds.cend()));
+    }
+}
+
+void BankLedgerNotifier::land(QList<BankLedgerEntry> read)
+{
+    caches_->timeline.reset();
+    caches_->positions.clear();
+    // The landing load is the last one started, so what finished last is what it read.
+    std::optional<Finished> finished = std::exchange(caches_->finished, std::nullopt);
+    if (finished && finished->load != caches_->loadsStarted)
+        finished.reset();
+    const std::vector<Patch> sinceLoad = std::exchange(caches_->sinceLoad, {});
+    caches_->loading = false;
+    caches_->patchedSinceRead.clear();
+    if (finished && finished->changes) {
+        // Placed against the held read, which only a landing replaces.
+        HeldRead& held = *caches_->held;
+        editState([&](QList<BankLedgerEntry>& lines) {
+            repository::applyChanges(lines, held.places, held.unreadable, std::move(*finished->changes));
+            relayPatches(lines, sinceLoad);
+        });
+        return;
+    }
+    caches_->held = finished ? std::move(finished->whole) : std::nullopt;
+    relayPatches(read, sinceLoad);
+    setState(std::move(read));
 }
 
 BankCategoryRulesNotifier::BankCategoryRulesNotifier()

@@ -84,7 +84,10 @@ struct LedgerCategoryChange {
 // A stored line that cannot be read is left out, so one bad document hides no other,
 // and named once in the crash log. Its writes lay what they wrote over the held lines
 // (a load under way when they land takes them too), so that a change of one line reads
-// no ledger; imports, backfills, re-matching and a full sync read it again.
+// no ledger; imports, backfills, re-matching and a full sync read it again. A read again
+// within one build takes in only the lines changed since the held read, and those laid
+// over since, when the store can say which changed (else it reads the whole ledger); a
+// build reads it whole.
 class BankLedgerNotifier : public StoreLoadedNotifier<QList<BankLedgerEntry>, FirestoreBankRepository> {
     Q_OBJECT
 public:
@@ -95,7 +98,8 @@ public:
     // The held lines in date order with their sums, made once per load.
     std::shared_ptr<const LedgerTimeline> timeline() const;
 
-    // Reads the whole ledger again and makes it the state. Failures reach the caller.
+    // Reads the ledger again and makes it the state: the lines as a whole read gives
+    // them. Failures reach the caller.
     QCoro::Task<> reload() { return loadAgain(); }
     using StoreLoadedNotifier::ensureLoaded;
     using StoreLoadedNotifier::hasLoaded;
@@ -142,7 +146,8 @@ public:
 
 protected:
     QCoro::Task<QList<BankLedgerEntry>> load(const FirestoreBankRepository& repository) const override;
-    QList<BankLedgerEntry> loaded(QList<BankLedgerEntry> read) const override;
+    // A whole read becomes the state; changes are taken into the held lines where they lie.
+    void land(QList<BankLedgerEntry> read) override;
 
 private:
     using LineChange = std::function<void(BankLedgerEntry&)>;
@@ -154,6 +159,19 @@ private:
         QSet<QString> reported; // id and reason of each line named in the crash log
         int count = 0;
     };
+    // What the read the held lines come from gave besides them: where each stands, and
+    // the documents it left out.
+    struct HeldRead {
+        repository::ReadPlaces places;
+        QList<repository::UnreadableDocument> unreadable;
+    };
+    // What a load read besides the lines it gives, for its landing: a whole read's places
+    // and documents left out, or the changes since the held read.
+    struct Finished {
+        quint64 load = 0; // its number
+        std::optional<HeldRead> whole;
+        std::optional<repository::ListChanges<BankLedgerEntry>> changes;
+    };
     // What is worked out from the held lines once and kept until the next load.
     struct Caches {
         Unreadable unreadable;
@@ -162,9 +180,25 @@ private:
         // The patches made while a load was under way, which it may not have read.
         bool loading = false;
         std::vector<Patch> sinceLoad;
+        // Loads started so far: only the last one started can land.
+        quint64 loadsStarted = 0;
+        // What the last load to finish read, when it was the last one started.
+        std::optional<Finished> finished;
+        // The read the held lines come from, and the held lines patched since, which a
+        // read of the changes takes from the store whether they changed there or not.
+        std::optional<HeldRead> held;
+        QSet<QString> patchedSinceRead;
     };
-    static QCoro::Task<QList<BankLedgerEntry>> readableLedger(
-        QCoro::Task<repository::ReadableList<BankLedgerEntry>> reading, std::shared_ptr<Caches> caches);
+    static QCoro::Task<QList<BankLedgerEntry>> readWhole(
+        QCoro::Task<repository::PlacedList<BankLedgerEntry>> reading, std::shared_ptr<Caches> caches, quint64 load);
+    // The changes since the held read (of `held` lines), kept for the landing to take into
+    // the held lines where they lie (it gives no lines then); or the whole ledger when the
+    // store cannot say what changed.
+    static QCoro::Task<QList<BankLedgerEntry>> readChanges(std::shared_ptr<FirestoreBankRepository> repository,
+        qsizetype held, std::shared_ptr<Caches> caches, quint64 load, QString readTime, QStringList patched);
+    static void report(const QList<repository::UnreadableDocument>& documents, Unreadable& unreadable);
+    // Lays the patches made while the load ran over what it read.
+    void relayPatches(QList<BankLedgerEntry>& lines, const std::vector<Patch>& patches) const;
     // Changes the held lines of the ids in place, and remembers the change for a load
     // under way.
     void patchLines(QStringList lineIds, LineChange change);

@@ -195,9 +195,15 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
             co_await container.notifier(bankCategoryRulesProvider).ensureLoaded();
             co_await container.notifier(bankLedgerProvider).ensureLoaded();
             const QList<BankCategoryRule> rules = container.read(bankCategoryRulesProvider);
-            const QList<BankLedgerEntry> held = container.read(bankLedgerProvider);
-            const QSet<QString> heldIds = idsOfHeld(held);
-            QList<BankLedgerEntry> entries = ledgerLinesOfStatement(frozen.lines, statement.id, rules, held, heldIds);
+            QSet<QString> heldIds;
+            QList<BankLedgerEntry> entries;
+            {
+                // Let go before the ledger is read again, which then takes what changed into
+                // the held lines where they lie instead of copying them.
+                const QList<BankLedgerEntry> held = container.read(bankLedgerProvider);
+                heldIds = idsOfHeld(held);
+                entries = ledgerLinesOfStatement(frozen.lines, statement.id, rules, held, heldIds);
+            }
             if (entry.outcome(kLedgerStep) == ImportOutcome::unknown) {
                 QStringList ids;
                 for (const BankLedgerEntry& line : std::as_const(entries))

@@ -166,6 +166,18 @@ QCoro::Task<repository::ReadableList<BankLedgerEntry>> FirestoreBankRepository::
     return repository::readReadable<BankLedgerEntry>(storeHandle(), ledgerQuery());
 }
 
+QCoro::Task<repository::PlacedList<BankLedgerEntry>> FirestoreBankRepository::getPlacedLedger() const
+{
+    return repository::readPlaced<BankLedgerEntry>(storeHandle(), ledgerQuery());
+}
+
+QCoro::Task<std::optional<repository::ListChanges<BankLedgerEntry>>> FirestoreBankRepository::getLedgerChanges(
+    QString readTime, QStringList asked) const
+{
+    return repository::readChangesSince<BankLedgerEntry>(
+        storeHandle(), ledgerQuery(), std::move(readTime), std::move(asked));
+}
+
 QCoro::Task<QList<platform::DocumentSnapshot>> FirestoreBankRepository::ledgerLinesById(QStringList ids) const
 {
     QList<platform::Query> lookups;

@@ -74,6 +74,13 @@ public:
 
     // Every ledger line that can be read, oldest first, with the documents that cannot.
     QCoro::Task<repository::ReadableList<BankLedgerEntry>> getLedger() const;
+    // The same with where each line stands, so that it can take in what changes later.
+    QCoro::Task<repository::PlacedList<BankLedgerEntry>> getPlacedLedger() const;
+    // The lines changed since the placed read of `readTime`, and those of `asked` whatever
+    // their change; none when the store cannot say what changed (repository::placeChanges
+    // and applyChanges take them into the held ledger).
+    QCoro::Task<std::optional<repository::ListChanges<BankLedgerEntry>>> getLedgerChanges(
+        QString readTime, QStringList asked) const;
     // Writes imported lines: each merged with its upsert map, so a line stored before
     // keeps its category, VAT, links and suggestions; a line new to the ledger carries
     // its category in the same write, so no line lands without the category the rules

@@ -292,3 +292,97 @@ TEST_F(LocalDocumentStoreTest, AListenerStartedWhileARunningOneCatchesUpMissesNo
         << idsOf(narrow->snapshots.back()).join(u',').toStdString();
     EXPECT_TRUE(narrow->errors.isEmpty());
 }
+
+namespace {
+
+QStringList idsIn(const std::optional<QueryChanges>& changes)
+{
+    QStringList ids;
+    for (const DocumentSnapshot& document : changes->documents)
+        ids.append(document.id);
+    return ids;
+}
+
+QVariantMap dated(const QString& date) { return {{u"date"_s, date}}; }
+
+} // namespace
+
+// What changed since a read, told from the change log while it reaches back, and after
+// that from each document's number of its last change.
+class LocalStoreChangesSince : public LocalDocumentStoreTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool logKept() const { return GetParam(); }
+    LocalDocumentStoreOptions options() const
+    {
+        return {std::chrono::hours(1), logKept() ? std::chrono::milliseconds(std::chrono::minutes(10)) : 0ms};
+    }
+};
+
+TEST_P(LocalStoreChangesSince, ItGivesWhatEitherInstanceChangedAddedOrRemovedAndWhatWasAskedFor)
+{
+    LocalDocumentStore mine(file(), options());
+    LocalDocumentStore theirs(file(), options());
+    const Query byDate = Query(u"lines"_s).orderBy(u"date"_s);
+    for (const QString id : {u"a1"_s, u"a2"_s, u"a3"_s})
+        await(mine.set(u"lines/"_s + id, dated(u"2025-01-0"_s + id.back())));
+    const QuerySnapshot read = await(mine.get(byDate));
+    ASSERT_FALSE(read.readTime.isEmpty());
+    await(theirs.set(u"lines/a2"_s, dated(u"2025-01-09"_s)));
+    await(theirs.set(u"lines/a4"_s, dated(u"2025-01-00"_s)));
+    await(mine.set(u"lines/a5"_s, dated(u"2025-01-05"_s)));
+
+    const std::optional<QueryChanges> changed = await(mine.changesSince(byDate, read.readTime, {u"a1"_s, u"gone"_s}));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(idsIn(changed), (QStringList{u"a4"_s, u"a1"_s, u"a5"_s, u"a2"_s})) << "in the query's order";
+    EXPECT_EQ(changed->leftOut, QStringList{u"gone"_s});
+    if (logKept())
+        EXPECT_FALSE(changed->size) << "the log names what went";
+    else
+        EXPECT_EQ(changed->size, 5);
+    EXPECT_EQ(changed->documents.last().data, dated(u"2025-01-09"_s));
+    EXPECT_FALSE(changed->documents.last().updateTime.isEmpty());
+
+    // A removal, and a document changed out of the query.
+    await(theirs.remove(u"lines/a3"_s));
+    await(theirs.set(u"lines/a4"_s, {{u"note"_s, u"no date"_s}}));
+    await(mine.set(u"lines/a6"_s, dated(u"2025-01-06"_s)));
+    const std::optional<QueryChanges> after = await(mine.changesSince(byDate, changed->readTime, {}));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(idsIn(after), QStringList{u"a6"_s});
+    if (logKept()) {
+        EXPECT_EQ(QSet<QString>(after->leftOut.cbegin(), after->leftOut.cend()), (QSet<QString>{u"a3"_s, u"a4"_s}));
+    } else {
+        EXPECT_EQ(after->leftOut, QStringList{u"a4"_s});
+        EXPECT_EQ(after->size, 4) << "a3 gone, told by the count alone";
+    }
+
+    // Now a document of the collection lies outside the query: without the log, unchanged
+    // ones can no longer be told apart cheaply.
+    await(theirs.set(u"lines/a7"_s, dated(u"2025-01-07"_s)));
+    await(theirs.set(u"lines/a8"_s, dated(u"2025-01-08"_s)));
+    const std::optional<QueryChanges> later = await(mine.changesSince(byDate, after->readTime, {}));
+    ASSERT_EQ(later.has_value(), logKept());
+    if (later)
+        EXPECT_EQ(idsIn(later), (QStringList{u"a7"_s, u"a8"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangeLog, LocalStoreChangesSince, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Kept" : "Trimmed"; });
+
+TEST_F(LocalDocumentStoreTest, ChangesSinceAreNotToldForALimitedQueryOrAnotherHistory)
+{
+    LocalDocumentStore mine(file());
+    await(mine.set(u"lines/a1"_s, dated(u"2025-01-01"_s)));
+    const Query byDate = Query(u"lines"_s).orderBy(u"date"_s);
+    const QuerySnapshot read = await(mine.get(byDate));
+    EXPECT_FALSE(await(mine.changesSince(Query(byDate).limit(1), read.readTime, {})));
+    EXPECT_FALSE(await(mine.changesSince(byDate, u"not a read time"_s, {})));
+
+    // A read time from further on than this file's history has come.
+    LocalDocumentStore other(folder.filePath(u"other.sqlite"_s));
+    for (int i = 0; i < 3; ++i)
+        await(other.set(u"lines/b%1"_s.arg(i), dated(u"2025-01-01"_s)));
+    const QuerySnapshot ahead = await(other.get(byDate));
+    EXPECT_FALSE(await(mine.changesSince(byDate, ahead.readTime, {})));
+    EXPECT_TRUE(await(mine.changesSince(byDate, read.readTime, {})));
+}

@@ -1,4 +1,5 @@
 #include "platform/crash_log.h"
+#include "providers/payables/bank_providers.h"
 #include "providers/payables/payables_repositories.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "support/cloud/cloud_test_support.h"
@@ -117,6 +118,74 @@ TEST_P(BankLedgerTwoDevices, OneStatementImportedOnBothAtOnceGivesEachLineOnceWi
         ASSERT_EQ(line.categoryId, expected.category);
         ASSERT_EQ(line.autoAssigned, !expected.isNone());
     }
+}
+
+// The ledger read again after both devices wrote: what changed since the held read is
+// taken in (on the embedded store; the cloud's reads whole), and the lines held are those
+// a whole read gives, with the unreadable ones left out and counted.
+TEST_P(BankLedgerTwoDevices, TheLedgerReadAgainIsWhatAWholeReadGives)
+{
+    const auto storeA = test::deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(200));
+    state::ProviderContainer& onA
+        = a.start({storeA, kLedgerStoreId, [] { return QDateTime::currentDateTime(); }, nullptr, {}, {}});
+    const std::shared_ptr<FirestoreBankRepository> bankA = onA.read(bankRepositoryProvider);
+    const std::shared_ptr<FirestoreBankRepository> bankB = bankOf(b);
+    const auto storeB = test::deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(200));
+    const auto ledgerPath = [](const QString& id) {
+        return QStringLiteral("stores/%1/%2/%3").arg(kLedgerStoreId, FirestoreBankRepository::kLedger, id);
+    };
+    const auto line = [](int day, const QString& payee) {
+        BankTransaction transaction;
+        transaction.date = QDateTime(QDate(2025, 3, 1).addDays(day), QTime(12, 0));
+        transaction.description = payee;
+        transaction.amount = -10.0 - day;
+        return BankLedgerEntry::fromTransaction(transaction, "statement", {});
+    };
+    QList<BankLedgerEntry> first;
+    for (int day = 0; day < 20; day += 2)
+        first.append(line(day, QStringLiteral("FIRST %1").arg(day)));
+    await(bankA->upsertLedgerEntries(first), 30'000);
+    // Dated, so the ledger's order takes it in, but without its description.
+    const auto broken = [](BankLedgerEntry entry) {
+        QVariantMap data = entry.toMap();
+        data.remove(BankLedgerEntry::kDescription);
+        return data;
+    };
+    BankLedgerEntry mended = line(30, "MENDED");
+    mended.id = "broken";
+    await(storeA->set(ledgerPath("broken"), broken(mended)));
+
+    BankLedgerNotifier& ledger = onA.notifier(bankLedgerProvider);
+    const auto expectWhole = [&] {
+        const repository::ReadableList<BankLedgerEntry> whole = await(bankA->getLedger(), 30'000);
+        EXPECT_EQ(onA.read(bankLedgerProvider), whole.records);
+        EXPECT_EQ(qsizetype(ledger.unreadableCount()), whole.unreadable.size());
+    };
+    await(ledger.reload(), 30'000);
+    expectWhole();
+    ASSERT_EQ(ledger.unreadableCount(), 1);
+
+    // The other device adds lines among the held ones and books one; this one books a line
+    // and lays over the held lines a change it never wrote; one line goes, the unreadable
+    // one is mended and another breaks.
+    QList<BankLedgerEntry> between;
+    for (int day = 1; day < 20; day += 4)
+        between.append(line(day, QStringLiteral("BETWEEN %1").arg(day)));
+    await(bankB->upsertLedgerEntries(between), 30'000);
+    await(bankB->updateLedgerCategory(first[3].id, BankCategory::rent), 30'000);
+    await(ledger.updateCategory(first[5].id, BankCategory::utilities), 30'000);
+    ledger.applyRuleCategory({first[7].id}, {BankCategory::wages, std::nullopt});
+    await(storeB->remove(ledgerPath(first[8].id)));
+    await(storeB->set(ledgerPath("broken"), mended.toMap()));
+    await(storeB->set(ledgerPath(first[1].id), broken(first[1])));
+
+    await(ledger.reload(), 30'000);
+    expectWhole();
+    EXPECT_EQ(onA.read(bankLedgerProvider).size(), 10 + 5 - 1 - 1 + 1);
+    EXPECT_EQ(ledger.unreadableCount(), 1);
+    // Nothing changed since.
+    await(ledger.reload(), 30'000);
+    expectWhole();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BankLedgerTwoDevices, ::testing::Values(LedgerBackend::Local, LedgerBackend::Cloud),
