@@ -84,22 +84,29 @@ struct Receiving {
                 }
             }(devices->device(i), orderId, location, failure));
     }
-    // Presses it and waits until it ends or the kill waited for strikes; then starts the
-    // killed device again. Gives the failure it ended with, if any.
-    QString receive(int i)
+    // Presses it and waits until it ends or the kill waited for strikes. Gives the
+    // failure it ended with, if any.
+    QString press(int i)
     {
         auto failure = std::make_shared<QString>();
         const std::shared_ptr<const bool> done = startReceive(i, failure);
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         if (!failure->isEmpty())
             RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";
+        return *failure;
+    }
+    // Presses it, then drops the faults left (a hold among them) and starts the killed
+    // device again. Gives the failure it ended with, if any.
+    QString receive(int i)
+    {
+        const QString failure = press(i);
         const bool killed = devices->killed();
         devices->clearFaults();
         if (killed) {
             devices->restart(i);
             loadCatalogue(i);
         }
-        return *failure;
+        return failure;
     }
     void check()
     {
@@ -168,7 +175,9 @@ struct ReceiveWhileOtherReceives : ReceiptCommand {
         RC_ASSERT(processUntil([&] { return *done || devices.holding(); }, 30000));
         if (*done)
             devices.release();
-        shop.receive(1 - held);
+        // Pressed with no fault of its own, and checked while the other is still held:
+        // dropping the faults would let the held one go on while the check reads.
+        shop.press(1 - held);
         shop.check();
         devices.release();
         RC_ASSERT(processUntil([&] { return *done; }, 30000));
