@@ -49,8 +49,16 @@ QCoro::Task<> BankLedgerNotifier::linkPosSettlement(QString lineId, QString sett
         if (line && settlement && line->line.matchedPosSettlementId == settlementId
             && settlement->settlement.bankTransactionId == lineId)
             break;
-        if (const std::optional<QString> why = payoutLinkRefusal(lineId, line, settlementId, settlement))
+        if (const std::optional<QString> why = payoutLinkRefusal(lineId, line, settlementId, settlement)) {
+            // A line linked elsewhere meanwhile is held as stored, so that it is offered no more.
+            if (line && line->line.matchedPosSettlementId && *line->line.matchedPosSettlementId != settlementId) {
+                const QStringList lineIds{lineId};
+                const std::optional<QString> stored = line->line.matchedPosSettlementId;
+                container.notifier(bankLedgerProvider).patchLines(
+                    lineIds, [stored](BankLedgerEntry& held) { held.matchedPosSettlementId = stored; });
+            }
             throw Error(*why);
+        }
         QList<platform::WriteBuilder> settlementSide;
         settlementSide.append(settlements->linkBankTransactionWrite(settlementId, lineId, settlement->updateTime));
         bool changedMeanwhile = false;

@@ -153,7 +153,6 @@ void SettlementMatchTile::redrawRows()
     while (QLayoutItem* item = bodyColumn_->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
-        delete item->layout();
         delete item;
     }
     rows_.clear();
@@ -176,14 +175,16 @@ void SettlementMatchTile::redrawRows()
         rows_.append(row);
         bodyColumn_->addWidget(row);
     }
-    auto* actions = new QHBoxLayout;
+    auto* actionRow = new QWidget(body_);
+    auto* actions = new QHBoxLayout(actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->addStretch(1);
-    link_ = new ui::BusyButton(QStringLiteral("Link"), body_);
+    link_ = new ui::BusyButton(QStringLiteral("Link"), actionRow);
     link_->setObjectName(QStringLiteral("link"));
     link_->setIcon(ui::materialIcon(QStringLiteral("link"), palette().color(QPalette::ButtonText)));
     link_->setDefault(true);
     actions->addWidget(link_);
-    bodyColumn_->addLayout(actions);
+    bodyColumn_->addWidget(actionRow);
     connect(link_, &QPushButton::clicked, this,
         [this] { platform::startDetached(linkSelected(), QStringLiteral("link till payout")); });
     redrawButton();
