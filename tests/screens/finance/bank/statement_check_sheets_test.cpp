@@ -2,6 +2,7 @@
 #include "screens/finance/bank/bank_look.h"
 #include "screens/finance/bank/statement_check_dialog.h"
 #include "screens/finance/bank/bank_sheets_fixture.h"
+#include "platform/error.h"
 #include "widgets/busy_button.h"
 
 #include <QMessageBox>
@@ -99,6 +100,31 @@ TEST_F(StatementChecksTest, EachStatementShowsItsOwnCheckAndTheSupersededAreRemo
     EXPECT_EQ(count("bank_statements/old-jan/transactions"), 0);
     EXPECT_EQ(count("bank_ledger"), 2) << "every transaction stays in the ledger";
     EXPECT_EQ(a.container().read(bankLedgerProvider).size(), 2);
+}
+
+TEST_F(StatementChecksTest, AFailedDeleteEndsTheRemovalKeepsTheDialogOpenAndReachesTheCrashLog)
+{
+    putLine("jan-in", "SALES", 50, day(1, 3));
+    putStatement("jan", day(1, 1), day(1, 31), 100, 150, day(3, 1));
+    putStatement("mid-jan", day(1, 5), day(1, 25), 0, 0, day(1, 26));
+    putStatement("old-jan", day(1, 1), day(1, 31), 100, 140, day(2, 1));
+    load(a);
+    openChecks();
+    ASSERT_EQ(dialog->removeButton()->text(), "Remove 2 superseded");
+    // The map's order: "mid-jan" goes, then "old-jan" is refused.
+    heldA->holdAt("bank_statements/old-jan", []() -> QCoro::Task<> {
+        throw Error(QStringLiteral("The disk refused the write."));
+        co_return;
+    });
+    dialog->removeButton()->click();
+    ASSERT_TRUE(processUntil([&] { return confirmation() != nullptr; }));
+    buttonOf(confirmation(), "Remove")->click();
+    ASSERT_TRUE(processUntil([&] { return platform::CrashLog::readOrNull().value_or(QString()).contains("The disk refused the write."); }));
+    EXPECT_TRUE(doc("bank_statements/mid-jan").isEmpty());
+    EXPECT_FALSE(doc("bank_statements/old-jan").isEmpty());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->removeButton()->isBusy());
 }
 
 TEST_F(StatementChecksTest, TheConfirmationCountsTheStatementsAndTheButtonGoesWithNoneSuperseded)
