@@ -10,7 +10,7 @@
 #include "models/pos/pos_settlement.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/store_id_provider.h"
-#include "support/commit_fault_store.h"
+#include "support/core/device_fault_stores.h"
 #include "support/core/device_work.h"
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
@@ -20,9 +20,7 @@
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
-#include <map>
 #include <memory>
-#include <vector>
 
 using namespace ravelin;
 using test::await;
@@ -37,25 +35,14 @@ const char* const kPayoutCredits[] = {"credit-1", "credit-2", "credit-3", "credi
 struct PayoutModel {};
 
 struct PayoutBook {
-    std::shared_ptr<bool> killed = std::make_shared<bool>(false);
-    std::map<QString, std::shared_ptr<test::CommitFaultStore>> stores; // by device id, the live start's
-    std::vector<std::shared_ptr<test::CommitFaultStore>> everyStart;
+    test::DeviceFaultStores faults;
     std::unique_ptr<test::ShopDevices> devices;
 
     PayoutBook()
     {
         test::ShopDevices::Options options;
         options.extra = {state::overrideWithValue(listenerStoreIdProvider, test::ShopDevices::kStoreId)};
-        options.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
-            auto store = std::make_shared<test::CommitFaultStore>(std::move(own), killed);
-            stores[deviceId] = store;
-            everyStart.push_back(store);
-            return std::shared_ptr<platform::DocumentStore>(store);
-        };
-        options.endKills = [this] {
-            for (const auto& store : everyStart)
-                store->stop();
-        };
+        faults.install(options);
         devices = std::make_unique<test::ShopDevices>(std::move(options));
         for (const char* day : kPayoutDays) {
             PosSettlement settlement;
@@ -92,7 +79,7 @@ struct PayoutBook {
     {
         return !dayOfCredit(credit) && !settlement(day).bankTransactionId;
     }
-    test::CommitFaultStore& store(int i) { return *stores.at(QStringLiteral("till-%1").arg(i + 1)); }
+    test::CommitFaultStore& store(int i) { return faults.of(i); }
     static QCoro::Task<> linkOn(state::ProviderContainer& on, QString credit, QString day)
     {
         co_await on.notifier(bankLedgerProvider).ensureLoaded();
@@ -101,7 +88,7 @@ struct PayoutBook {
     test::DeviceWorkOutcome run(int i, const QString& credit, const QString& day)
     {
         const test::DeviceWorkOutcome outcome = test::runOnDevice(
-            *devices, i, [credit, day](state::ProviderContainer& on) { return linkOn(on, credit, day); }, killed, 30000,
+            *devices, i, [credit, day](state::ProviderContainer& on) { return linkOn(on, credit, day); }, faults.killed, 30000,
             [&] { store(i).disarm(); });
         RC_ASSERT(outcome.settled);
         if (!outcome.failure.isEmpty())

@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -69,6 +71,17 @@ void sizeAsSheet(QDialog* sheet, QWidget* parent)
     sheet->setMinimumHeight(height * 40 / 100);
     sheet->setMaximumHeight(std::max(height * 90 / 100, height * 40 / 100));
     sheet->resize(std::max(420, window->width() * 2 / 3), height * 60 / 100);
+}
+
+QScrollArea* scrollingBody(QWidget* parent, QWidget*& body, QVBoxLayout*& column)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    body = new QWidget(scroll);
+    column = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    return scroll;
 }
 
 QLabel* bankIcon(const QString& name, const QColor& colour, QWidget* parent, int size)

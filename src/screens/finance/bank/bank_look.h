@@ -8,6 +8,8 @@ class QDialog;
 class QDateTime;
 class QFrame;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // What the bank's sheets and dialogs share of their look: money, dates and colours.
@@ -38,6 +40,9 @@ QFrame* bankDivider(QWidget* parent);
 // Sizes a sheet over the parent's window: opening at 60 % of its height, and dragged (by
 // the grip the sheet puts at its foot) between 40 % and 90 % of it.
 void sizeAsSheet(QDialog* sheet, QWidget* parent);
+
+// A frameless scrolling area over a body that grows with it: the body and its column.
+QScrollArea* scrollingBody(QWidget* parent, QWidget*& body, QVBoxLayout*& column);
 
 // The icon as a label, in the colour.
 QLabel* bankIcon(const QString& name, const QColor& colour, QWidget* parent, int size = 20);

@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,13 +59,7 @@ BankReconciliationSheet::BankReconciliationSheet(state::ProviderContainer& conta
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    body_ = new QWidget(scroll);
-    bodyColumn_ = new QVBoxLayout(body_);
-    scroll->setWidget(body_);
-    column->addWidget(scroll, 1);
+    column->addWidget(scrollingBody(this, body_, bodyColumn_), 1);
     column->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
 
     ui::follow(this, container_, bankReconciliationProvider, [this](const BankReconciliation& figures) {

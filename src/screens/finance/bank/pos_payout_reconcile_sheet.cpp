@@ -51,18 +51,13 @@ PosPayoutReconcileSheet::PosPayoutReconcileSheet(state::ProviderContainer& conta
     column->addWidget(bankMutedLabel(QStringLiteral("Link each expected Stripe payout to the corresponding bank credit."), this));
     column->addWidget(bankDivider(this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    list_ = new QWidget(scroll);
-    listColumn_ = new QVBoxLayout(list_);
+    QScrollArea* scroll = scrollingBody(this, list_, listColumn_);
     listColumn_->setSpacing(kTileSpacing);
     none_ = ui::plainLabel(QStringLiteral("No unreconciled settlements."), list_);
     none_->setObjectName(QStringLiteral("noSettlements"));
     none_->setAlignment(Qt::AlignCenter);
     listColumn_->addWidget(none_, 1);
     listColumn_->addStretch(1);
-    scroll->setWidget(list_);
     column->addWidget(scroll, 1);
     column->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
 

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,14 +56,9 @@ StatementCheckDialog::StatementCheckDialog(QList<StatementCheck> checks, state::
     QLabel* explanation = ui::plainLabel(kExplanation, content);
     explanation->setObjectName(QStringLiteral("explanation"));
     contentColumn->addWidget(explanation);
-    auto* scroll = new QScrollArea(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget(scroll);
-    rowsColumn_ = new QVBoxLayout(list);
+    QWidget* list = nullptr;
+    contentColumn->addWidget(scrollingBody(content, list, rowsColumn_), 1);
     rowsColumn_->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(list);
-    contentColumn->addWidget(scroll, 1);
     column->addWidget(content, 1);
 
     auto* actions = new QHBoxLayout;

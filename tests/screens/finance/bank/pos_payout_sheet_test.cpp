@@ -63,6 +63,9 @@ TEST_F(PosPayoutSheetTest, EachPendingDayOffersItsThreeClosestCreditsAndLinkingT
     EXPECT_EQ(may31->detailText(), "Expected payout: \u2014  \u2022  0 transactions  \u2022  Fees: \u00a30.00");
     EXPECT_EQ(may31->shownIds(), (QStringList{"stripe"})) << "named stripe, £60 from the payout";
     EXPECT_FALSE(may31->selected().has_value());
+    const auto* description = may31->findChild<QLabel*>(QStringLiteral("description"));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->textFormat(), Qt::PlainText) << "a file's text is never markup";
     EXPECT_FALSE(may31->linkButton()->isEnabled());
     may31->choose(0);
     EXPECT_EQ(may31->selected(), "stripe");

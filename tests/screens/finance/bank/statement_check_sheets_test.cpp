@@ -171,6 +171,7 @@ TEST_F(StatementChecksTest, TheSheetHoldsTheLastStatedBalanceAgainstTheLedgerOnT
     load(a);
     openReconciliation();
     EXPECT_EQ(sheet->bankName(), "<b>Lloyds</b>");
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("bankName"))->textFormat(), Qt::PlainText);
     EXPECT_EQ(sheet->figure("Balance per last statement"), "\u00a31,460.00");
     EXPECT_EQ(sheet->figure("  Statement date"), "31 May 2025");
     EXPECT_EQ(sheet->figure("Balance per ledger"), "\u00a31,450.00") << "June's line is after the statement";
