@@ -24,7 +24,7 @@ QString bankDate(const QDate& day, const QString& pattern)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, pattern);
 }
 
-QString bankDate(const QDateTime& at, const QString& pattern) { return bankDate(at.date(), pattern); }
+QString bankDate(const QDateTime& at, const QString& pattern) { return bankDate(at.toLocalTime().date(), pattern); }
 
 QString bankPeriod(const QDateTime& start, const QDateTime& end, const QString& pattern)
 {

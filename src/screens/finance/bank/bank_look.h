@@ -24,7 +24,8 @@ inline const QString kBankLongDate = QStringLiteral("d MMM yyyy");
 
 // Pounds as money in the en_GB form: "£1,234.56", "-£1,234.56".
 QString bankMoney(double pounds);
-// The day in the pattern with the English month names ("d MMM yy": "3 Mar 25").
+// The day (of the local calendar) in the pattern with the English month names ("d MMM yy":
+// "3 Mar 25").
 QString bankDate(const QDate& day, const QString& pattern);
 QString bankDate(const QDateTime& at, const QString& pattern);
 // A statement's period: its first and last days in the pattern, joined by " – ".
