@@ -129,7 +129,12 @@ public:
     QCoro::Task<int> rematchInvoiceRefs();
     // Marks the line as the repayment of the card, or removes the mark.
     QCoro::Task<> linkCreditCard(QString lineId, std::optional<QString> cardId);
-    // Marks the line as the payout of the till settlement of that day.
+    // Marks the line as the payout of the till settlement of that day and the settlement
+    // reconciled with the line, both in one batch, each written only while it is as read
+    // (read again up to three times when either changed meanwhile), so that both land or
+    // neither does. Fails with a readable message when either is gone, or is linked to
+    // another already (by another device meanwhile: a line so linked is then held as
+    // stored); the two linked to each other already (an answer lost) count as done.
     QCoro::Task<> linkPosSettlement(QString lineId, QString settlementId);
     // Removes the line's invoice link; the invoice and its payments stay as they are.
     QCoro::Task<> clearMatchedInvoice(QString lineId);

@@ -394,6 +394,28 @@ QCoro::Task<> FirestoreBankRepository::updateLedgerMatchedPosSettlement(
     return updateLedgerLine(std::move(lineId), {{BankLedgerEntry::kMatchedPosSettlementId, stored::nullable(settlementId)}});
 }
 
+QCoro::Task<std::optional<FirestoreBankRepository::StoredLedgerLine>> FirestoreBankRepository::getStoredLedgerLine(
+    QString lineId) const
+{
+    const std::shared_ptr<platform::DocumentStore> documents = storeHandle();
+    const platform::DocumentSnapshot snapshot = co_await documents->get(document(kLedger, lineId));
+    if (!snapshot.exists || snapshot.data.isEmpty())
+        co_return std::nullopt;
+    co_return StoredLedgerLine{BankLedgerEntry::fromMap(snapshot.data), snapshot.updateTime};
+}
+
+QCoro::Task<> FirestoreBankRepository::linkPosSettlement(
+    QString lineId, QString settlementId, QString updateTime, QList<platform::WriteBuilder> with) const
+{
+    const auto documents = storeForWrite();
+    platform::WriteBatch batch;
+    batch.update(document(kLedger, lineId), {{BankLedgerEntry::kMatchedPosSettlementId, settlementId}})
+        .requireUpdateTime(updateTime);
+    for (const platform::WriteBuilder& write : std::as_const(with))
+        write(batch);
+    co_await documents->commit(std::move(batch));
+}
+
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerField(QMap<QString, QVariant> valueOf, QString field) const
 {
     if (valueOf.isEmpty())
