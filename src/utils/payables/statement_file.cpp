@@ -26,7 +26,27 @@ QList<QStringList> linesSplitOneByOne(const QString& text)
     return rows;
 }
 
+// How many line breaks the row's cells hold: a quoted cell read across lines.
+int lineBreaksIn(const QStringList& row)
+{
+    int breaks = 0;
+    for (const QString& cell : row)
+        breaks += int(cell.count(u'\n'));
+    return breaks;
+}
+
 } // namespace
+
+QList<SkippedStatementLine> skippedAtFileLines(const StatementFile& file, QList<SkippedStatementLine> skipped)
+{
+    // The reader counts the header row as 1, its first data row as 2.
+    for (SkippedStatementLine& line : skipped) {
+        const qsizetype row = line.line - 2;
+        if (row >= 0 && row < file.rowLines.size())
+            line.line = file.rowLines[row];
+    }
+    return skipped;
+}
 
 BankFileFormat statementFileFormat(const QString& path, QStringView text)
 {
@@ -83,17 +103,33 @@ StatementFile statementFileOf(const QString& path, const QByteArray& bytes)
         return file;
     }
     QList<QStringList> rows;
+    bool oneByOne = false;
     try {
         rows = csvToRows(text);
     } catch (const Error&) {
         // A quote never closed: each line read on its own, so the rows after it still read.
         rows = linesSplitOneByOne(text);
+        oneByOne = true;
     }
-    rows.removeIf(isBlankLine);
-    if (rows.size() < 2)
+    QList<QStringList> kept;
+    QList<int> lines;
+    kept.reserve(rows.size());
+    lines.reserve(rows.size());
+    int line = 1;
+    for (QStringList& row : rows) {
+        const int next = line + 1 + (oneByOne ? 0 : lineBreaksIn(row));
+        if (!isBlankLine(row)) {
+            kept.append(std::move(row));
+            lines.append(line);
+        }
+        line = next;
+    }
+    if (kept.size() < 2)
         throw Error(kNoCsvRowsMessage);
-    file.headers = rows.takeFirst();
-    file.rows = std::move(rows);
+    file.headers = kept.takeFirst();
+    lines.removeFirst();
+    file.rows = std::move(kept);
+    file.rowLines = std::move(lines);
     return file;
 }
 

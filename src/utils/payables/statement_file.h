@@ -23,9 +23,11 @@ struct StatementFile {
     // The same for the same bytes, on every device and at every reading, so that the file
     // imported again stores the same statement record and the same lines.
     QString statementId;
-    // CSV: the first row's cells and the rows after it, lines blank after trimming left out.
+    // CSV: the first row's cells and the rows after it, lines blank after trimming left out,
+    // and the line of the file each of those rows starts on (counting from 1).
     QStringList headers;
     QList<QStringList> rows;
+    QList<int> rowLines;
     // OFX: the lines (with their ids from the statement's) and the closing balance.
     ParsedStatementResult ofx;
 };
@@ -38,6 +40,10 @@ BankFileFormat statementFileFormat(const QString& path, QStringView text);
 // being inside quotes and is dropped, a comma outside quotes ends the cell; cells are not
 // trimmed, and a line gives at least one cell.
 QStringList splitStatementCsvLine(QStringView line);
+
+// The rows left out by parseRowsWithMapping over the file's rows, named by the line of the
+// file they start on (the reader counts rows, blank lines and line breaks in cells aside).
+QList<SkippedStatementLine> skippedAtFileLines(const StatementFile& file, QList<SkippedStatementLine> skipped);
 
 // The id of the statement a file's bytes hold (a version-5 UUID of their SHA-256).
 QString statementIdOfFile(const QByteArray& bytes);

@@ -55,7 +55,8 @@ TEST(StatementFiles, TheKindComesFromTheNameOrAnOfxText)
 
 TEST(StatementFiles, CsvRowsReadAlikeWhateverTheLineEndsAndBlankLines)
 {
-    const QByteArray lf = "Date,Description,Amount\n05/03/2024,TESCO,-1.00\n\n   \n06/03/2024,\"SHOP\nLONDON\",2.00\n";
+    const QByteArray lf = "Date,Description,Amount\n05/03/2024,TESCO,-1.00\n\n   \n06/03/2024,\"SHOP\nLONDON\",2.00\n"
+                          "07/03/2024,X,3\n";
     QByteArray crlf = lf;
     crlf.replace("\n", "\r\n");
     QByteArray cr = lf;
@@ -64,11 +65,17 @@ TEST(StatementFiles, CsvRowsReadAlikeWhateverTheLineEndsAndBlankLines)
         const StatementFile file = statementFileOf("s.csv", bytes);
         EXPECT_EQ(file.headers, (QStringList{"Date", "Description", "Amount"}));
         // The quoted description keeps its line break and stays one row.
-        EXPECT_EQ(file.rows, (QList<QStringList>{{"05/03/2024", "TESCO", "-1.00"}, {"06/03/2024", "SHOP\nLONDON", "2.00"}}));
+        EXPECT_EQ(file.rows, (QList<QStringList>{{"05/03/2024", "TESCO", "-1.00"}, {"06/03/2024", "SHOP\nLONDON", "2.00"},
+                                 {"07/03/2024", "X", "3"}}));
+        // Each row by the line it starts on, and what the reader leaves out by the same.
+        EXPECT_EQ(file.rowLines, (QList<int>{2, 5, 7}));
+        EXPECT_EQ(skippedAtFileLines(file, {{3, "no amount"}, {4, "no date"}, {9, "beyond"}}),
+            (QList<SkippedStatementLine>{{5, "no amount"}, {7, "no date"}, {9, "beyond"}}));
     }
     // A quote never closed: each line is read on its own, quotes dropped.
     const StatementFile unclosed = statementFileOf("s.csv", "Date,Description,Amount\n05/03/2024,\"TESCO,-1.00\n06/03/2024,SHOP,2.00\n");
     EXPECT_EQ(unclosed.rows, (QList<QStringList>{{"05/03/2024", "TESCO,-1.00"}, {"06/03/2024", "SHOP", "2.00"}}));
+    EXPECT_EQ(unclosed.rowLines, (QList<int>{2, 3}));
     EXPECT_EQ(splitStatementCsvLine(u"a,\"b, c\",d"), (QStringList{"a", "b, c", "d"}));
     EXPECT_EQ(splitStatementCsvLine(u" a ,\"x\"\"y\","), (QStringList{" a ", "xy", ""}));
     EXPECT_EQ(splitStatementCsvLine(u""), QStringList{""});

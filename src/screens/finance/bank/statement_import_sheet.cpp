@@ -248,9 +248,10 @@ QCoro::Task<> StatementImportSheet::finishMapping()
     ParsedStatementResult parsed;
     std::optional<QString> failure;
     try {
-        auto parsing = [headers = file_->headers, mapping, rows = file_->rows, id = file_->statementId] {
-            ParsedStatementResult read = parseRowsWithMapping(headers, mapping, rows);
-            giveStatementLineIds(id, read.transactions);
+        auto parsing = [file = *file_, mapping] {
+            ParsedStatementResult read = parseRowsWithMapping(file.headers, mapping, file.rows);
+            giveStatementLineIds(file.statementId, read.transactions);
+            read.skipped = skippedAtFileLines(file, std::move(read.skipped));
             return read;
         };
         parsed = co_await platform::runInBackground(std::move(parsing));

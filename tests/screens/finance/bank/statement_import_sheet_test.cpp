@@ -404,13 +404,15 @@ TEST_F(StatementImportSheetTest, ContinueWithoutAReadableLineStaysAndTheLinesLef
     EXPECT_EQ(sheet->phase(), ImportPhase::mapping);
     EXPECT_TRUE(messages().contains("No valid transactions found. Check the column selections."));
 
-    QByteArray many = "Date,Description,Amount\n";
-    for (int i = 1; i <= 23; ++i)
+    // Rows left out are named by their lines in the file, past a blank line and a
+    // description over two lines.
+    QByteArray many = "Date,Description,Amount\n\n05/03/2024,\"LINE\nZERO\",1.00\n";
+    for (int i = 1; i <= 22; ++i)
         many += QByteArray(i == 7 || i == 19 ? "31/02/2024" : "05/03/2024") + ",LINE " + QByteArray::number(i) + ",1.00\n";
     auto preview = previewOf("many.csv", many);
     EXPECT_EQ(preview->previewBody()->rows().size(), 20);
     EXPECT_EQ(preview->previewBody()->moreLine()->text(), "… and 1 more");
-    EXPECT_EQ(preview->previewBody()->skippedNote()->text(), "2 rows skipped (date or amount unreadable): lines 8, 20");
+    EXPECT_EQ(preview->previewBody()->skippedNote()->text(), "2 rows skipped (date or amount unreadable): lines 11, 23");
 }
 
 TEST_F(StatementImportSheetTest, ASortCodeBeyondTheFirstRowIsAMismatchAndTheNoteNeedsNeitherSetting)
