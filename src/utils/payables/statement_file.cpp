@@ -99,7 +99,6 @@ StatementFile statementFileOf(const QString& path, const QByteArray& bytes)
         file.ofx = parseOfxContent(text);
         if (file.ofx.transactions.isEmpty())
             throw Error(kNoOfxLinesMessage);
-        giveStatementLineIds(file.statementId, file.ofx.transactions);
         return file;
     }
     QList<QStringList> rows;

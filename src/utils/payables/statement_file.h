@@ -28,7 +28,7 @@ struct StatementFile {
     QStringList headers;
     QList<QStringList> rows;
     QList<int> rowLines;
-    // OFX: the lines (with their ids from the statement's) and the closing balance.
+    // OFX: the lines and the closing balance.
     ParsedStatementResult ofx;
 };
 
@@ -47,7 +47,8 @@ QList<SkippedStatementLine> skippedAtFileLines(const StatementFile& file, QList<
 
 // The id of the statement a file's bytes hold (a version-5 UUID of their SHA-256).
 QString statementIdOfFile(const QByteArray& bytes);
-// Each line's id made from the statement's and its position in the file's lines.
+// Each line's id made from the statement's and its position in the file's lines, for
+// the lines to be stored.
 void giveStatementLineIds(const QString& statementId, QList<BankTransaction>& lines);
 
 // The file's bytes read: UTF-8, else the single-byte form (a Windows export's "£"); CSV

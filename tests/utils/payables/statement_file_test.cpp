@@ -133,10 +133,11 @@ TEST(StatementFiles, TheSameBytesGiveTheSameStatementAndLineIds)
     EXPECT_NE(statementFileOf("a.csv", test::lloydsStatementFile(6)).statementId, first.statementId);
 
     const StatementFile ofx = statementFileOf("a.ofx", test::kOfxStatementFile);
-    EXPECT_EQ(ofx.ofx.transactions.first().id, statementFileOf("a.ofx", test::kOfxStatementFile).ofx.transactions.first().id);
     QList<BankTransaction> lines = ofx.ofx.transactions;
+    QList<BankTransaction> readAgain = statementFileOf("a.ofx", test::kOfxStatementFile).ofx.transactions;
     giveStatementLineIds(ofx.statementId, lines);
-    EXPECT_EQ(lines, ofx.ofx.transactions);
+    giveStatementLineIds(ofx.statementId, readAgain);
+    EXPECT_EQ(lines, readAgain);
     EXPECT_NE(lines[0].id, lines[1].id);
 }
 

@@ -250,7 +250,6 @@ QCoro::Task<> StatementImportSheet::finishMapping()
     try {
         auto parsing = [file = *file_, mapping] {
             ParsedStatementResult read = parseRowsWithMapping(file.headers, mapping, file.rows);
-            giveStatementLineIds(file.statementId, read.transactions);
             read.skipped = skippedAtFileLines(file, std::move(read.skipped));
             return read;
         };
@@ -350,10 +349,16 @@ QCoro::Task<> StatementImportSheet::import()
     std::optional<CsvColumnMapping> mapping;
     if (csv && mapping_ && mapping_->columns().date && mapping_->columns().description)
         mapping = mapping_->columns().toRemember();
-    const int lines = int(preview.lines.size());
+    const int count = int(preview.lines.size());
     int newLines = 0;
     try {
-        newLines = co_await statements.importStatement(std::move(statement), preview.lines, std::move(mapping));
+        // The lines' ids come from the file's, so that importing it again rewrites them.
+        auto naming = [id = statement.id, lines = preview.lines]() mutable {
+            giveStatementLineIds(id, lines);
+            return lines;
+        };
+        QList<BankTransaction> lines = co_await platform::runInBackground(std::move(naming));
+        newLines = co_await statements.importStatement(std::move(statement), std::move(lines), std::move(mapping));
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }
@@ -365,7 +370,7 @@ QCoro::Task<> StatementImportSheet::import()
         co_return;
     }
     QWidget* over = parentWidget() ? parentWidget() : static_cast<QWidget*>(this);
-    ui::showTransientMessage(over, statementImportedText(lines, newLines), ui::MessageTone::Success);
+    ui::showTransientMessage(over, statementImportedText(count, newLines), ui::MessageTone::Success);
     QDialog::accept();
 }
 
