@@ -7,10 +7,14 @@
 #include "utils/payables/statement_text.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 
 namespace ravelin {
 
 namespace {
+
+// A statement of 50,000 rows reads in about 30 pieces.
+constexpr qsizetype kStatementCharsPerPiece = 128 * 1024;
 
 bool isBlankLine(const QStringList& row) { return row.size() == 1 && trimmedStatementText(row.first()).isEmpty(); }
 
@@ -104,7 +108,7 @@ StatementFile statementFileOf(const QString& path, const QByteArray& bytes)
     QList<QStringList> rows;
     bool oneByOne = false;
     try {
-        rows = csvToRows(text);
+        rows = csvToRowsInPieces(text, QThreadPool::globalInstance(), kStatementCharsPerPiece);
     } catch (const Error&) {
         // A quote never closed: each line read on its own, so the rows after it still read.
         rows = linesSplitOneByOne(text);
