@@ -274,8 +274,18 @@ QList<QStringList> csvToRowsInPieces(const QString& text, QThreadPool* pool, qsi
     }
     if (starts.size() == 1)
         return csvToRows(text, unclosed);
-    const auto readPiece = [text, starts](qsizetype k) {
-        return csvPieceRows(text, starts.at(k), k + 1 < starts.size() ? starts.at(k + 1) : text.size());
+    // The last piece reads to the text's end as a text of its own, so that a quote it
+    // opens and never closes is found; the whole text is then read for its message.
+    const auto readPiece = [text, starts, unclosed](qsizetype k) {
+        if (k + 1 < starts.size())
+            return csvPieceRows(text, starts.at(k), starts.at(k + 1));
+        CsvPiece last{{}, text.size(), true};
+        try {
+            last.rows = csvToRows(text.sliced(starts.at(k)), unclosed);
+        } catch (const Error&) {
+            last.clean = false;
+        }
+        return last;
     };
     QList<QFuture<CsvPiece>> others;
     for (qsizetype k = 1; k < starts.size(); ++k)

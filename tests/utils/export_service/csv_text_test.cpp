@@ -181,9 +181,11 @@ TEST(CsvToRows, ReadInPiecesOnThePoolReadsAsTheWhole)
             EXPECT_EQ(csvToRowsInPieces(csv, nullptr, each), csvToRows(csv));
         }
     }
-    const QString open = QStringLiteral("a,b\n1,\"2\n3,4\n5,6\n");
-    EXPECT_THROW(csvToRowsInPieces(open, &pool, 2), Error);
-    EXPECT_EQ(csvToRowsInPieces(open, &pool, 2, UnclosedQuote::readAsText), csvToRows(open, UnclosedQuote::readAsText));
+    // A quote never closed, early or in the last piece.
+    for (const QString open : {QStringLiteral("a,b\n1,\"2\n3,4\n5,6\n"), QStringLiteral("a,b\n1,2\n3,4\n5,\"6\n")}) {
+        EXPECT_THROW(csvToRowsInPieces(open, &pool, 2), Error);
+        EXPECT_EQ(csvToRowsInPieces(open, &pool, 2, UnclosedQuote::readAsText), csvToRows(open, UnclosedQuote::readAsText));
+    }
 }
 
 TEST(ReadCsvFile, DecodesUtf8ElseLatin1AndRefusesTooLargeFiles)
