@@ -257,7 +257,8 @@ QCoro::Task<> StatementImportSheet::finishMapping()
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }
-    if (!self)
+    // Closed meanwhile: nothing more to show.
+    if (!self || !isVisible())
         co_return;
     busy_ = false;
     refreshAction();
@@ -336,7 +337,7 @@ QCoro::Task<> StatementImportSheet::import()
         const bool again = co_await ui::askToConfirm(this, QStringLiteral("Statement imported before"),
             QStringLiteral("This file was imported on ") + statementDayText(held.importDate) + u'.',
             QStringLiteral("Import again"));
-        if (!self || !again || self->phase_ != ImportPhase::preview)
+        if (!self || !again || !self->isVisible() || self->phase_ != ImportPhase::preview)
             co_return;
         break;
     }
@@ -362,7 +363,7 @@ QCoro::Task<> StatementImportSheet::import()
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }
-    if (!self)
+    if (!self || !isVisible())
         co_return;
     if (failure) {
         setPhase(ImportPhase::preview);
