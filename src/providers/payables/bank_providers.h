@@ -48,8 +48,8 @@ public:
     // (those new to the ledger categorised by the first matching rule), the ledger read
     // again, the invoice references linked and, when given, the CSV mapping saved into
     // the bank settings. An unfinished import of the same statement is finished instead.
-    // Failures reach the caller.
-    QCoro::Task<> importStatement(
+    // Gives how many of the lines were new to the ledger. Failures reach the caller.
+    QCoro::Task<int> importStatement(
         BankStatement statement, QList<BankTransaction> transactions, std::optional<CsvColumnMapping> mapping = std::nullopt);
     // Finishes this device's unfinished imports, then writes a ledger line for every
     // stored statement line (statements stored before the ledger existed), statement by

@@ -202,6 +202,12 @@ QCoro::Task<> FirestoreBankRepository::upsertLedgerEntries(QList<BankLedgerEntry
     if (entries.isEmpty())
         co_return;
     requireStoreForWrite();
+    QSet<QString> fresh = co_await newLedgerIds(entries, std::move(knownIds));
+    co_await writeImportedLedgerEntries(std::move(entries), std::move(fresh));
+}
+
+QCoro::Task<QSet<QString>> FirestoreBankRepository::newLedgerIds(QList<BankLedgerEntry> entries, QSet<QString> knownIds) const
+{
     QStringList unknown;
     QSet<QString> asked;
     for (const BankLedgerEntry& entry : entries) {
@@ -211,12 +217,20 @@ QCoro::Task<> FirestoreBankRepository::upsertLedgerEntries(QList<BankLedgerEntry
         }
     }
     const QSet<QString> stored = co_await storedLedgerIds(std::move(unknown));
+    co_return asked.subtract(stored);
+}
+
+QCoro::Task<> FirestoreBankRepository::writeImportedLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> newIds) const
+{
+    if (entries.isEmpty())
+        co_return;
+    requireStoreForWrite();
     const QString ledger = collection(kLedger);
     QList<platform::WriteBuilder> writes;
     writes.reserve(entries.size());
     for (const BankLedgerEntry& entry : entries) {
         QVariantMap fields = entry.toUpsertMap();
-        if (!knownIds.contains(entry.id) && !stored.contains(entry.id))
+        if (newIds.contains(entry.id))
             fields.insert(entry.toCategoryMap());
         writes.append([path = ledger + u'/' + entry.id, fields = std::move(fields)](platform::WriteBatch& batch) {
             batch.merge(path, fields);

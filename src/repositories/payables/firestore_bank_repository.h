@@ -95,6 +95,10 @@ public:
     // are looked up 30 at a time, one query after another. Lines are written in chunks of
     // 500; a failed chunk leaves the ones before it written.
     QCoro::Task<> upsertLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> knownIds = {}) const;
+    // The two halves of that write: which of the lines are new to the ledger (neither known
+    // nor stored), and the lines written with the categories of the new ones.
+    QCoro::Task<QSet<QString>> newLedgerIds(QList<BankLedgerEntry> entries, QSet<QString> knownIds) const;
+    QCoro::Task<> writeImportedLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> newIds) const;
     // Books the stored line to the category as given, removing what is not given. Fails
     // when the line is not stored.
     QCoro::Task<> updateLedgerCategory(QString lineId, BankCategory category, LedgerCategoryWrite write = {}) const;
