@@ -2,7 +2,8 @@
 // store ring up carts and tabs, pay them in cash or by card, and meet lost answers,
 // refusals, a lagging store, kills at any call to the store with a start again on the
 // same disk, a damaged journal, tabs ended another way and sales given up. After every
-// command nothing is doubled, nothing lost, and money recorded equals money charged.
+// command nothing is doubled, nothing lost, and money recorded equals money charged; at
+// the end every tab a till completed is fulfilled and recorded, its journal lost or not.
 #include "fakes/fake_shopify_data.h"
 #include "models/pos/paid_sale.h"
 #include "models/pos/pos_settlement.h"
@@ -14,6 +15,7 @@
 #include "providers/pos/pos_sale_road.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/sale_journal_store.h"
+#include "services/bar/sale_completion.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
@@ -26,6 +28,7 @@
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace ravelin;
@@ -57,6 +60,9 @@ struct Shop {
     QStringList failures;
     // The sales whose journal was damaged: a card issued before has a code no till knows.
     QSet<QString> journalLost;
+    // The sales staff gave up, by their journal's id: an order made for one keeps no
+    // settlement line.
+    QSet<QString> givenUp;
     QObject screen;
     // Each till's cart as rung up ("gin", "card" for each unit), as it must stay until a
     // sale of it is finished.
@@ -198,6 +204,32 @@ void checkShop(Shop& shop)
                     RC_ASSERT(card.code == receipt.giftCardCode);
             }
         }
+    }
+}
+
+// Once every till has finished what it could: each tab a till completed (its order
+// carries a till's completion mark) and nobody gave up has its order fulfilled and its
+// settlement line, whatever became of its journal.
+void checkTabsFinished(Shop& shop)
+{
+    const fakes::FakeShopifyData& data = shop.devices->shop().data();
+    const platform::DocumentSnapshot day = await(shop.devices->documents().get(shop.devices->collection("posSettlements/2025-06-02")));
+    QSet<QString> settled;
+    if (day.exists) {
+        for (const PosTransaction& line : PosSettlement::fromMap(day.data).transactions)
+            settled.insert(line.shopifyOrderName);
+    }
+    for (const auto& draft : data.draftOrders) {
+        if (!draft.tags.contains(QStringLiteral("bar-tab")) || draft.orderId.isEmpty() || shop.givenUp.contains(draft.id))
+            continue;
+        const auto order = std::find_if(data.orders.cbegin(), data.orders.cend(), [&](const auto& o) { return o.id == draft.orderId; });
+        RC_ASSERT(order != data.orders.cend());
+        const bool tills = std::any_of(order->tags.cbegin(), order->tags.cend(),
+            [](const QString& tag) { return tag.startsWith(SaleCompletion::kCompletionMarkPrefix); });
+        if (!tills)
+            continue;
+        RC_ASSERT(settled.contains(order->name));
+        RC_ASSERT(order->fulfillments.size() == 1);
     }
 }
 
@@ -353,6 +385,7 @@ struct GiveUp : Command {
             if (sale.state != OperationEntry::State::open)
                 continue;
             await(shop.road(till).giveUp(sale.kind, sale.id, "given up by the state machine"));
+            shop.givenUp.insert(sale.id);
             break;
         }
         bool open = false;
@@ -408,6 +441,7 @@ TEST(SaleRoadStateMachine, TwoTillsNeverDoubleOrLoseASaleWhateverTheStoreOrThePr
                 shop.settle(i);
         }
         checkShop(shop);
+        checkTabsFinished(shop);
     });
 }
 
