@@ -52,7 +52,8 @@ std::string stopAndLossName(const StopAndLoss& row)
 std::vector<StopAndLoss> everyStopAndLoss()
 {
     std::vector<StopAndLoss> rows;
-    for (const PaymentStop stop : {PaymentStop::killedAfterCompletion, PaymentStop::killedBeforeFulfilment, PaymentStop::killedAfterFulfilment, PaymentStop::takingsRefused}) {
+    for (const PaymentStop stop : {PaymentStop::killedAfterCompletion, PaymentStop::killedBeforeFulfilment,
+             PaymentStop::killedAfterFulfilment, PaymentStop::takingsRefused}) {
         for (const EntryLoss loss : {EntryLoss::damaged, EntryLoss::gone}) {
             for (const PosPaymentMethod method : {PosPaymentMethod::cash, PosPaymentMethod::externalCard})
                 rows.push_back({stop, loss, method});
@@ -85,8 +86,8 @@ protected:
     void TearDown() override
     {
         till().notifier(barTabsProvider).waitForSaves();
-        devices.reset();
         kept.clear();
+        devices.reset();
     }
 
     state::ProviderContainer& till() { return devices->device(0); }
