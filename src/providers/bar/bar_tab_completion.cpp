@@ -84,10 +84,10 @@ void BarTabsNotifier::dropPayment(const QString& draftOrderId)
     writer_.apply(*box, std::move(drop));
 }
 
-QHash<QString, QByteArray> BarTabsNotifier::keptPayments()
+QHash<QString, QByteArray> BarTabsNotifier::keptPayments(state::ProviderContainer& container)
 {
     QHash<QString, QByteArray> kept;
-    const std::optional<platform::Box> box = openBox(*container_, kBox);
+    const std::optional<platform::Box> box = openBox(container, kBox);
     if (!box)
         return kept;
     for (const QString& key : box->keys()) {

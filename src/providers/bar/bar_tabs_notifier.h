@@ -128,8 +128,8 @@ public:
     // Error when the box is not open), so the completion is not sent without it.
     QCoro::Task<> keepPayment(QString draftOrderId, QByteArray entry);
     void dropPayment(const QString& draftOrderId);
-    // By draft-order id.
-    QHash<QString, QByteArray> keptPayments();
+    // By draft-order id; read from the box without building the tabs.
+    static QHash<QString, QByteArray> keptPayments(state::ProviderContainer& container);
 
     // Waits until every box write asked for so far is done.
     void waitForSaves() { writer_.waitForDone(); }

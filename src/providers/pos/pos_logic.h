@@ -5,7 +5,7 @@ namespace ravelin {
 class AreaRegistry;
 
 // What the pos area adds without its screens: its settings, repositories, the lists
-// a full data sync reloads and its sales for the open-work list.
+// a full data sync reloads and the tabs' payments for the open-work list.
 void registerPosLogic(AreaRegistry& registry);
 
 } // namespace ravelin

@@ -9,31 +9,30 @@ namespace ravelin {
 
 namespace {
 
-// The entry's id is the sale's key (a tab's draft-order id): the road goes on from the
-// journal's entry as it is now. The road is held for the call's whole wait.
+// The entry's id is the tab's draft-order id: the road goes on from the journal's entry
+// as it is now. The road is held for the call's whole wait.
 
-QCoro::Task<> finishSale(state::ProviderContainer& container, OperationEntry entry)
+QCoro::Task<> finishTabPayment(state::ProviderContainer& container, OperationEntry entry)
 {
     const std::shared_ptr<PosSaleRoad> road = container.read(posSaleRoadProvider);
     co_await road->finishNow(entry.kind, entry.id);
 }
 
-QCoro::Task<> giveUpSale(state::ProviderContainer& container, OperationEntry entry, QString why)
+QCoro::Task<> giveUpTabPayment(state::ProviderContainer& container, OperationEntry entry, QString why)
 {
     const std::shared_ptr<PosSaleRoad> road = container.read(posSaleRoadProvider);
     co_await road->giveUp(entry.kind, entry.id, std::move(why));
 }
 
-// Reading the road's sales journals again a tab's payment found from the bar's copy (a till
-// sale is found again when its cart is paid).
-void findSalesAgain(state::ProviderContainer& container) { container.read(posSaleRoadProvider)->sales(); }
+// The road's first read of the journal journals again each tab's payment found from the
+// bar's copy.
+void findPaymentsAgain(state::ProviderContainer& container) { container.read(posSaleRoadProvider)->sales(); }
 
 } // namespace
 
 void addPosOpenWork(OpenWorkKinds& kinds)
 {
-    kinds.add({SaleJournal::kTillSaleKind, QStringLiteral("Till sale"), finishSale, giveUpSale});
-    kinds.add({SaleJournal::kTabSaleKind, QStringLiteral("Bar tab payment"), finishSale, giveUpSale, findSalesAgain});
+    kinds.add({SaleJournal::kTabSaleKind, QStringLiteral("Bar tab payment"), finishTabPayment, giveUpTabPayment, findPaymentsAgain});
 }
 
 } // namespace ravelin

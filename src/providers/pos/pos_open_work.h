@@ -4,8 +4,8 @@ namespace ravelin {
 
 class OpenWorkKinds;
 
-// The sales the open-work list finishes or gives up: till sales and bar tabs' payments,
-// on the till's sale road.
+// The sales the open-work list finishes or gives up: bar tabs' payments, on the till's
+// sale road (till sales, whose screens tell of their gift cards, have the till's own list).
 void addPosOpenWork(OpenWorkKinds& kinds);
 
 } // namespace ravelin

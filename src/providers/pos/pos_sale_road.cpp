@@ -174,12 +174,11 @@ void PosSaleRoad::load()
 void PosSaleRoad::findKeptTabPayments()
 {
     OperationJournal& journal = operations();
-    BarTabsNotifier& tabs = container_.notifier(barTabsProvider);
-    const QHash<QString, QByteArray> kept = tabs.keptPayments();
+    const QHash<QString, QByteArray> kept = BarTabsNotifier::keptPayments(container_);
     for (auto copy = kept.cbegin(); copy != kept.cend(); ++copy) {
         const std::optional<OperationEntry> held = journal.find(SaleJournal::kTabSaleKind, copy.key());
         if (held && !held->isOpen()) {
-            tabs.dropPayment(copy.key()); // it ended before its copy went
+            dropTabPayment(held->kind, held->id); // it ended before its copy went
             continue;
         }
         if (held && openSale(SaleJournal::kTabSaleKind, copy.key()))
@@ -368,8 +367,7 @@ QCoro::Task<> PosSaleRoad::giveUp(QString kind, QString id, QString why)
     stillOpen(self);
     if (!self)
         co_return;
-    if (kind == SaleJournal::kTabSaleKind)
-        container_.notifier(barTabsProvider).dropPayment(id);
+    dropTabPayment(kind, id);
     // The cart paid as it is a cart of its own again.
     const PosCartState cart = container_.read(posCartProvider);
     if (cart.saleKey == id) {
@@ -464,10 +462,10 @@ QCoro::Task<> PosSaleRoad::keepTabPayment(std::shared_ptr<Sale> sale)
     sale->keptMark = mark;
 }
 
-void PosSaleRoad::dropTabPayment(const Sale& sale)
+void PosSaleRoad::dropTabPayment(const QString& kind, const QString& id)
 {
-    if (sale.journal.isTab())
-        container_.notifier(barTabsProvider).dropPayment(sale.journal.saleKey);
+    if (kind == SaleJournal::kTabSaleKind)
+        container_.notifier(barTabsProvider).dropPayment(id);
 }
 
 QCoro::Task<bool> PosSaleRoad::lookedUp(std::optional<QDateTime> since, std::function<QCoro::Task<bool>()> read)
@@ -530,13 +528,13 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hook
             std::erase(unfinished_, sale);
             auto given = operations().giveUp(sale->journal.kind(), sale->journal.saleKey, staffName(container_), text);
             co_await given;
-            dropTabPayment(*sale);
+            dropTabPayment(sale->journal.kind(), sale->journal.saleKey);
         } else if (stop == Stop::changed) {
             // Nothing was completed: the sale is paid again for what it holds now.
             std::erase(unfinished_, sale);
             auto forgotten = operations().forget(sale->journal.kind(), sale->journal.saleKey);
             co_await forgotten;
-            dropTabPayment(*sale);
+            dropTabPayment(sale->journal.kind(), sale->journal.saleKey);
             if (!tab) {
                 auto unmarked = container_.notifier(posCartProvider).replaceSaved(
                     container_.read(posCartProvider).copyWith({.clearSaleKey = true}));
@@ -627,7 +625,7 @@ QCoro::Task<PaidSale> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleR
     auto finished = operations().finish(sale->journal.toEntry(sale->entry));
     co_await finished;
     stillHere();
-    dropTabPayment(*sale);
+    dropTabPayment(sale->journal.kind(), sale->journal.saleKey);
     co_return paid;
 }
 

@@ -197,7 +197,7 @@ private:
     // A tab's: the bar keeps a copy of its entry, on disk before the completion it is
     // about to send (a new mark) reaches the store. Dropped once the payment ends.
     QCoro::Task<> keepTabPayment(std::shared_ptr<Sale> sale);
-    void dropTabPayment(const Sale& sale);
+    void dropTabPayment(const QString& kind, const QString& id);
     void showBasket();
     void end();
 

@@ -151,8 +151,10 @@ protected:
         return day.exists ? PosSettlement::fromMap(day.data).transactions : QList<PosTransaction>();
     }
     qint64 atBar() { return devices->shop().item(devices->shop().variant(barGin).itemId).levels[bar].available; }
+    // Once the bar's box writes asked for so far have landed.
     bool keptByBar()
     {
+        tabs().waitForSaves();
         return !till().read(boxStoreProvider)->box(BarTabsNotifier::kBox).keys().filter(BarTabsNotifier::kKeptPaymentPrefix).isEmpty();
     }
 
