@@ -6,19 +6,12 @@
 // charged, and the tab gone; or given up, writing nothing. A tab the store's terminal
 // completed before the till's completion reached the store is never taken for the till's.
 #include "fakes/fake_shopify_store.h"
-#include "models/pos/pos_settlement.h"
-#include "models/pos/sale_journal.h"
-#include "platform/box_store.h"
-#include "providers/accounts/accounts_settings.h"
 #include "providers/area_registry.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/open_work.h"
-#include "providers/operation_journal.h"
-#include "providers/platform_providers.h"
-#include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_sale_road.h"
 #include "registry/application_areas.h"
-#include "support/core/shop_devices.h"
+#include "support/core/bar_till.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +21,6 @@ using test::await;
 using test::processUntil;
 
 namespace {
-
-const QString kDamagedEntry = QStringLiteral("{\"kind\":7");
 
 // Where the payment stopped once its order existed.
 enum class PaymentStop { killedAfterCompletion, killedBeforeFulfilment, killedAfterFulfilment, takingsRefused };
@@ -64,36 +55,9 @@ std::vector<StopAndLoss> everyStopAndLoss()
 
 class TabPaymentFoundAgain : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        test::ShopDevices::Options options;
-        options.devices = 1;
-        options.boxes = {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox};
-        options.extra = {state::overrideWithValue(areaRegistryProvider, applicationLogic())};
-        options.prepare = [this](state::ProviderContainer& till) {
-            till.notifier(barLocationIdProvider).set(bar);
-            kept.push_back(till.listen(barTabsProvider, [](const auto&, const auto&) {}));
-        };
-        options.flush = [](state::ProviderContainer& till) { till.notifier(barTabsProvider).waitForSaves(); };
-        devices = std::make_unique<test::ShopDevices>(std::move(options));
-        fakes::FakeShopifyStore& shop = devices->shop();
-        bar = shop.addLocation(QStringLiteral("Brindle's Bar"));
-        barGin = shop.product(shop.addProduct(QStringLiteral("Brindle's Bar Gin 25ml"), {"4.50"})).variantIds[0];
-        shop.stock(shop.variant(barGin).itemId, bar, 10);
-        till().notifier(barLocationIdProvider).set(bar);
-    }
-
-    void TearDown() override
-    {
-        till().notifier(barTabsProvider).waitForSaves();
-        kept.clear();
-        devices.reset();
-    }
-
-    state::ProviderContainer& till() { return devices->device(0); }
-    PosSaleRoad& road() { return *till().read(posSaleRoadProvider); }
-    BarTabsNotifier& tabs() { return till().notifier(barTabsProvider); }
-    fakes::FakeShopifyData& data() { return devices->shop().data(); }
+    state::ProviderContainer& till() { return bar.till(); }
+    PosSaleRoad& road() { return bar.road(); }
+    fakes::FakeShopifyData& data() { return bar.data(); }
 
     PosSaleRoadHooks hooks()
     {
@@ -104,39 +68,6 @@ protected:
         return h;
     }
 
-    // Table 4 with two bar gins (£9.00), as the store holds it.
-    DraftOrder openTab()
-    {
-        EXPECT_TRUE(processUntil([&] { return !till().read(barTabsProvider).isLoading(); }));
-        const DraftOrder opened = await(tabs().openTab(QStringLiteral("Table 4")));
-        await(tabs().addItem(opened.localId, barGin, 2));
-        return await(tabs().settleTab(opened.localId));
-    }
-
-    // Pays the tab and lets the road run to its end, or to the kill.
-    void pay(const DraftOrder& tab, PosPaymentMethod method)
-    {
-        ASSERT_TRUE(road().pay(PosPaymentArgs::forBarTab(tab), method, method == PosPaymentMethod::cash ? 900 : 0, hooks()));
-        ASSERT_TRUE(processUntil([&] { return !road().isBusy() || devices->killed(); }, 20'000));
-        if (devices->killed()) {
-            devices->clearFaults();
-            devices->restart(0);
-        }
-    }
-
-    // The tab's journal entry damaged or removed on disk, and the till started again.
-    void lose(const DraftOrder& tab, EntryLoss loss)
-    {
-        platform::Box box = till().read(boxStoreProvider)->box(OperationJournal::kBox);
-        const QString key = OperationEntry::keyOf(SaleJournal::kTabSaleKind, tab.id);
-        ASSERT_TRUE(box.contains(key));
-        if (loss == EntryLoss::damaged)
-            box.put(key, kDamagedEntry);
-        else
-            box.remove(key);
-        devices->restart(0);
-    }
-
     // The one payment Open Work shows.
     OperationEntry listedInOpenWork()
     {
@@ -145,38 +76,24 @@ protected:
         return open.value(0).entry;
     }
 
-    QList<PosTransaction> takings()
-    {
-        const platform::DocumentSnapshot day = await(devices->documents().get(devices->collection("posSettlements/2025-06-02")));
-        return day.exists ? PosSettlement::fromMap(day.data).transactions : QList<PosTransaction>();
-    }
-    qint64 atBar() { return devices->shop().item(devices->shop().variant(barGin).itemId).levels[bar].available; }
-    // Once the bar's box writes asked for so far have landed.
-    bool keptByBar()
-    {
-        tabs().waitForSaves();
-        return !till().read(boxStoreProvider)->box(BarTabsNotifier::kBox).keys().filter(BarTabsNotifier::kKeptPaymentPrefix).isEmpty();
-    }
-
     // Stops the payment where the row says once its order exists, then loses its entry.
     DraftOrder stoppedAndLost(const StopAndLoss& row)
     {
-        const DraftOrder tab = openTab();
+        const DraftOrder tab = bar.openTab();
+        test::ShopDevices& devices = bar.devices();
         switch (row.stop) {
-        case PaymentStop::killedAfterCompletion: devices->killAt(QStringLiteral("CompleteDraftOrder"), true); break;
-        case PaymentStop::killedBeforeFulfilment: devices->killAt(QStringLiteral("FulfillOrder"), false); break;
-        case PaymentStop::killedAfterFulfilment: devices->killAt(QStringLiteral("FulfillOrder"), true); break;
-        case PaymentStop::takingsRefused: devices->refuseStoreWrite(0, QStringLiteral("posSettlements")); break;
+        case PaymentStop::killedAfterCompletion: devices.killAt(QStringLiteral("CompleteDraftOrder"), true); break;
+        case PaymentStop::killedBeforeFulfilment: devices.killAt(QStringLiteral("FulfillOrder"), false); break;
+        case PaymentStop::killedAfterFulfilment: devices.killAt(QStringLiteral("FulfillOrder"), true); break;
+        case PaymentStop::takingsRefused: devices.refuseStoreWrite(0, QStringLiteral("posSettlements")); break;
         }
-        pay(tab, row.method);
+        bar.pay(tab, row.method, hooks());
         EXPECT_EQ(data().orders.size(), 1) << "the order exists";
-        lose(tab, row.loss);
+        bar.loseEntry(tab, row.loss == EntryLoss::damaged);
         return tab;
     }
 
-    std::unique_ptr<test::ShopDevices> devices;
-    std::vector<state::Subscription> kept;
-    QString bar, barGin;
+    test::BarTill bar{{state::overrideWithValue(areaRegistryProvider, applicationLogic())}};
     QObject screen;
     QList<PaidSale> receipts;
     QStringList failures;
@@ -204,19 +121,19 @@ TEST_P(TabPaymentFoundAgainAt, IsListedAndFinishedOnceFromOpenWork)
     ASSERT_EQ(data().orders.size(), 1) << "no second order";
     const auto& order = data().orders.constBegin().value();
     EXPECT_EQ(order.fulfillments.size(), 1) << "fulfilled once";
-    EXPECT_EQ(atBar(), 8);
-    const QList<PosTransaction> lines = takings();
+    EXPECT_EQ(bar.atBar(), 8);
+    const QList<PosTransaction> lines = bar.takings();
     ASSERT_EQ(lines.size(), 1) << "one settlement line";
     EXPECT_EQ(lines[0].shopifyOrderName, order.name);
     EXPECT_EQ(lines[0].salePence, 900);
-    EXPECT_FALSE(keptByBar()) << "the bar's copy goes with the payment";
+    EXPECT_FALSE(bar.keptByBar()) << "the bar's copy goes with the payment";
     for (const DraftOrder& listedTab : till().read(barTabsProvider).valueOr({}))
         EXPECT_NE(listedTab.id, tab.id) << "the tab is closed";
 
     // Started again and resumed: nothing is open, and nothing is written twice.
-    devices->restart(0);
+    bar.devices().restart(0);
     EXPECT_FALSE(road().resume(hooks()));
-    EXPECT_EQ(takings().size(), 1);
+    EXPECT_EQ(bar.takings().size(), 1);
     EXPECT_EQ(data().orders.constBegin().value().fulfillments.size(), 1);
 }
 
@@ -229,9 +146,9 @@ TEST_F(TabPaymentFoundAgain, GivenUpFromOpenWorkItWritesNothingAndStaysEnded)
     await(giveUpOpenWork(till(), listedInOpenWork(), QStringLiteral("taken on another till")));
 
     EXPECT_TRUE(openWorkOf(till()).isEmpty());
-    EXPECT_TRUE(takings().isEmpty()) << "nothing recorded for it";
-    EXPECT_FALSE(keptByBar());
-    devices->restart(0);
+    EXPECT_TRUE(bar.takings().isEmpty()) << "nothing recorded for it";
+    EXPECT_FALSE(bar.keptByBar());
+    bar.devices().restart(0);
     const QList<JournaledSale> sales = road().sales();
     ASSERT_EQ(sales.size(), 1);
     EXPECT_EQ(sales[0].state, OperationEntry::State::givenUp) << "given up for good, not found again";
@@ -241,23 +158,23 @@ TEST_F(TabPaymentFoundAgain, GivenUpFromOpenWorkItWritesNothingAndStaysEnded)
 
 TEST_F(TabPaymentFoundAgain, ATabCompletedOnTheStoresTerminalMeanwhileIsNotTakenForTheTills)
 {
-    const DraftOrder tab = openTab();
+    const DraftOrder tab = bar.openTab();
     // The completion is sent and the till killed before the store does it; the tab is
     // then paid on the store's own terminal, and the till's entry is lost.
-    devices->killAt(QStringLiteral("CompleteDraftOrder"), false);
-    pay(tab, PosPaymentMethod::externalCard);
+    bar.devices().killAt(QStringLiteral("CompleteDraftOrder"), false);
+    bar.pay(tab, PosPaymentMethod::externalCard, hooks());
     ASSERT_TRUE(data().orders.isEmpty());
     data().completeDraftOrder(tab.id, false);
-    lose(tab, EntryLoss::gone);
+    bar.loseEntry(tab, false);
 
     ASSERT_TRUE(road().resume(hooks()));
     ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 20'000));
     EXPECT_TRUE(receipts.isEmpty());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("completed elsewhere")) << failures[0].toStdString();
-    EXPECT_TRUE(takings().isEmpty()) << "the terminal's takings are not this till's";
+    EXPECT_TRUE(bar.takings().isEmpty()) << "the terminal's takings are not this till's";
     EXPECT_EQ(road().sales().value(0).state, OperationEntry::State::givenUp);
-    EXPECT_FALSE(keptByBar());
+    EXPECT_FALSE(bar.keptByBar());
 }
 
 } // namespace
