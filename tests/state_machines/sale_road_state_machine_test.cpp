@@ -213,7 +213,8 @@ void checkShop(Shop& shop)
 void checkTabsFinished(Shop& shop)
 {
     const fakes::FakeShopifyData& data = shop.devices->shop().data();
-    const platform::DocumentSnapshot day = await(shop.devices->documents().get(shop.devices->collection("posSettlements/2025-06-02")));
+    const platform::DocumentSnapshot day =
+        await(shop.devices->documents().get(shop.devices->collection("posSettlements/2025-06-02")));
     QSet<QString> settled;
     if (day.exists) {
         for (const PosTransaction& line : PosSettlement::fromMap(day.data).transactions)
@@ -222,7 +223,8 @@ void checkTabsFinished(Shop& shop)
     for (const auto& draft : data.draftOrders) {
         if (!draft.tags.contains(QStringLiteral("bar-tab")) || draft.orderId.isEmpty() || shop.givenUp.contains(draft.id))
             continue;
-        const auto order = std::find_if(data.orders.cbegin(), data.orders.cend(), [&](const auto& o) { return o.id == draft.orderId; });
+        const auto order =
+            std::find_if(data.orders.cbegin(), data.orders.cend(), [&](const auto& o) { return o.id == draft.orderId; });
         RC_ASSERT(order != data.orders.cend());
         const bool tills = std::any_of(order->tags.cbegin(), order->tags.cend(),
             [](const QString& tag) { return tag.startsWith(SaleCompletion::kCompletionMarkPrefix); });

@@ -32,7 +32,8 @@ void findPaymentsAgain(state::ProviderContainer& container) { container.read(pos
 
 void addPosOpenWork(OpenWorkKinds& kinds)
 {
-    kinds.add({SaleJournal::kTabSaleKind, QStringLiteral("Bar tab payment"), finishTabPayment, giveUpTabPayment, findPaymentsAgain});
+    kinds.add(
+        {SaleJournal::kTabSaleKind, QStringLiteral("Bar tab payment"), finishTabPayment, giveUpTabPayment, findPaymentsAgain});
 }
 
 } // namespace ravelin

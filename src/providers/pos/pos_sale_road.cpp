@@ -198,8 +198,9 @@ void PosSaleRoad::findKeptTabPayments()
             journal.adopt(sale->entry);
             unfinished_.push_back(std::move(sale));
         } catch (const Error& e) {
-            platform::CrashLog::record(QStringLiteral("A tab's payment kept by the bar could not be taken up again: ") + e.message(),
-                QString(), QStringLiteral("sale journal"));
+            platform::CrashLog::record(
+                QStringLiteral("A tab's payment kept by the bar could not be taken up again: ") + e.message(), QString(),
+                QStringLiteral("sale journal"));
         }
     }
 }

@@ -35,7 +35,8 @@ struct StopAndLoss {
 
 std::string stopAndLossName(const StopAndLoss& row)
 {
-    const char* stops[] = {"KilledAfterCompletion", "KilledBeforeFulfilment", "KilledAfterFulfilment", "TakingsRefused"};
+    const char* stops[] = {
+        "KilledAfterCompletion", "KilledBeforeFulfilment", "KilledAfterFulfilment", "TakingsRefused"};
     return std::string(stops[int(row.stop)]) + (row.loss == EntryLoss::damaged ? "_EntryDamaged" : "_EntryGone")
         + (row.method == PosPaymentMethod::cash ? "_Cash" : "_Card");
 }
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(EachStopAndLoss, TabPaymentFoundAgainAt, ::testing::Val
 
 TEST_F(TabPaymentFoundAgain, GivenUpFromOpenWorkItWritesNothingAndStaysEnded)
 {
-    const DraftOrder tab = stoppedAndLost({PaymentStop::killedBeforeFulfilment, EntryLoss::damaged, PosPaymentMethod::cash});
+    const DraftOrder tab =
+        stoppedAndLost({PaymentStop::killedBeforeFulfilment, EntryLoss::damaged, PosPaymentMethod::cash});
     await(giveUpOpenWork(till(), listedInOpenWork(), QStringLiteral("taken on another till")));
 
     EXPECT_TRUE(openWorkOf(till()).isEmpty());

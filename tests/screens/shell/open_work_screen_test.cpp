@@ -43,7 +43,10 @@ QList<QFrame*> openWorkRowsOf(OpenWorkScreen* screen)
     }
     return shown;
 }
-QString openWorkRowText(QFrame* card, const char* name) { return card->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+QString openWorkRowText(QFrame* card, const char* name)
+{
+    return card->findChild<QLabel*>(QString::fromLatin1(name))->text();
+}
 // Presses Finish on the one row shown, and waits until the list says it is empty.
 void finishTheOnlyRow(OpenWorkScreen* screen)
 {
@@ -139,7 +142,8 @@ protected:
         screen->show();
         const QList<QFrame*> shown = openWorkRowsOf(screen);
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(openWorkRowText(shown[0], "openWorkRowTitle").startsWith(title)) << openWorkRowText(shown[0], "openWorkRowTitle").toStdString();
+        const QString shownTitle = openWorkRowText(shown[0], "openWorkRowTitle");
+        EXPECT_TRUE(shownTitle.startsWith(title)) << shownTitle.toStdString();
         finishTheOnlyRow(screen);
     }
 

@@ -73,7 +73,8 @@ void BarTill::loseEntry(const DraftOrder& tab, bool damaged)
 
 QList<PosTransaction> BarTill::takings()
 {
-    const platform::DocumentSnapshot day = await(devices_->documents().get(devices_->collection("posSettlements/2025-06-02")));
+    const platform::DocumentSnapshot day =
+        await(devices_->documents().get(devices_->collection("posSettlements/2025-06-02")));
     return day.exists ? PosSettlement::fromMap(day.data).transactions : QList<PosTransaction>();
 }
 
