@@ -1,5 +1,6 @@
 // The till's and the bar's sale road as a state machine: two tills on one fake online
-// store ring up carts and tabs, pay them in cash or by card, and meet lost answers,
+// store ring up carts and tabs, pay them in cash or by card (one tab on both tills at
+// once, one held inside its completion), and meet lost answers,
 // refusals, a lagging store, kills at any call to the store with a start again on the
 // same disk, a damaged journal, tabs ended another way and sales given up. After every
 // command nothing is doubled, nothing lost, and money recorded equals money charged; at
@@ -350,6 +351,43 @@ struct PayTab : Command {
     }
 };
 
+// Both tills take one tab's payment at once: the first is held inside its completion (the
+// store did it, its answer not back yet) while the second pays the same tab. The tab is
+// one order, recorded once by the first; the second is told it was ended another way.
+struct PayTabOnBothTills : Command {
+    int first = aTill();
+    void run(const Model&, Shop& shop) const override
+    {
+        const int second = 1 - first;
+        BarTabsNotifier& tabs = shop.till(first).notifier(barTabsProvider);
+        const DraftOrder opened = await(tabs.openTab(QStringLiteral("Table")));
+        await(tabs.addItem(opened.localId, shop.barGin, 2));
+        const DraftOrder tab = await(tabs.settleTab(opened.localId));
+        const PosPaymentArgs args = PosPaymentArgs::forBarTab(tab);
+        test::ShopDevices& devices = *shop.devices;
+        devices.holdAt(QStringLiteral("CompleteDraftOrder"));
+        RC_ASSERT(shop.road(first).pay(args, PosPaymentMethod::externalCard, 0, shop.hooks()));
+        RC_ASSERT(processUntil([&] { return devices.holding(); }, 20000));
+        const qsizetype failuresBefore = shop.failures.size();
+        RC_ASSERT(shop.road(second).pay(args, PosPaymentMethod::cash, 900, shop.hooks()));
+        shop.settle(second);
+        RC_ASSERT(shop.failures.size() == failuresBefore + 1);
+        RC_ASSERT(shop.failures.last().contains(QStringLiteral("ended another way")));
+        devices.release();
+        shop.settle(first);
+        devices.clearFaults();
+        const fakes::FakeShopifyData& data = shop.devices->shop().data();
+        RC_ASSERT(data.draftOrders.value(tab.id).status == QStringLiteral("COMPLETED"));
+        const QString orderName = std::find_if(data.orders.cbegin(), data.orders.cend(), [&](const auto& o) {
+            return o.id == data.draftOrders.value(tab.id).orderId;
+        })->name;
+        RC_ASSERT(shop.receipts.contains(orderName));
+        checkCarts(shop);
+        checkShop(shop);
+    }
+    void show(std::ostream& os) const override { os << "PayTabOnBothTills(till " << first << " held)"; }
+};
+
 // The till finishes what it has journaled, as it does when the till screen opens.
 struct Resume : Command {
     int till = aTill();
@@ -436,7 +474,8 @@ TEST(SaleRoadStateMachine, TwoTillsNeverDoubleOrLoseASaleWhateverTheStoreOrThePr
         Shop shop;
         seed(shop);
         rc::state::check(Model{}, shop,
-            rc::state::gen::execOneOfWithArgs<RingUp, RingUp, Pay, Pay, PayTab, Resume, GiveUp, DamageJournal, Restart>());
+            rc::state::gen::execOneOfWithArgs<RingUp, RingUp, Pay, Pay, PayTab, PayTabOnBothTills, Resume, GiveUp,
+                DamageJournal, Restart>());
         // At the end every sale is finished or given up once its faults are gone.
         for (int i = 0; i < kTills; ++i) {
             if (shop.road(i).resume(shop.hooks()))
