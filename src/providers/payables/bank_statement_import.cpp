@@ -31,10 +31,10 @@ const QString kMappingStep = QStringLiteral("mapping");
 const QString kStatementInput = QStringLiteral("statement");
 const QString kLinesInput = QStringLiteral("lines");
 const QString kMappingInput = QStringLiteral("mapping");
-const QString kKeyInput = QStringLiteral("key");
 
 // What identifies one statement whatever its record's id and import time and its lines'
 // ids, which a file read again makes afresh: the statement's facts and its lines' facts.
+// Worked out only when an import is open, from the inputs each froze.
 QString statementImportKey(const QJsonObject& statement, const QJsonArray& lines)
 {
     QJsonObject facts = statement;
@@ -125,11 +125,15 @@ QCoro::Task<> BankStatementImport::run(
     for (const BankTransaction& line : std::as_const(transactions))
         lines.append(QJsonObject::fromVariantMap(line.toMap()));
     const QJsonObject facts = QJsonObject::fromVariantMap(statement.toMap());
-    const QString key = statementImportKey(facts, lines);
-    for (const OperationEntry& open : journal->openEntriesOf(kJournalKind)) {
-        if (open.inputs.value(kKeyInput).toString() == key) {
-            co_await carryOn(open);
-            co_return;
+    const QList<OperationEntry> open = journal->openEntriesOf(kJournalKind);
+    if (!open.isEmpty()) {
+        const QString key = statementImportKey(facts, lines);
+        for (const OperationEntry& entry : open) {
+            const QJsonObject& frozen = entry.inputs;
+            if (statementImportKey(frozen.value(kStatementInput).toObject(), frozen.value(kLinesInput).toArray()) == key) {
+                co_await carryOn(entry);
+                co_return;
+            }
         }
     }
     if (const std::optional<OperationEntry> found = journal->find(kJournalKind, statement.id)) {
@@ -138,7 +142,7 @@ QCoro::Task<> BankStatementImport::run(
         co_await carryOn(*found);
         co_return;
     }
-    QJsonObject inputs{{kStatementInput, facts}, {kLinesInput, lines}, {kKeyInput, key}};
+    QJsonObject inputs{{kStatementInput, facts}, {kLinesInput, lines}};
     if (mapping)
         inputs.insert(kMappingInput, QJsonObject::fromVariantMap(mapping->toMap()));
     OperationEntry entry{kJournalKind, statement.id, QStringLiteral("Bank statement import"), clock(), clock(), inputs};
@@ -229,8 +233,8 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
             markImportStep(entry, kLinksStep, ImportOutcome::unknown, clock());
             co_await journal->write(entry);
             co_await container.notifier(bankLedgerProvider).rematchInvoiceRefs();
+            // Written with the next mark, the mapping's or the end's, which follows at once.
             markImportStep(entry, kLinksStep, ImportOutcome::done, clock());
-            journal->note(entry);
         }
         if (frozen.mapping && !importStepDone(entry, kMappingStep)) {
             markImportStep(entry, kMappingStep, ImportOutcome::unknown, clock());
@@ -240,7 +244,6 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
             BankAccountConfig withMapping = container.read(bankAccountConfigProvider).withMapping(*frozen.mapping);
             co_await settings.save(std::move(withMapping));
             markImportStep(entry, kMappingStep, ImportOutcome::done, clock());
-            journal->note(entry);
         }
     } catch (...) {
         failure = std::current_exception();
