@@ -2,6 +2,7 @@
 
 #include "models/payables/bank_category_rule.h"
 #include "models/payables/bank_ledger_entry.h"
+#include "platform/background.h"
 #include "platform/error.h"
 #include "providers/device_providers.h"
 #include "providers/operation_journal.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace ravelin {
 
@@ -92,6 +95,12 @@ QList<BankLedgerEntry> ledgerLinesOfStatement(const QList<BankTransaction>& line
     adoptTwinIds(entries, lines, held, heldIds);
     return entries;
 }
+
+// The ledger lines of a statement, with the ids of the held lines they were made against.
+struct StatementLedgerLines {
+    QSet<QString> heldIds;
+    QList<BankLedgerEntry> entries;
+};
 
 QCoro::Task<bool> everyLedgerLineStored(std::shared_ptr<FirestoreBankRepository> bank, QStringList ids)
 {
@@ -171,6 +180,25 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
         co_await container.notifier(bankStatementsProvider).ensureLoaded();
         container.notifier(bankStatementsProvider).showImported(statement);
         entry.problem.reset();
+        BankLedgerNotifier& ledger = container.notifier(bankLedgerProvider);
+        // The ledger lines are made on a worker while the statement is stored, from the
+        // rules and the lines held as the statement step starts.
+        std::optional<platform::BackgroundJob<StatementLedgerLines>> making;
+        if (!importStepDone(entry, kLedgerStep)) {
+            co_await container.notifier(bankCategoryRulesProvider).ensureLoaded();
+            co_await ledger.ensureLoaded();
+            auto make = [lines = frozen.lines, statementId = statement.id, rules = container.read(bankCategoryRulesProvider),
+                            held = container.read(bankLedgerProvider)]() mutable {
+                // Let go here, before the ledger is read again, which then takes what changed
+                // into the held lines where they lie instead of copying them.
+                const QList<BankLedgerEntry> heldLines = std::exchange(held, {});
+                StatementLedgerLines made;
+                made.heldIds = idsOfHeld(heldLines);
+                made.entries = ledgerLinesOfStatement(lines, statementId, rules, heldLines, made.heldIds);
+                return made;
+            };
+            making = platform::startInBackground(QThreadPool::globalInstance(), std::move(make));
+        }
         if (!importStepDone(entry, kStatementStep)) {
             QStringList lineIds;
             for (const BankTransaction& line : frozen.lines)
@@ -190,24 +218,14 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
                 co_await journal->write(entry);
                 co_await bank->createStatement(statement);
                 co_await bank->createTransactions(statement.id, frozen.lines);
+                // Written with the next step's mark, which follows at once.
                 markImportStep(entry, kStatementStep, ImportOutcome::done, clock());
-                journal->note(entry);
             }
         }
-        BankLedgerNotifier& ledger = container.notifier(bankLedgerProvider);
-        if (!importStepDone(entry, kLedgerStep)) {
-            co_await container.notifier(bankCategoryRulesProvider).ensureLoaded();
-            co_await container.notifier(bankLedgerProvider).ensureLoaded();
-            const QList<BankCategoryRule> rules = container.read(bankCategoryRulesProvider);
-            QSet<QString> heldIds;
-            QList<BankLedgerEntry> entries;
-            {
-                // Let go before the ledger is read again, which then takes what changed into
-                // the held lines where they lie instead of copying them.
-                const QList<BankLedgerEntry> held = container.read(bankLedgerProvider);
-                heldIds = idsOfHeld(held);
-                entries = ledgerLinesOfStatement(frozen.lines, statement.id, rules, held, heldIds);
-            }
+        if (making) {
+            StatementLedgerLines made = co_await platform::resultOf(std::move(*making));
+            const QSet<QString> heldIds = std::move(made.heldIds);
+            QList<BankLedgerEntry> entries = std::move(made.entries);
             if (entry.outcome(kLedgerStep) == ImportOutcome::unknown) {
                 QStringList ids;
                 for (const BankLedgerEntry& line : std::as_const(entries))
@@ -233,7 +251,7 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
             markImportStep(entry, kLinksStep, ImportOutcome::unknown, clock());
             co_await journal->write(entry);
             co_await container.notifier(bankLedgerProvider).rematchInvoiceRefs();
-            // Written with the next mark, the mapping's or the end's, which follows at once.
+            // Written with the next step's mark, or the end, which follows at once.
             markImportStep(entry, kLinksStep, ImportOutcome::done, clock());
         }
         if (frozen.mapping && !importStepDone(entry, kMappingStep)) {
