@@ -31,18 +31,23 @@ public:
         ref.watch(authNotifierProvider);
         container_ = &ref.container();
         repository_.reset();
+        live_.reset();
         if (ref.watch(listenerStoreIdProvider).isEmpty())
             return {};
         const auto repository = ref.watch(repositorySource_);
         repository_ = repository;
+        const auto live = std::make_shared<Live>();
+        live_ = live;
         QPointer<StoreLiveListNotifier> self(this);
         auto registration = std::make_shared<platform::ListenerRegistration>(watch(
             *repository,
-            [self](Items items) {
+            [self, live](Items items) {
+                live->delivered = true;
                 if (self)
                     self->setState(self->arrange(std::move(items)));
             },
-            [self](const QString& message) {
+            [self, live](const QString& message) {
+                live->ended = true;
                 if (self)
                     self->reportError(message);
             }));
@@ -53,6 +58,10 @@ public:
         });
         return {};
     }
+
+    // Whether the list is the store's as its live query keeps it: the query has delivered
+    // since the list was last built and has not ended.
+    bool isLive() const { return live_ && live_->delivered && !live_->ended; }
 
 protected:
     using RepositoryProvider = state::Provider<std::shared_ptr<Repository>>;
@@ -71,9 +80,15 @@ protected:
     state::ProviderContainer& container() const { return *container_; }
 
 private:
+    struct Live {
+        bool delivered = false;
+        bool ended = false;
+    };
+
     const RepositoryProvider& repositorySource_;
     state::ProviderContainer* container_ = nullptr;
     std::shared_ptr<Repository> repository_;
+    std::shared_ptr<Live> live_;
 };
 
 } // namespace ravelin

@@ -229,7 +229,9 @@ bool placeChanges(const ReadPlaces& held, const QList<UnreadableDocument>& heldU
 }
 
 // Takes the placed changes into the held list where it lies: its records (moved, not
-// copied, unless the list is shared), its places and its unreadable documents.
+// copied, unless the list is shared), its places and its unreadable documents. The held
+// records before the first change stay where they are, so lines added after the last
+// one held (a new statement's, mostly) are only appended.
 template <typename T>
 void applyChanges(QList<T>& records, ReadPlaces& places, QList<UnreadableDocument>& unreadable, ListChanges<T> changes)
 {
@@ -237,12 +239,16 @@ void applyChanges(QList<T>& records, ReadPlaces& places, QList<UnreadableDocumen
     PlacedList<T>& fresh = changes.fresh;
     const qsizetype count = records.size();
     const qsizetype freshCount = fresh.list.records.size();
+    // The places of the fresh records only grow.
+    const qsizetype firstFresh = freshCount > 0 ? changes.after.front() : count;
+    const qsizetype kept
+        = std::find(changes.gone.cbegin(), changes.gone.cbegin() + std::ptrdiff_t(firstFresh), true) - changes.gone.cbegin();
     QList<T> mergedRecords;
     QStringList mergedIds;
     std::vector<QVariant> mergedKeys;
-    mergedRecords.reserve(count + freshCount);
-    mergedIds.reserve(count + freshCount);
-    mergedKeys.reserve(size_t((count + freshCount) * per));
+    mergedRecords.reserve(count - kept + freshCount);
+    mergedIds.reserve(count - kept + freshCount);
+    mergedKeys.reserve(size_t((count - kept + freshCount) * per));
     const auto take = [&](QList<T>& fromRecords, ReadPlaces& fromPlaces, qsizetype at) {
         mergedRecords.append(std::move(fromRecords[at]));
         mergedIds.append(std::move(fromPlaces.ids[at]));
@@ -251,15 +257,18 @@ void applyChanges(QList<T>& records, ReadPlaces& places, QList<UnreadableDocumen
             mergedKeys.end(), std::make_move_iterator(first), std::make_move_iterator(first + std::ptrdiff_t(per)));
     };
     qsizetype j = 0;
-    for (qsizetype i = 0; i <= count; ++i) {
+    for (qsizetype i = kept; i <= count; ++i) {
         while (j < freshCount && changes.after[size_t(j)] == i)
             take(fresh.list.records, fresh.places, j++);
         if (i < count && !changes.gone[size_t(i)])
             take(records, places, i);
     }
-    records = std::move(mergedRecords);
-    places.ids = std::move(mergedIds);
-    places.keys = std::move(mergedKeys);
+    records.erase(records.begin() + kept, records.end());
+    records.append(std::move(mergedRecords));
+    places.ids.erase(places.ids.begin() + kept, places.ids.end());
+    places.ids.append(std::move(mergedIds));
+    places.keys.erase(places.keys.begin() + std::ptrdiff_t(kept * per), places.keys.end());
+    places.keys.insert(places.keys.end(), std::make_move_iterator(mergedKeys.begin()), std::make_move_iterator(mergedKeys.end()));
     places.readTime = fresh.places.readTime;
     unreadable.removeIf([&](const UnreadableDocument& held) { return changes.touched.contains(held.id); });
     for (UnreadableDocument& held : unreadable)

@@ -197,7 +197,11 @@ QCoro::Task<int> BankAutoLink::invoiceReferences(state::ProviderContainer& conta
         co_return 0;
     const std::shared_ptr<FirestoreInvoiceRepository> invoiceStore = container.read(invoiceRepositoryProvider);
     const std::shared_ptr<FirestoreBankRepository> bank = container.read(bankRepositoryProvider);
-    const QList<Invoice> invoices = co_await invoiceStore->getAll();
+    // Every change this device makes to an invoice goes through the list, and the store's
+    // deliveries bring the others: while its query is live it holds what a read would give.
+    QList<Invoice> invoices = container.read(invoicesProvider);
+    if (!container.notifier(invoicesProvider).isLive())
+        invoices = co_await invoiceStore->getAll();
     const QList<BankLedgerEntry> held = container.read(bankLedgerProvider);
     const QList<BankCategoryRule> rules = container.read(bankCategoryRulesProvider);
     const std::vector<QList<const BankLedgerEntry*>> linesOf = linesBySupplierRules(held, withPatterns, rules);

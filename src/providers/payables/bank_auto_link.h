@@ -41,7 +41,8 @@ public:
     QCoro::Task<> expenseReceipts(BankCategoryRule rule);
 
     // The invoice-reference pass for every supplier with reference patterns, in the
-    // suppliers' order, over the invoices read once: each unlinked line that an active
+    // suppliers' order, over the invoices taken once (the invoice list as held while its
+    // live query runs, else read from the store): each unlinked line that an active
     // rule of the supplier books to the line's category, whose description a pattern
     // finds a reference in (the whole text the first matching pattern matches,
     // case-insensitive), is linked to the supplier's one invoice of that number (lower

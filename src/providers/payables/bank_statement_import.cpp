@@ -2,6 +2,7 @@
 
 #include "models/payables/bank_category_rule.h"
 #include "models/payables/bank_ledger_entry.h"
+#include "platform/background.h"
 #include "platform/error.h"
 #include "providers/device_providers.h"
 #include "providers/operation_journal.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace ravelin {
 
@@ -31,13 +34,13 @@ const QString kMappingStep = QStringLiteral("mapping");
 const QString kStatementInput = QStringLiteral("statement");
 const QString kLinesInput = QStringLiteral("lines");
 const QString kMappingInput = QStringLiteral("mapping");
-const QString kKeyInput = QStringLiteral("key");
 // How many of the statement's lines the ledger did not hold yet, worked out before the
 // ledger's write and kept with its step.
 const QString kNewLinesProduced = QStringLiteral("newLines");
 
 // What identifies one statement whatever its record's id and import time and its lines'
 // ids, which a file read again makes afresh: the statement's facts and its lines' facts.
+// Worked out only when an import is open, from the inputs each froze.
 QString statementImportKey(const QJsonObject& statement, const QJsonArray& lines)
 {
     QJsonObject facts = statement;
@@ -99,6 +102,12 @@ QList<BankLedgerEntry> ledgerLinesOfStatement(const QList<BankTransaction>& line
     return entries;
 }
 
+// The ledger lines of a statement, with the ids of the held lines they were made against.
+struct StatementLedgerLines {
+    QSet<QString> heldIds;
+    QList<BankLedgerEntry> entries;
+};
+
 QCoro::Task<bool> everyLedgerLineStored(std::shared_ptr<FirestoreBankRepository> bank, QStringList ids)
 {
     const QSet<QString> found = co_await bank->storedLedgerIds(ids);
@@ -131,16 +140,20 @@ QCoro::Task<int> BankStatementImport::run(
     for (const BankTransaction& line : std::as_const(transactions))
         lines.append(QJsonObject::fromVariantMap(line.toMap()));
     const QJsonObject facts = QJsonObject::fromVariantMap(statement.toMap());
-    const QString key = statementImportKey(facts, lines);
-    for (const OperationEntry& open : journal->openEntriesOf(kJournalKind)) {
-        if (open.inputs.value(kKeyInput).toString() == key)
-            co_return co_await carryOn(open);
+    const QList<OperationEntry> open = journal->openEntriesOf(kJournalKind);
+    if (!open.isEmpty()) {
+        const QString key = statementImportKey(facts, lines);
+        for (const OperationEntry& entry : open) {
+            const QJsonObject& frozen = entry.inputs;
+            if (statementImportKey(frozen.value(kStatementInput).toObject(), frozen.value(kLinesInput).toArray()) == key)
+                co_return co_await carryOn(entry);
+        }
     }
     // The statement of this id imported before and finished is imported again afresh
     // (the same file read again): its records are written again under the same ids.
     if (const std::optional<OperationEntry> found = journal->find(kJournalKind, statement.id); found && found->isOpen())
         co_return co_await carryOn(*found);
-    QJsonObject inputs{{kStatementInput, facts}, {kLinesInput, lines}, {kKeyInput, key}};
+    QJsonObject inputs{{kStatementInput, facts}, {kLinesInput, lines}};
     if (mapping)
         inputs.insert(kMappingInput, QJsonObject::fromVariantMap(mapping->toMap()));
     OperationEntry entry{kJournalKind, statement.id, QStringLiteral("Bank statement import"), clock(), clock(), inputs};
@@ -169,6 +182,25 @@ QCoro::Task<int> BankStatementImport::carryOn(OperationEntry entry)
         co_await container.notifier(bankStatementsProvider).ensureLoaded();
         container.notifier(bankStatementsProvider).showImported(statement);
         entry.problem.reset();
+        BankLedgerNotifier& ledger = container.notifier(bankLedgerProvider);
+        // The ledger lines are made on a worker while the statement is stored, from the
+        // rules and the lines held as the statement step starts.
+        std::optional<platform::BackgroundJob<StatementLedgerLines>> making;
+        if (!importStepDone(entry, kLedgerStep)) {
+            co_await container.notifier(bankCategoryRulesProvider).ensureLoaded();
+            co_await ledger.ensureLoaded();
+            auto make = [lines = frozen.lines, statementId = statement.id, rules = container.read(bankCategoryRulesProvider),
+                            held = container.read(bankLedgerProvider)]() mutable {
+                // Let go here, before the ledger is read again, which then takes what changed
+                // into the held lines where they lie instead of copying them.
+                const QList<BankLedgerEntry> heldLines = std::exchange(held, {});
+                StatementLedgerLines made;
+                made.heldIds = idsOfHeld(heldLines);
+                made.entries = ledgerLinesOfStatement(lines, statementId, rules, heldLines, made.heldIds);
+                return made;
+            };
+            making = platform::startInBackground(QThreadPool::globalInstance(), std::move(make));
+        }
         if (!importStepDone(entry, kStatementStep)) {
             QStringList lineIds;
             for (const BankTransaction& line : frozen.lines)
@@ -188,24 +220,14 @@ QCoro::Task<int> BankStatementImport::carryOn(OperationEntry entry)
                 co_await journal->write(entry);
                 co_await bank->createStatement(statement);
                 co_await bank->createTransactions(statement.id, frozen.lines);
+                // Written with the next step's mark, which follows at once.
                 markImportStep(entry, kStatementStep, ImportOutcome::done, clock());
-                journal->note(entry);
             }
         }
-        BankLedgerNotifier& ledger = container.notifier(bankLedgerProvider);
-        if (!importStepDone(entry, kLedgerStep)) {
-            co_await container.notifier(bankCategoryRulesProvider).ensureLoaded();
-            co_await container.notifier(bankLedgerProvider).ensureLoaded();
-            const QList<BankCategoryRule> rules = container.read(bankCategoryRulesProvider);
-            QSet<QString> heldIds;
-            QList<BankLedgerEntry> entries;
-            {
-                // Let go before the ledger is read again, which then takes what changed into
-                // the held lines where they lie instead of copying them.
-                const QList<BankLedgerEntry> held = container.read(bankLedgerProvider);
-                heldIds = idsOfHeld(held);
-                entries = ledgerLinesOfStatement(frozen.lines, statement.id, rules, held, heldIds);
-            }
+        if (making) {
+            StatementLedgerLines made = co_await platform::resultOf(std::move(*making));
+            const QSet<QString> heldIds = std::move(made.heldIds);
+            QList<BankLedgerEntry> entries = std::move(made.entries);
             if (entry.outcome(kLedgerStep) == ImportOutcome::unknown) {
                 QStringList ids;
                 for (const BankLedgerEntry& line : std::as_const(entries))
@@ -238,8 +260,8 @@ QCoro::Task<int> BankStatementImport::carryOn(OperationEntry entry)
             markImportStep(entry, kLinksStep, ImportOutcome::unknown, clock());
             co_await journal->write(entry);
             co_await container.notifier(bankLedgerProvider).rematchInvoiceRefs();
+            // Written with the next step's mark, or the end, which follows at once.
             markImportStep(entry, kLinksStep, ImportOutcome::done, clock());
-            journal->note(entry);
         }
         if (frozen.mapping && !importStepDone(entry, kMappingStep)) {
             markImportStep(entry, kMappingStep, ImportOutcome::unknown, clock());
@@ -249,7 +271,6 @@ QCoro::Task<int> BankStatementImport::carryOn(OperationEntry entry)
             BankAccountConfig withMapping = container.read(bankAccountConfigProvider).withMapping(*frozen.mapping);
             co_await settings.save(std::move(withMapping));
             markImportStep(entry, kMappingStep, ImportOutcome::done, clock());
-            journal->note(entry);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -21,12 +21,15 @@ namespace ravelin {
 // "bankStatementImport", id the statement's id, made once when the import is asked for):
 // the statement, its lines and the column mapping are frozen in the entry before the
 // first write, and each step is marked unknown and written before its writes and done
-// after them. In order:
+// after them (a done mark that the next mark follows at once is written with it). In
+// order:
 // 1. statement: the statement's record and its lines, stored whole under their ids;
 // 2. ledger: one ledger line per transaction, with its fingerprint id (or the id of the
 //    same transaction held from another export of the period, ledger_twins), those new
 //    to the ledger booked to the first rule that matches them, merged by id so that a
-//    line held before keeps its category, VAT and links; then the ledger is read again;
+//    line held before keeps its category, VAT and links; then the ledger is read again.
+//    The lines are made while step 1 is stored, from the rules and the ledger held as it
+//    starts;
 // 3. links: the invoice-reference pass over the whole ledger;
 // 4. mapping (when one is given): the CSV mapping saved into the bank settings, as a
 //    change of that field alone.

@@ -16,6 +16,7 @@
 #include "repositories/pricing/recording_store.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/core/second_device.h"
+#include "support/refusing_store.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -546,6 +547,27 @@ TEST_P(BankBookTest, TheReferencePassLinksTheNumberItFindsAndNeverPaysAnInvoiceT
     const QString named = "Supplier wc: the invoice reference pattern [ is not a valid expression";
     EXPECT_EQ(platform::CrashLog::read().value_or(QString()).count(named), log.count(named) + 1);
     EXPECT_EQ(await(ledger().rematchInvoiceRefs(), kBookWaitMs), 0);
+}
+
+TEST_P(BankBookTest, TheReferencePassReadsTheStoresInvoicesWhileTheListIsNotLive)
+{
+    putSupplier("wc", {"WC-\\d+"});
+    putRule(bookRule("r-wc", "wine", {BankCategory::supplierPayment, std::nullopt}, 1, "wc"));
+    putInvoice(bookInvoice("wc-53090", "wc", 120, kBookDay, "wc-53090"));
+    putLine(bookLine("b1", "FASTER PAYMENT wine WC-53090", -120, BankCategory::supplierPayment));
+    // The invoice list's query ends at once with an error, so the list stays empty.
+    const auto refusing = std::make_shared<test::RefusingStore>(store);
+    refusing->refuseListens("/invoices");
+    recording = std::make_shared<test::RecordingStore>(refusing);
+    device();
+    slot.container().read(invoicesProvider);
+    ASSERT_TRUE(processUntil(
+        [] { return platform::CrashLog::read().value_or(QString()).contains("FIRESTORE invoices stream error"); }, kBookWaitMs));
+    EXPECT_FALSE(invoices().isLive());
+
+    EXPECT_EQ(await(ledger().rematchInvoiceRefs(), kBookWaitMs), 1);
+    EXPECT_EQ(doc("bank_ledger/b1").value("matchedInvoiceId").toString(), "wc-53090");
+    EXPECT_EQ(paymentsOf("wc-53090"), (QMap<QString, double>{{"bankauto_b1", 120}}));
 }
 
 TEST_P(BankBookTest, AnAutomaticPaymentNeverDoublesOneByHandNorTakesALineAnotherInvoiceHolds)
