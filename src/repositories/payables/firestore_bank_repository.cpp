@@ -330,6 +330,11 @@ QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerVat(QMap<QString, double
     co_await commitBatches(std::move(writes));
 }
 
+QCoro::Task<ledger::StoredLineLink> FirestoreBankRepository::storedLineLink(QString lineId) const
+{
+    return ledger::storedLineLink(storeHandle(), document(kLedger, lineId), BankLedgerEntry::kMatchedInvoiceId);
+}
+
 QCoro::Task<std::optional<QString>> FirestoreBankRepository::storedMatchedInvoice(QString lineId) const
 {
     return ledger::storedMatchedInvoice(storeHandle(), document(kLedger, lineId), BankLedgerEntry::kMatchedInvoiceId);

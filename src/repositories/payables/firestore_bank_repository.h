@@ -8,6 +8,7 @@
 #include "models/payables/ledger_links.h"
 #include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
+#include "repositories/payables/ledger_link_writes.h"
 #include "repositories/record_reads.h"
 
 #include <QHash>
@@ -107,6 +108,8 @@ public:
     // The invoice the stored line is matched to now; none when it names none or is
     // not stored.
     QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
+    // The stored line's link with its version, for a write held to the line as read.
+    QCoro::Task<ledger::StoredLineLink> storedLineLink(QString lineId) const;
     // The same for many lines, read 30 at a time: each stored line that names an
     // invoice, with that invoice.
     QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(QStringList lineIds) const;

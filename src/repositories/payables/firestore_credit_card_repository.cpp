@@ -22,6 +22,11 @@ QCoro::Task<> FirestoreCreditCardRepository::updateLedgerCategory(QString lineId
     co_await documents->update(document(kLedger, lineId), std::move(fields));
 }
 
+QCoro::Task<ledger::StoredLineLink> FirestoreCreditCardRepository::storedLineLink(QString lineId) const
+{
+    return ledger::storedLineLink(storeHandle(), document(kLedger, lineId), CreditCardLedgerEntry::kMatchedInvoiceId);
+}
+
 QCoro::Task<std::optional<QString>> FirestoreCreditCardRepository::storedMatchedInvoice(QString lineId) const
 {
     return ledger::storedMatchedInvoice(storeHandle(), document(kLedger, lineId), CreditCardLedgerEntry::kMatchedInvoiceId);

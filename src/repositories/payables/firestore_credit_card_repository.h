@@ -3,6 +3,7 @@
 #include "models/payables/credit_card_ledger_entry.h"
 #include "models/payables/ledger_links.h"
 #include "repositories/firestore_repository.h"
+#include "repositories/payables/ledger_link_writes.h"
 
 #include <QHash>
 #include <QList>
@@ -32,6 +33,8 @@ public:
     // The invoice the stored line is matched to now; none when it names none or is
     // not stored.
     QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
+    // The stored line's link with its version, for a write held to the line as read.
+    QCoro::Task<ledger::StoredLineLink> storedLineLink(QString lineId) const;
     // The same for many lines, read 30 at a time: each stored line that names an
     // invoice, with that invoice.
     QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(QStringList lineIds) const;

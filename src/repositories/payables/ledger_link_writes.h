@@ -27,6 +27,19 @@ QList<platform::WriteBuilder> linkWrites(const QString& ledgerPath, const QList<
 // For each line, an update of its document removing the field.
 QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QStringList& lineIds, const QString& field);
 
+// A ledger line as a one-off read found it: whether it is stored, the invoice it is
+// matched to, and its version, for a write held to the line as read
+// (WriteBatch::requireUpdateTime); the version is empty while a write of this device to
+// the line is still on its way.
+struct StoredLineLink {
+    bool exists = false;
+    std::optional<QString> matchedInvoiceId;
+    QString updateTime;
+};
+QCoro::Task<StoredLineLink> storedLineLink(std::shared_ptr<platform::DocumentStore> store, QString linePath, QString field);
+// The write, applied only while the document it writes last still has the version.
+platform::WriteBuilder heldToVersion(platform::WriteBuilder write, QString updateTime);
+
 // The invoice the stored line is matched to now, read from the store; none when the
 // line names none or is not stored.
 QCoro::Task<std::optional<QString>> storedMatchedInvoice(
