@@ -55,16 +55,21 @@ QCoro::Task<> BankLedgerNotifier::bulkUpdateCategory(QStringList lineIds, Catego
     container.notifier(bankLedgerProvider).applyRuleCategory(lineIds, selection);
 }
 
-QCoro::Task<> BankLedgerNotifier::bulkUpdateVat(QMap<QString, double> vatOf)
+QCoro::Task<> BankLedgerNotifier::bulkUpdateVat(QMap<QString, double> vatOf, QStringList exemptIds)
 {
-    if (vatOf.isEmpty())
+    if (vatOf.isEmpty() && exemptIds.isEmpty())
         co_return;
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
-    co_await repository->batchUpdateLedgerVat(vatOf);
-    container.notifier(bankLedgerProvider).patchLines(vatOf.keys(), [vatOf](BankLedgerEntry& line) {
+    co_await repository->batchUpdateLedgerVat(vatOf, exemptIds);
+    BankLedgerNotifier& holder = container.notifier(bankLedgerProvider);
+    holder.patchLines(vatOf.keys(), [vatOf](BankLedgerEntry& line) {
         line.vatAmount = vatOf.value(line.id);
         line.vatExempt = false;
+    });
+    holder.patchLines(exemptIds, [](BankLedgerEntry& line) {
+        line.vatAmount.reset();
+        line.vatExempt = true;
     });
 }
 

@@ -114,8 +114,9 @@ public:
     // Books every line given to the selection, as a rule would (auto-assigned). Nothing
     // for no lines.
     QCoro::Task<> bulkUpdateCategory(QStringList lineIds, CategorySelection selection);
-    // Sets each line's VAT and removes its exempt mark. Nothing for none.
-    QCoro::Task<> bulkUpdateVat(QMap<QString, double> vatOf);
+    // Sets each line's VAT and removes its exempt mark, and marks each exempt line so,
+    // removing its VAT. Nothing for none.
+    QCoro::Task<> bulkUpdateVat(QMap<QString, double> vatOf, QStringList exemptIds = {});
     // Books every line open to the rules (uncategorised, no custom category) to the first
     // rule that matches it, grouped by selection (the store's lines as they stand when
     // written: a line categorised meanwhile on another device stays as it is), then runs

@@ -103,8 +103,9 @@ public:
     // up to three times). Gives the ids written, in the order given.
     QCoro::Task<QStringList> categoriseOpenLines(
         QStringList lineIds, BankCategory category, std::optional<QString> customCategoryId = std::nullopt) const;
-    // Each line's VAT set and its exempt mark removed. Nothing for no lines.
-    QCoro::Task<> batchUpdateLedgerVat(QMap<QString, double> vatOf) const;
+    // Each line's VAT set and its exempt mark removed, and each exempt line marked so
+    // with its VAT removed, in chunks of 500. Nothing for no lines.
+    QCoro::Task<> batchUpdateLedgerVat(QMap<QString, double> vatOf, QStringList exemptIds = {}) const;
     // The invoice the stored line is matched to now; none when it names none or is
     // not stored.
     QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;

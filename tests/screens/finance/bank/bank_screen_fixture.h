@@ -15,6 +15,7 @@
 #include "providers/suppliers/suppliers_provider.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/core/second_device.h"
+#include "support/refusing_store.h"
 #include "support/wait.h"
 #include "fakes/fake_firestore.h"
 
@@ -41,7 +42,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         platform::CrashLog::init();
         cloud = makeFakeFirestore(dir.filePath("cloud"));
-        store = deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(100));
+        refusing = std::make_shared<RefusingStore>(deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(100)));
+        store = refusing;
         device.start({store, kStoreId, [] { return kNow; }, nullptr, {},
             {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
                 state::overrideWithValue<std::shared_ptr<platform::AuthService>>(
@@ -166,6 +168,8 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<fakes::FakeFirestore> cloud;
+    // The device's store, which can refuse its writes.
+    std::shared_ptr<RefusingStore> refusing;
     std::shared_ptr<platform::DocumentStore> store;
     SecondDevice device;
     QSet<QString> suppliersPut;
