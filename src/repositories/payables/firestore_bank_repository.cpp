@@ -234,13 +234,7 @@ QCoro::Task<> FirestoreBankRepository::updateLedgerLine(QString lineId, QVariant
 QCoro::Task<> FirestoreBankRepository::updateLedgerCategory(
     QString lineId, BankCategory category, LedgerCategoryWrite write) const
 {
-    const QVariant removed = platform::FieldValue::deleteField();
-    QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)},
-        {BankLedgerEntry::kAutoAssigned, write.autoAssigned},
-        {BankLedgerEntry::kCustomCategoryId, write.customCategoryId ? QVariant(*write.customCategoryId) : removed},
-        {BankLedgerEntry::kVatAmount, write.vatAmount ? QVariant(*write.vatAmount) : removed},
-        {BankLedgerEntry::kVatExempt, write.vatExempt ? QVariant(true) : removed}};
-    return updateLedgerLine(std::move(lineId), std::move(fields));
+    return updateLedgerLine(std::move(lineId), ledger::categoryFields<BankLedgerEntry>(category, write));
 }
 
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerCategory(

@@ -21,16 +21,6 @@
 
 namespace ravelin {
 
-// How a ledger line's category is written by hand or by a rule: whether a rule gave
-// it, its custom category, its VAT and whether it carries none. What is not given is
-// removed from the line.
-struct LedgerCategoryWrite {
-    bool autoAssigned = false;
-    std::optional<QString> customCategoryId;
-    std::optional<double> vatAmount;
-    bool vatExempt = false;
-};
-
 // Bank statements with their lines, the de-duplicated ledger, the categorisation rules,
 // the custom categories, and two documents of the shared "config" collection: the bank
 // account settings and the VAT rates of the categories (read only). The accounting and

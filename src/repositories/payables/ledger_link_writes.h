@@ -1,7 +1,9 @@
 #pragma once
 
+#include "models/bank_category.h"
 #include "models/payables/ledger_links.h"
 #include "platform/document_store/document_store.h"
+#include "platform/document_store/field_value.h"
 #include "platform/document_store/write_batch.h"
 
 #include <QHash>
@@ -13,8 +15,34 @@
 #include <memory>
 #include <optional>
 
-// The writes the bank and card ledgers share for their lines' links.
+namespace ravelin {
+
+// How a ledger line's category is written by hand or by a rule: whether a rule gave
+// it, its custom category, its VAT and whether it carries none. What is not given is
+// removed from the line.
+struct LedgerCategoryWrite {
+    bool autoAssigned = false;
+    std::optional<QString> customCategoryId;
+    std::optional<double> vatAmount;
+    bool vatExempt = false;
+};
+
+} // namespace ravelin
+
+// The writes the bank and card ledgers share for their lines' links and categories.
 namespace ravelin::ledger {
+
+// The fields an update of a line of the ledger's record (BankLedgerEntry,
+// CreditCardLedgerEntry) writes for its category.
+template <typename Entry>
+QVariantMap categoryFields(BankCategory category, const LedgerCategoryWrite& write)
+{
+    const QVariant removed = platform::FieldValue::deleteField();
+    return {{Entry::kCategoryId, bankCategoryName(category)}, {Entry::kAutoAssigned, write.autoAssigned},
+        {Entry::kCustomCategoryId, write.customCategoryId ? QVariant(*write.customCategoryId) : removed},
+        {Entry::kVatAmount, write.vatAmount ? QVariant(*write.vatAmount) : removed},
+        {Entry::kVatExempt, write.vatExempt ? QVariant(true) : removed}};
+}
 
 // For each link, an update of its line's document in the ledger collection setting the
 // field to the invoice id.

@@ -48,8 +48,13 @@ void GroupedCategoryPicker::setSelection(const CategorySelection& selection)
 void GroupedCategoryPicker::redraw()
 {
     sections_ = categorySections(direction_, container_.read(bankCustomCategoriesProvider));
+    // The rows go once the event that may have come from one of them (a tap whose
+    // change the owner gives back at once) has been handled.
     while (QLayoutItem* item = body_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
         delete item;
     }
     headers_.clear();
