@@ -7,6 +7,7 @@
 #include "models/payables/bank_statement.h"
 #include "models/payables/ledger_links.h"
 #include "providers/store_loaded_notifier.h"
+#include "repositories/payables/ledger_link_writes.h"
 #include "repositories/record_reads.h"
 
 #include <QDateTime>
@@ -79,6 +80,12 @@ struct LedgerCategoryChange {
     std::optional<double> vatAmount;
     bool vatExempt = false;
 };
+
+// What the change writes to the line booked to the category.
+LedgerCategoryWrite categoryWriteOf(const LedgerCategoryChange& change);
+// The rule an auto-assigned change makes: its pattern, else the line's description, for
+// the category (other with the custom category when it has one) and its supplier.
+BankCategoryRule ruleMadeBy(const LedgerCategoryChange& change, BankCategory category, const QString& description);
 
 // Every bank ledger line, oldest first. Loaded once per build while the store id is set.
 // A stored line that cannot be read is left out, so one bad document hides no other,

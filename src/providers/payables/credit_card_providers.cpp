@@ -41,12 +41,7 @@ QCoro::Task<> CreditCardLedgerNotifier::updateCategory(QString lineId, BankCateg
     QPointer self(this);
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreCreditCardRepository> repository = this->repository();
-    LedgerCategoryWrite write;
-    write.autoAssigned = change.autoAssign;
-    write.customCategoryId = change.customCategoryId;
-    write.vatAmount = change.vatAmount;
-    write.vatExempt = change.vatExempt;
-    co_await repository->categoriseLedgerLine(lineId, category, std::move(write));
+    co_await repository->categoriseLedgerLine(lineId, category, categoryWriteOf(change));
     if (change.autoAssign) {
         std::optional<QString> description;
         for (const CreditCardLedgerEntry& line : state()) {
@@ -55,11 +50,7 @@ QCoro::Task<> CreditCardLedgerNotifier::updateCategory(QString lineId, BankCateg
         }
         if (!change.pattern && !description)
             throw Error(QStringLiteral("The card line was categorised, but no rule was made from it: it is not in the card ledger."));
-        const CategorySelection selection = change.customCategoryId
-            ? CategorySelection{BankCategory::other, change.customCategoryId}
-            : CategorySelection{category, std::nullopt};
-        BankCategoryRule rule = BankCategoryRule::create(change.pattern.value_or(description.value_or(QString())), selection, change.supplierId);
-        co_await container.notifier(bankCategoryRulesProvider).save(std::move(rule));
+        co_await container.notifier(bankCategoryRulesProvider).save(ruleMadeBy(change, category, description.value_or(QString())));
     }
     if (self)
         co_await self->reload();

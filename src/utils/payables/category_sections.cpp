@@ -21,9 +21,7 @@ const QList<BankCategory>& groupCategories(CustomCategoryGroup group)
     return expense;
 }
 
-namespace {
-
-QString groupTitle(CustomCategoryGroup group)
+QString customCategoryGroupLabel(CustomCategoryGroup group)
 {
     switch (group) {
     case CustomCategoryGroup::income:
@@ -36,9 +34,11 @@ QString groupTitle(CustomCategoryGroup group)
     return QStringLiteral("Expense");
 }
 
+namespace {
+
 CategorySection sectionOf(CustomCategoryGroup group, const QList<BankCustomCategory>& custom, bool collapsible)
 {
-    CategorySection section{group, groupTitle(group), {}, collapsible};
+    CategorySection section{group, customCategoryGroupLabel(group), {}, collapsible};
     for (BankCategory category : groupCategories(group))
         section.rows.append({{category, std::nullopt}, bankCategoryLabel(category)});
     for (const BankCustomCategory& one : custom) {

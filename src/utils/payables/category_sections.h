@@ -34,6 +34,9 @@ struct CategorySection {
     bool operator==(const CategorySection&) const = default;
 };
 
+// How a group is named: "Income", "Expense", "Both".
+QString customCategoryGroupLabel(CustomCategoryGroup group);
+
 // The built-in categories of each group. Cash banked (cashDeposit) is income, after the
 // online-store payouts; only uncategorised is in no group.
 const QList<BankCategory>& groupCategories(CustomCategoryGroup group);

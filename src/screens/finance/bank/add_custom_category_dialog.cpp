@@ -2,6 +2,7 @@
 
 #include "providers/payables/bank_providers.h"
 #include "state/provider_container.h"
+#include "utils/payables/category_sections.h"
 #include "widgets/await_dialog.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
@@ -18,19 +19,6 @@ namespace ravelin::payables {
 
 namespace {
 constexpr CustomCategoryGroup kGroups[] = {CustomCategoryGroup::income, CustomCategoryGroup::expense, CustomCategoryGroup::both};
-}
-
-QString customCategoryGroupLabel(CustomCategoryGroup group)
-{
-    switch (group) {
-    case CustomCategoryGroup::income:
-        return QStringLiteral("Income");
-    case CustomCategoryGroup::both:
-        return QStringLiteral("Both");
-    case CustomCategoryGroup::expense:
-        break;
-    }
-    return QStringLiteral("Expense");
 }
 
 AddCustomCategoryDialog::AddCustomCategoryDialog(

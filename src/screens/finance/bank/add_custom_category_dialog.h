@@ -21,9 +21,6 @@ class ProviderContainer;
 
 namespace ravelin::payables {
 
-// How a custom category's group is named: "Income", "Expense", "Both".
-QString customCategoryGroupLabel(CustomCategoryGroup group);
-
 // "Add category", for a new custom category or an existing one: its name (trimmed when
 // saved, not empty) and group. "Add" saves it through the custom-category list and
 // closes with it; a failed save leaves the dialog open, "Add" usable again, and is

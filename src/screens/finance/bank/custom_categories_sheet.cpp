@@ -5,6 +5,7 @@
 #include "providers/payables/bank_providers.h"
 #include "screens/finance/bank/add_custom_category_dialog.h"
 #include "state/provider_container.h"
+#include "utils/payables/category_sections.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/dialog_title.h"
 #include "widgets/provider_follow.h"
@@ -27,7 +28,7 @@ CustomCategoryTile::CustomCategoryTile(BankCustomCategory category, QWidget* par
     auto* name = new QLabel(category_.name, this);
     name->setTextFormat(Qt::PlainText);
     row->addWidget(name, 1);
-    auto* badge = new QLabel(customCategoryGroupLabel(category_.group), this);
+    auto* badge = new QLabel(ravelin::customCategoryGroupLabel(category_.group), this);
     badge->setObjectName(QStringLiteral("groupBadge"));
     badge->setStyleSheet(QStringLiteral("border: 1px solid palette(mid); border-radius: 6px; padding: 1px 6px;"));
     row->addWidget(badge);
