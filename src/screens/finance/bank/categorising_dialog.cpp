@@ -64,12 +64,10 @@ CategorisingDialog::CategorisingDialog(state::ProviderContainer& container, Bank
     selection_ = line_.categorySelection();
     supplierId_ = line_.suggestedSupplierId;
     cardId_ = line_.linkedCreditCardId;
-    for (const BankCategoryRule& rule : container_.read(bankCategoryRulesProvider)) {
-        if (rule.active && rule.matches(line_.description)) {
-            matchedRule_ = rule;
-            break;
-        }
-    }
+    QList<BankCategoryRule> active = container_.read(bankCategoryRulesProvider);
+    active.removeIf([](const BankCategoryRule& rule) { return !rule.active; });
+    if (const std::optional<qsizetype> first = BankRuleMatcher(active).firstMatch(line_.description))
+        matchedRule_ = active[*first];
     if (matchedRule_ && matchedRule_->supplierId)
         supplierId_ = matchedRule_->supplierId;
 

@@ -106,27 +106,44 @@ CategoryRulesSheet::CategoryRulesSheet(state::ProviderContainer& container, QWid
     connect(add_, &QToolButton::clicked, this, [this] { openEditor(std::nullopt); });
     connect(search_, &QLineEdit::textChanged, this, &CategoryRulesSheet::redraw);
     connect(sort_, &QComboBox::currentIndexChanged, this, &CategoryRulesSheet::redraw);
-    const auto changed = [this](const auto&) { redraw(); };
+    const auto changed = [this](const auto&) { rebuild(); };
     ui::follow(this, container_, bankCategoryRulesProvider, changed, ui::Now::No);
     ui::follow(this, container_, suppliersProvider, changed, ui::Now::No);
     platform::startDetached(container_.notifier(bankCategoryRulesProvider).ensureLoaded(), QStringLiteral("category rules"));
+    rebuild();
+}
+
+void CategoryRulesSheet::rebuild()
+{
+    qDeleteAll(tileOf_);
+    tileOf_.clear();
+    tiles_.clear();
+    for (const BankCategoryRule& rule : container_.read(bankCategoryRulesProvider)) {
+        auto* tile = new RuleTile(container_, rule, body_);
+        tile->hide();
+        connect(tile, &RuleTile::editRequested, this, [this](const BankCategoryRule& r) { openEditor(r); });
+        connect(tile, &RuleTile::deleteRequested, this, &CategoryRulesSheet::askToDelete);
+        tileOf_.insert(rule.id, tile);
+    }
     redraw();
 }
 
 void CategoryRulesSheet::redraw()
 {
-    qDeleteAll(tiles_);
-    tiles_.clear();
-    while (QLayoutItem* item = tilesLayout_->takeAt(0))
+    while (QLayoutItem* item = tilesLayout_->takeAt(0)) {
+        if (QWidget* tile = item->widget())
+            tile->hide();
         delete item;
+    }
+    tiles_.clear();
     const QList<BankCategoryRule>& rules = container_.read(bankCategoryRulesProvider);
     const QString search = search_->text();
-    const QList<BankCategoryRule> listed = listedRules(rules, search, RulesSort(sort_->currentData().toInt()));
-    for (const BankCategoryRule& rule : listed) {
-        auto* tile = new RuleTile(container_, rule, body_);
-        connect(tile, &RuleTile::editRequested, this, [this](const BankCategoryRule& r) { openEditor(r); });
-        connect(tile, &RuleTile::deleteRequested, this, &CategoryRulesSheet::askToDelete);
+    for (const BankCategoryRule& rule : listedRules(rules, search, RulesSort(sort_->currentData().toInt()))) {
+        RuleTile* tile = tileOf_.value(rule.id);
+        if (!tile)
+            continue;
         tilesLayout_->addWidget(tile);
+        tile->show();
         tiles_.append(tile);
     }
     tilesLayout_->addStretch(1);
@@ -134,8 +151,8 @@ void CategoryRulesSheet::redraw()
         empty_->setText(QStringLiteral("No rules yet.\nTap \"Add Rule\" or categorise a transaction\nwith \"Auto-assign\" ticked."));
     else
         empty_->setText(QStringLiteral("No rules match \"") + search + QStringLiteral("\"."));
-    empty_->setVisible(listed.isEmpty());
-    body_->setVisible(!listed.isEmpty());
+    empty_->setVisible(tiles_.isEmpty());
+    body_->setVisible(!tiles_.isEmpty());
 }
 
 QStringList CategoryRulesSheet::shownPatterns() const

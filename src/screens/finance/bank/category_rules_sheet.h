@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 
 class QComboBox;
@@ -58,6 +59,9 @@ public:
     QStringList shownPatterns() const;
 
 private:
+    // Makes a tile for every rule, as the rule or supplier list changes.
+    void rebuild();
+    // Shows the tiles the search keeps, in the order chosen, making none.
     void redraw();
     void openEditor(std::optional<BankCategoryRule> existing);
     void askToDelete(const BankCategoryRule& rule);
@@ -69,7 +73,8 @@ private:
     QLabel* empty_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* tilesLayout_ = nullptr;
-    QList<RuleTile*> tiles_;
+    QList<RuleTile*> tiles_; // shown, in order
+    QHash<QString, RuleTile*> tileOf_; // every rule's, by id
 };
 
 } // namespace ravelin::payables
