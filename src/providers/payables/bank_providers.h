@@ -236,9 +236,20 @@ public:
     // Takes the rule of that id out of the list and deletes it; lines it booked keep
     // their category. Failures reach the caller.
     QCoro::Task<> remove(QString id);
+    // The first active rule of the list that matches the text; none. The active rules
+    // are prepared once for each list held.
+    std::optional<BankCategoryRule> firstMatching(const QString& text) const;
 
 protected:
     QCoro::Task<QList<BankCategoryRule>> load(const FirestoreBankRepository& repository) const override;
+
+private:
+    struct Prepared {
+        QList<BankCategoryRule> held; // the list they were prepared from
+        QList<BankCategoryRule> active;
+        BankRuleMatcher matcher;
+    };
+    mutable std::shared_ptr<const Prepared> prepared_;
 };
 
 // The user's own categories, by name. Loaded once per build while the store id is set.

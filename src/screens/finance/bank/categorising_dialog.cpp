@@ -64,10 +64,7 @@ CategorisingDialog::CategorisingDialog(state::ProviderContainer& container, Bank
     selection_ = line_.categorySelection();
     supplierId_ = line_.suggestedSupplierId;
     cardId_ = line_.linkedCreditCardId;
-    QList<BankCategoryRule> active = container_.read(bankCategoryRulesProvider);
-    active.removeIf([](const BankCategoryRule& rule) { return !rule.active; });
-    if (const std::optional<qsizetype> first = BankRuleMatcher(active).firstMatch(line_.description))
-        matchedRule_ = active[*first];
+    matchedRule_ = container_.notifier(bankCategoryRulesProvider).firstMatching(line_.description);
     if (matchedRule_ && matchedRule_->supplierId)
         supplierId_ = matchedRule_->supplierId;
 
