@@ -15,9 +15,9 @@ if(NOT RAVELIN_SANITIZE)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
 endif()
 
-# The layers, the registry, the application root and the test support are shared
+# The layers, the registry, the application root and the test stand-ins are shared
 # libraries, so the application, each test program and each benchmark links them rather
-# than a copy of all of them. The programs find them in the build folder (its run path).
+# than a copy of all of them (the small test support stays static). The programs find them in the build folder (its run path).
 # A static build (OFF) makes one self-contained program of each, as the sanitized stage of
 # CI does: a position-independent sanitized library relocates millions of the checks'
 # pointers each time a program starts, and every test case starts its program anew.

@@ -40,7 +40,7 @@ ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents pri
   SCREENS stock_take restock finance/stock)
 ravelin_area(NAME lookup DEPENDS accounts online_store pricing purchasing FOLDERS prices_api
   SCREENS products find_product barcode)
-ravelin_area(NAME payables DEPENDS documents suppliers online_store SCREENS finance/invoices finance/bank)
+ravelin_area(NAME payables DEPENDS documents suppliers online_store pos SCREENS finance/invoices finance/bank)
 ravelin_area(NAME accounting SCREENS finance/accounting)
 ravelin_area(NAME people DEPENDS accounts documents SCREENS staff finance/payroll)
 # The sales monitor uses the orders' VAT receipt and the shop's hours, the dashboard the

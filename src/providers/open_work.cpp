@@ -26,7 +26,12 @@ QList<OpenWork> openWorkOf(state::ProviderContainer& container)
 {
     const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
     QList<OpenWork> open;
-    for (const OpenWorkKind& kind : container.read(areaRegistryProvider)->openWork().kinds()) {
+    const QList<OpenWorkKind>& kinds = container.read(areaRegistryProvider)->openWork().kinds();
+    for (const OpenWorkKind& kind : kinds) {
+        if (kind.findAgain)
+            kind.findAgain(container);
+    }
+    for (const OpenWorkKind& kind : kinds) {
         for (OperationEntry& entry : journal->openEntriesOf(kind.journalKind))
             open.append({std::move(entry), kind.title});
     }

@@ -21,8 +21,8 @@ struct OpenWork {
     QString title;
 };
 
-// Every unfinished operation of the kinds the areas added, on this device's journal,
-// oldest first.
+// Every unfinished operation of the kinds the areas added, on this device's journal
+// (with what a kind found again put back first), oldest first.
 QList<OpenWork> openWorkOf(state::ProviderContainer& container);
 // Finishes it, or gives it up for the reason given, as its kind does; a kind no area
 // added fails with a readable message.

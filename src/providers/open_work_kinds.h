@@ -24,6 +24,9 @@ struct OpenWorkKind {
     QString title;
     std::function<QCoro::Task<>(state::ProviderContainer&, OperationEntry)> finish;
     std::function<QCoro::Task<>(state::ProviderContainer&, OperationEntry, QString why)> giveUp;
+    // Run before the list is read, when set: journals again the work of this kind whose
+    // entry was lost and that the area kept a copy of elsewhere.
+    std::function<void(state::ProviderContainer&)> findAgain;
 };
 
 // The kinds of open work the areas added, in the order added.

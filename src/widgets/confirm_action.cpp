@@ -23,12 +23,12 @@ void confirmAction(QWidget* parent, const QString& title, const QString& questio
     box->open();
 }
 
-QCoro::Task<bool> askToConfirm(QWidget* parent, QString title, QString question, QString confirmLabel)
+QCoro::Task<bool> askToConfirm(QWidget* parent, QString title, QString question, QString confirmLabel, QString cancelLabel)
 {
     auto* box = new QMessageBox(QMessageBox::NoIcon, title, question, QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("confirmAction"));
     box->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->addButton(literalText(cancelLabel), QMessageBox::RejectRole);
     QPushButton* confirm = box->addButton(literalText(confirmLabel), QMessageBox::AcceptRole);
     auto confirmed = std::make_shared<bool>(false);
     QObject::connect(confirm, &QPushButton::clicked, box, [confirmed] { *confirmed = true; });

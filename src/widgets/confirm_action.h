@@ -17,7 +17,9 @@ void confirmAction(QWidget* parent, const QString& title, const QString& questio
     std::function<void()> onConfirm);
 
 // The same question as a task that answers true only when the confirming button was
-// pressed: "Cancel", closing it any other way or the parent going answer false.
-QCoro::Task<bool> askToConfirm(QWidget* parent, QString title, QString question, QString confirmLabel);
+// pressed: "Cancel" (or the label given in its place), closing it any other way or the
+// parent going answer false.
+QCoro::Task<bool> askToConfirm(QWidget* parent, QString title, QString question, QString confirmLabel,
+    QString cancelLabel = QStringLiteral("Cancel"));
 
 } // namespace ravelin::ui

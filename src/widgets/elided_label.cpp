@@ -1,5 +1,7 @@
 #include "widgets/elided_label.h"
 
+#include "widgets/plain_label.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -53,7 +55,7 @@ void ElidedLabel::fit()
     const QString shown = QFontMetrics(font()).elidedText(full_, Qt::ElideRight, std::max(room, 0));
     if (shown != text())
         QLabel::setText(shown);
-    setToolTip(shown == full_ ? QString() : full_);
+    setToolTip(shown == full_ ? QString() : plainToolTip(full_));
 }
 
 } // namespace ravelin::ui

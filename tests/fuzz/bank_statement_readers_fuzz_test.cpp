@@ -1,7 +1,9 @@
 #include "fuzz/mutations.h"
+#include "platform/error.h"
 #include "utils/export_service/csv_text.h"
 #include "utils/payables/bank_balance_anchor.h"
 #include "utils/payables/bank_csv_parser.h"
+#include "utils/payables/statement_file.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,34 @@ TEST(BankStatementReaders, MutatedStatementFilesReadIntoSoundLines)
             }
             if (!soundStatement(parseOfxContent(decodeOutsideText(mutated(kOfxFile, random)))))
                 ++unsound;
+        } catch (...) {
+            ++failed;
+        }
+    });
+    EXPECT_EQ(unsound.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
+}
+
+// Mutated files as the import sheet reads them: rows or lines to show, or one of the
+// messages that say why not, never another failure.
+TEST(BankStatementReaders, MutatedFilesReadIntoRowsOrSayWhy)
+{
+    std::atomic<int> unsound{0};
+    std::atomic<int> failed{0};
+    onEveryCore(50'000, 20270102u, [&](std::mt19937& random) {
+        const bool ofx = random() % 2 == 0;
+        try {
+            const StatementFile file = statementFileOf(ofx ? QStringLiteral("s.qfx") : QStringLiteral("s.csv"),
+                mutated(ofx ? kOfxFile : kLloydsExport, random));
+            const bool sound = file.format == BankFileFormat::ofx
+                ? !file.ofx.transactions.isEmpty() && soundStatement(file.ofx)
+                : !file.headers.isEmpty() && !file.rows.isEmpty();
+            if (!sound || file.statementId.size() != 36)
+                ++unsound;
+        } catch (const Error& e) {
+            if (e.message() != kNoOfxLinesMessage && e.message() != kNoCsvRowsMessage
+                && !e.message().startsWith(kReadFailedPrefix))
+                ++failed;
         } catch (...) {
             ++failed;
         }

@@ -2,6 +2,8 @@
 #include "platform/error.h"
 #include "utils/export_service/csv_text.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -133,6 +135,25 @@ TEST(CsvReader, ReadsEveryTextAsTheReaderOfOneCharacterAtATime)
         if (piece.end != expected.end || piece.clean != expected.clean
             || csvReadingOf([&] { return piece.rows; }) != csvReadingOf([&] { return expected.rows; }))
             ++differing;
+    });
+    EXPECT_EQ(differing.load(), 0);
+}
+
+// The same texts read in pieces of a few characters on a pool read as the whole does,
+// failing alike.
+TEST(CsvReader, ReadsInPiecesAsTheWhole)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    std::atomic<int> differing{0};
+    onEveryCore(20'000, 20250612u, [&](std::mt19937& random) {
+        const QString text = random() % 2 ? csvTextOf(random) : QString::fromUtf8(mutated(kCsvReaderSample, random));
+        const qsizetype each = qsizetype(1 + random() % 12);
+        for (const UnclosedQuote unclosed : {UnclosedQuote::fails, UnclosedQuote::readAsText}) {
+            if (csvReadingOf([&] { return csvToRowsInPieces(text, &pool, each, unclosed); })
+                != csvReadingOf([&] { return csvToRows(text, unclosed); }))
+                ++differing;
+        }
     });
     EXPECT_EQ(differing.load(), 0);
 }

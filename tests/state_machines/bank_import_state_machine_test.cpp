@@ -1,11 +1,12 @@
 // The bank book of two devices as a state machine: each imports one of three overlapping
-// statements (read from its file afresh, so again is a re-import), reapplies the rules,
-// matches the invoice references again and books a line by hand, meeting lost answers,
-// refusals and kills before or after the statement's, the ledger's and the payments'
-// writes, with a start again on the same disk. After every command each transaction is
-// one ledger line, no invoice is paid above its amount, no line backs two payments and a
-// category set by hand is never overwritten; at the end, finishing each device's open
-// imports leaves every transaction of every stored statement in the ledger.
+// statements (read from its file afresh, so again is a re-import of the same records),
+// reapplies the rules, matches the invoice references again and books a line by hand,
+// meeting lost answers, refusals and kills before or after the statement's, the ledger's
+// and the payments' writes, with a start again on the same disk. After every command each
+// file is one statement record, each transaction one ledger line, no invoice is paid
+// above its amount, no line backs two payments and a category set by hand is never
+// overwritten; at the end, finishing each device's open imports leaves every transaction
+// of every stored statement in the ledger.
 #include "models/payables/bank_category_rule.h"
 #include "models/payables/bank_ledger_entry.h"
 #include "models/payables/invoice.h"
@@ -19,6 +20,7 @@
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
 #include "support/wait.h"
+#include "utils/payables/statement_file.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -81,16 +83,21 @@ struct BankStatementFile {
     QList<BankTransaction> lines;
 };
 
-// The statement of a window, as the import sheet makes it from the file: a new record and
-// new line ids each time.
+// The statement of a window, as the import sheet makes it from the file: a new record
+// whose id, and its lines' ids, come from the file's bytes.
 BankStatementFile bankStatementFile(int window)
 {
     BankStatementFile file;
     const int first = kBankStatementStarts[window];
-    for (int i = first; i < first + kBankStatementLines; ++i)
+    QByteArray bytes;
+    for (int i = first; i < first + kBankStatementLines; ++i) {
         file.lines.append(bankHistoryLine(i));
+        bytes += file.lines.last().description.toUtf8() + '\n';
+    }
     file.statement = BankStatement::create(file.lines.last().balance, file.lines.last().date, BankFileFormat::csv,
         *file.lines.first().balance - file.lines.first().amount, file.lines.first().date, kBankStatementLines);
+    file.statement.id = statementIdOfFile(bytes);
+    giveStatementLineIds(file.statement.id, file.lines);
     return file;
 }
 
@@ -192,6 +199,8 @@ struct BankBook {
     }
     void check()
     {
+        // One statement record per file, however often and wherever it was imported.
+        RC_ASSERT(docs(QStringLiteral("bank_statements")).size() <= qsizetype(std::size(kBankStatementStarts)));
         QSet<QString> transactions;
         for (const platform::DocumentSnapshot& line : docs(QStringLiteral("bank_ledger"))) {
             const QString key = line.data.value(BankLedgerEntry::kDescription).toString();

@@ -11,7 +11,7 @@
 #include "providers/store_id_provider.h"
 #include "providers/purchasing/reorder_order_creation.h"
 #include "providers/suppliers/suppliers_provider.h"
-#include "support/commit_fault_store.h"
+#include "support/core/device_fault_stores.h"
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
 #include "support/wait.h"
@@ -23,9 +23,7 @@
 #include <QHash>
 #include <QSet>
 
-#include <map>
 #include <memory>
-#include <vector>
 
 using namespace ravelin;
 using test::await;
@@ -41,10 +39,7 @@ const char* const kReorderWrites[] = {"/reorder_drafts/", "/supplier_orders/"};
 struct ReorderModel {};
 
 struct ReorderDrafts {
-    std::shared_ptr<bool> killed = std::make_shared<bool>(false);
-    std::map<QString, std::shared_ptr<test::CommitFaultStore>> stores; // by device id, the live start's
-    // Every start's, stopped or live: their kills' waits end as the devices go.
-    std::vector<std::shared_ptr<test::CommitFaultStore>> everyStart;
+    test::DeviceFaultStores faults;
     std::unique_ptr<test::ShopDevices> devices;
     int edits = 0; // the number of the last edit saved
     int presses = 0;
@@ -61,19 +56,10 @@ struct ReorderDrafts {
         test::ShopDevices::Options options;
         // The orders' list followed live, as on a signed-in till.
         options.extra = {state::overrideWithValue(listenerStoreIdProvider, test::ShopDevices::kStoreId)};
-        options.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
-            auto store = std::make_shared<test::CommitFaultStore>(std::move(own), killed);
-            stores[deviceId] = store;
-            everyStart.push_back(store);
-            return std::shared_ptr<platform::DocumentStore>(store);
-        };
-        options.endKills = [this] {
-            for (const auto& store : everyStart)
-                store->stop();
-        };
+        faults.install(options);
         devices = std::make_unique<test::ShopDevices>(std::move(options));
     }
-    test::CommitFaultStore& store(int i) { return *stores.at(QStringLiteral("till-%1").arg(i + 1)); }
+    test::CommitFaultStore& store(int i) { return faults.of(i); }
     QHash<QString, qint64> storedDraft()
     {
         return await(devices->device(0).notifier(reorderThresholdsProvider).loadDraft(kDraftSupplier));
@@ -96,10 +82,10 @@ struct ReorderDrafts {
                         *failure = QStringLiteral("failed");
                 }
             }(devices->device(i), std::move(work), failure));
-        RC_ASSERT(processUntil([&] { return *done || *killed; }, 30000));
+        RC_ASSERT(processUntil([&] { return *done || *faults.killed; }, 30000));
         store(i).disarm();
-        if (*killed) {
-            *killed = false;
+        if (*faults.killed) {
+            *faults.killed = false;
             devices->restart(i);
             return false;
         }
@@ -255,9 +241,9 @@ struct CreateWhileOtherCreates : ReorderCommand {
         world.press(1 - held);
         // Let go before anything is checked, so that a failed check leaves no work held.
         devices.release();
-        RC_ASSERT(processUntil([&] { return *done || *world.killed; }, 30000));
+        RC_ASSERT(processUntil([&] { return *done || *world.faults.killed; }, 30000));
         // Faults are armed only for a press run to its end or kill: none strikes the held one.
-        RC_ASSERT(!*world.killed);
+        RC_ASSERT(!*world.faults.killed);
         if (failure->isEmpty())
             world.finished.insert(order->id);
         else

@@ -1,8 +1,10 @@
 // The till's and the bar's sale road as a state machine: two tills on one fake online
-// store ring up carts and tabs, pay them in cash or by card, and meet lost answers,
+// store ring up carts and tabs, pay them in cash or by card (one tab on both tills at
+// once, one held inside its completion), and meet lost answers,
 // refusals, a lagging store, kills at any call to the store with a start again on the
 // same disk, a damaged journal, tabs ended another way and sales given up. After every
-// command nothing is doubled, nothing lost, and money recorded equals money charged.
+// command nothing is doubled, nothing lost, and money recorded equals money charged; at
+// the end every tab a till completed is fulfilled and recorded, its journal lost or not.
 #include "fakes/fake_shopify_data.h"
 #include "models/pos/paid_sale.h"
 #include "models/pos/pos_settlement.h"
@@ -14,6 +16,7 @@
 #include "providers/pos/pos_sale_road.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/sale_journal_store.h"
+#include "services/bar/sale_completion.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
@@ -26,6 +29,7 @@
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace ravelin;
@@ -57,6 +61,9 @@ struct Shop {
     QStringList failures;
     // The sales whose journal was damaged: a card issued before has a code no till knows.
     QSet<QString> journalLost;
+    // The sales staff gave up, by their journal's id: an order made for one keeps no
+    // settlement line.
+    QSet<QString> givenUp;
     QObject screen;
     // Each till's cart as rung up ("gin", "card" for each unit), as it must stay until a
     // sale of it is finished.
@@ -201,6 +208,34 @@ void checkShop(Shop& shop)
     }
 }
 
+// Once every till has finished what it could: each tab a till completed (its order
+// carries a till's completion mark) and nobody gave up has its order fulfilled and its
+// settlement line, whatever became of its journal.
+void checkTabsFinished(Shop& shop)
+{
+    const fakes::FakeShopifyData& data = shop.devices->shop().data();
+    const platform::DocumentSnapshot day =
+        await(shop.devices->documents().get(shop.devices->collection("posSettlements/2025-06-02")));
+    QSet<QString> settled;
+    if (day.exists) {
+        for (const PosTransaction& line : PosSettlement::fromMap(day.data).transactions)
+            settled.insert(line.shopifyOrderName);
+    }
+    for (const auto& draft : data.draftOrders) {
+        if (!draft.tags.contains(QStringLiteral("bar-tab")) || draft.orderId.isEmpty() || shop.givenUp.contains(draft.id))
+            continue;
+        const auto order =
+            std::find_if(data.orders.cbegin(), data.orders.cend(), [&](const auto& o) { return o.id == draft.orderId; });
+        RC_ASSERT(order != data.orders.cend());
+        const bool tills = std::any_of(order->tags.cbegin(), order->tags.cend(),
+            [](const QString& tag) { return tag.startsWith(SaleCompletion::kCompletionMarkPrefix); });
+        if (!tills)
+            continue;
+        RC_ASSERT(settled.contains(order->name));
+        RC_ASSERT(order->fulfillments.size() == 1);
+    }
+}
+
 // No cart lost: each till's cart holds what was rung up and not yet sold.
 void checkCarts(Shop& shop)
 {
@@ -316,6 +351,43 @@ struct PayTab : Command {
     }
 };
 
+// Both tills take one tab's payment at once: the first is held inside its completion (the
+// store did it, its answer not back yet) while the second pays the same tab. The tab is
+// one order, recorded once by the first; the second is told it was ended another way.
+struct PayTabOnBothTills : Command {
+    int first = aTill();
+    void run(const Model&, Shop& shop) const override
+    {
+        const int second = 1 - first;
+        BarTabsNotifier& tabs = shop.till(first).notifier(barTabsProvider);
+        const DraftOrder opened = await(tabs.openTab(QStringLiteral("Table")));
+        await(tabs.addItem(opened.localId, shop.barGin, 2));
+        const DraftOrder tab = await(tabs.settleTab(opened.localId));
+        const PosPaymentArgs args = PosPaymentArgs::forBarTab(tab);
+        test::ShopDevices& devices = *shop.devices;
+        devices.holdAt(QStringLiteral("CompleteDraftOrder"));
+        RC_ASSERT(shop.road(first).pay(args, PosPaymentMethod::externalCard, 0, shop.hooks()));
+        RC_ASSERT(processUntil([&] { return devices.holding(); }, 20000));
+        const qsizetype failuresBefore = shop.failures.size();
+        RC_ASSERT(shop.road(second).pay(args, PosPaymentMethod::cash, 900, shop.hooks()));
+        shop.settle(second);
+        RC_ASSERT(shop.failures.size() == failuresBefore + 1);
+        RC_ASSERT(shop.failures.last().contains(QStringLiteral("ended another way")));
+        devices.release();
+        shop.settle(first);
+        devices.clearFaults();
+        const fakes::FakeShopifyData& data = shop.devices->shop().data();
+        RC_ASSERT(data.draftOrders.value(tab.id).status == QStringLiteral("COMPLETED"));
+        const QString orderName = std::find_if(data.orders.cbegin(), data.orders.cend(), [&](const auto& o) {
+            return o.id == data.draftOrders.value(tab.id).orderId;
+        })->name;
+        RC_ASSERT(shop.receipts.contains(orderName));
+        checkCarts(shop);
+        checkShop(shop);
+    }
+    void show(std::ostream& os) const override { os << "PayTabOnBothTills(till " << first << " held)"; }
+};
+
 // The till finishes what it has journaled, as it does when the till screen opens.
 struct Resume : Command {
     int till = aTill();
@@ -353,6 +425,7 @@ struct GiveUp : Command {
             if (sale.state != OperationEntry::State::open)
                 continue;
             await(shop.road(till).giveUp(sale.kind, sale.id, "given up by the state machine"));
+            shop.givenUp.insert(sale.id);
             break;
         }
         bool open = false;
@@ -401,13 +474,15 @@ TEST(SaleRoadStateMachine, TwoTillsNeverDoubleOrLoseASaleWhateverTheStoreOrThePr
         Shop shop;
         seed(shop);
         rc::state::check(Model{}, shop,
-            rc::state::gen::execOneOfWithArgs<RingUp, RingUp, Pay, Pay, PayTab, Resume, GiveUp, DamageJournal, Restart>());
+            rc::state::gen::execOneOfWithArgs<RingUp, RingUp, Pay, Pay, PayTab, PayTabOnBothTills, Resume, GiveUp,
+                DamageJournal, Restart>());
         // At the end every sale is finished or given up once its faults are gone.
         for (int i = 0; i < kTills; ++i) {
             if (shop.road(i).resume(shop.hooks()))
                 shop.settle(i);
         }
         checkShop(shop);
+        checkTabsFinished(shop);
     });
 }
 

@@ -72,4 +72,18 @@ TEST(ClippedTexts, FindsCutTextsAndShortcutMarks)
     EXPECT_EQ(elided->toolTip(), elided->fullText()) << "cut, the whole text is its tooltip";
 }
 
+// Text from outside that looks like markup is cut and shown as it is, in its tooltip too.
+TEST(ClippedTexts, AnElidedLabelShowsMarkupAsText)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* elided = new ui::ElidedLabel(QStringLiteral("<b>CARD PAYMENT</b> TO A VERY LONG MERCHANT NAME"), &window);
+    elided->setFixedWidth(80);
+    column->addWidget(elided);
+    window.show();
+    ASSERT_TRUE(test::processUntil([&] { return elided->isVisible() && !elided->toolTip().isEmpty(); }));
+    EXPECT_EQ(elided->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(elided->toolTip().contains("&lt;b&gt;CARD PAYMENT&lt;/b&gt;")) << elided->toolTip().toStdString();
+}
+
 } // namespace

@@ -145,6 +145,25 @@ QString SaleJournal::label() const
     return text;
 }
 
+void SaleJournal::lookEverythingUp()
+{
+    SaleCompletionProgress lost;
+    if (isTab()) {
+        lost.draftOrderId = args.draftOrder->id;
+        lost.completionTried = order.completionMark.has_value();
+        lost.completionMark = order.completionMark;
+        lost.triedAt = order.triedAt;
+    } else {
+        lost.draftCreationTried = true;
+    }
+    order = lost;
+    debit = Step::unknown;
+    settlement = Step::unknown;
+    redemption = Step::unknown;
+    award = Step::unknown;
+    issue = Step::unknown;
+}
+
 OperationEntry SaleJournal::toEntry(OperationEntry shell) const
 {
     OperationEntry entry = std::move(shell);

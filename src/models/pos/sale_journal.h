@@ -63,6 +63,11 @@ struct SaleJournal {
     QString kind() const { return isTab() ? kTabSaleKind : kTillSaleKind; }
     // "Sale #1001" (or "Sale" before the order has a name), "Tab Table 4 #1002".
     QString label() const;
+    // The sale paid again after its journal was lost: every step the stores may have
+    // done is looked for before it is done. A till sale's draft is looked for by its sale
+    // key; a tab's draft is its own, and its completion is looked for when one was sent
+    // (the mark it carried is kept), so an order completed elsewhere is never taken.
+    void lookEverythingUp();
 
     // The journal's entry of the sale: `shell` gives how it stands (open, done, given
     // up) and its last problem; the rest comes from this record.

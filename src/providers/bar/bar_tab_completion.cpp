@@ -1,11 +1,13 @@
 // The operations that end a tab as a paid online-store order: a bar tab paid here, and
 // a bar tab paid on the store's own terminal (closed at no value). The steps are
 // SaleCompletion's, which resumes a sale that failed part-way; a tab leaves the list
-// only once the store has completed its order.
+// only once the store has completed its order. Beside them, the copy of a tab's payment
+// the sale road keeps in the bar's box in case its journal entry is lost.
 #include "models/bar/sale_completion_progress.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/box_reads.h"
 #include "providers/operation_journal.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/bar/bar_tabs_notifier.h"
@@ -50,6 +52,7 @@ void BarTabsNotifier::givePaymentUp(const QString& draftOrderId, const QString& 
     const std::optional<OperationEntry> payment = journal->find(kTabSaleJournalKind, draftOrderId);
     if (!payment || !payment->isOpen() || payment->outcome(kSaleCompletionStep) == OperationStep::Outcome::done)
         return;
+    dropPayment(draftOrderId);
     const std::optional<AppUser> staff = container_->read(currentAppUserProvider);
     platform::startDetached(journal->giveUp(kTabSaleJournalKind, draftOrderId, staff ? staff->name : QString(), how),
         QStringLiteral("bar tabs"));
@@ -59,6 +62,39 @@ void BarTabsNotifier::dropCompletedTab(const QString& localId)
 {
     removeTab(localId);
     signalChange();
+}
+
+QCoro::Task<> BarTabsNotifier::keepPayment(QString draftOrderId, QByteArray entry)
+{
+    const std::optional<platform::Box> box = openBox(*container_, kBox);
+    if (!box)
+        throw Error(QStringLiteral("The bar tabs' box is not open: the tab's payment cannot be kept."));
+    platform::BoxBatch keep;
+    keep.put(kKeptPaymentPrefix + draftOrderId, QString::fromUtf8(entry));
+    co_await writer_.applied(*box, std::move(keep));
+}
+
+void BarTabsNotifier::dropPayment(const QString& draftOrderId)
+{
+    const std::optional<platform::Box> box = openBox(*container_, kBox);
+    if (!box || !box->contains(kKeptPaymentPrefix + draftOrderId))
+        return;
+    platform::BoxBatch drop;
+    drop.remove(kKeptPaymentPrefix + draftOrderId);
+    writer_.apply(*box, std::move(drop));
+}
+
+QHash<QString, QByteArray> BarTabsNotifier::keptPayments(state::ProviderContainer& container)
+{
+    QHash<QString, QByteArray> kept;
+    const std::optional<platform::Box> box = openBox(container, kBox);
+    if (!box)
+        return kept;
+    for (const QString& key : box->keys()) {
+        if (key.startsWith(kKeptPaymentPrefix))
+            kept.insert(key.mid(kKeptPaymentPrefix.size()), box->get(key).toString().toUtf8());
+    }
+    return kept;
 }
 
 QCoro::Task<QString> BarTabsNotifier::endTab(QString localId, bool closeAtNoValue, std::optional<ChargedTab> charged)

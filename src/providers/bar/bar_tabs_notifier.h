@@ -119,6 +119,18 @@ public:
     // payment whose completion stopped part-way): off the list, and the change signalled.
     void dropCompletedTab(const QString& localId);
 
+    // --- A tab's payment kept beside the journal (bar_tab_completion.cpp) ---
+    // The journal entry of a tab's payment, as its text, kept under this prefix and the
+    // tab's draft-order id from before its completion is sent until the payment ends:
+    // a payment whose entry in the journal is lost or damaged is found again from it.
+    static inline const QString kKeptPaymentPrefix = QStringLiteral("payment.");
+    // Resumes once it is on disk; throws BoxError when it could not be written (and
+    // Error when the box is not open), so the completion is not sent without it.
+    QCoro::Task<> keepPayment(QString draftOrderId, QByteArray entry);
+    void dropPayment(const QString& draftOrderId);
+    // By draft-order id; read from the box without building the tabs.
+    static QHash<QString, QByteArray> keptPayments(state::ProviderContainer& container);
+
     // Waits until every box write asked for so far is done.
     void waitForSaves() { writer_.waitForDone(); }
 

@@ -12,11 +12,11 @@
 
 namespace ravelin {
 
-QCoro::Task<> BankStatementsNotifier::importStatement(
+QCoro::Task<int> BankStatementsNotifier::importStatement(
     BankStatement statement, QList<BankTransaction> transactions, std::optional<CsvColumnMapping> mapping)
 {
     BankStatementImport import(container());
-    co_await import.run(std::move(statement), std::move(transactions), std::move(mapping));
+    co_return co_await import.run(std::move(statement), std::move(transactions), std::move(mapping));
 }
 
 QCoro::Task<> BankStatementsNotifier::backfillLedger()

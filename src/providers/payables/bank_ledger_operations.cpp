@@ -137,16 +137,6 @@ QCoro::Task<> BankLedgerNotifier::linkCreditCard(QString lineId, std::optional<Q
     container.notifier(bankLedgerProvider).patchLines(lineIds, [cardId](BankLedgerEntry& line) { line.linkedCreditCardId = cardId; });
 }
 
-QCoro::Task<> BankLedgerNotifier::linkPosSettlement(QString lineId, QString settlementId)
-{
-    state::ProviderContainer& container = this->container();
-    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
-    co_await repository->updateLedgerMatchedPosSettlement(lineId, settlementId);
-    const QStringList lineIds{lineId};
-    container.notifier(bankLedgerProvider).patchLines(
-        lineIds, [settlementId](BankLedgerEntry& line) { line.matchedPosSettlementId = settlementId; });
-}
-
 QCoro::Task<> BankLedgerNotifier::clearMatchedInvoice(QString lineId)
 {
     state::ProviderContainer& container = this->container();

@@ -49,8 +49,8 @@ public:
     // (those new to the ledger categorised by the first matching rule), the ledger read
     // again, the invoice references linked and, when given, the CSV mapping saved into
     // the bank settings. An unfinished import of the same statement is finished instead.
-    // Failures reach the caller.
-    QCoro::Task<> importStatement(
+    // Gives how many of the lines were new to the ledger. Failures reach the caller.
+    QCoro::Task<int> importStatement(
         BankStatement statement, QList<BankTransaction> transactions, std::optional<CsvColumnMapping> mapping = std::nullopt);
     // Finishes this device's unfinished imports, then writes a ledger line for every
     // stored statement line (statements stored before the ledger existed), statement by
@@ -137,7 +137,12 @@ public:
     QCoro::Task<int> rematchInvoiceRefs();
     // Marks the line as the repayment of the card, or removes the mark.
     QCoro::Task<> linkCreditCard(QString lineId, std::optional<QString> cardId);
-    // Marks the line as the payout of the till settlement of that day.
+    // Marks the line as the payout of the till settlement of that day and the settlement
+    // reconciled with the line, both in one batch, each written only while it is as read
+    // (read again up to three times when either changed meanwhile), so that both land or
+    // neither does. Fails with a readable message when either is gone, or is linked to
+    // another already (by another device meanwhile: a line so linked is then held as
+    // stored); the two linked to each other already (an answer lost) count as done.
     QCoro::Task<> linkPosSettlement(QString lineId, QString settlementId);
     // Removes the line's invoice link; the invoice and its payments stay as they are.
     QCoro::Task<> clearMatchedInvoice(QString lineId);

@@ -13,15 +13,6 @@ namespace ravelin {
 
 namespace {
 
-constexpr double kStatementTolerance = 0.01;
-
-// Whether a gap in pounds is below the tolerance, compared to a millionth of a pound: a gap
-// of a penny worked out on binary fractions (50.01 − 50 is 0.00999…) is a penny, not less.
-bool withinStatementTolerance(double gap)
-{
-    return std::round(std::abs(gap) * 1e6) < kStatementTolerance * 1e6;
-}
-
 std::shared_ptr<const LedgerTimeline> timelineOf(state::Ref& ref)
 {
     ref.watch(bankLedgerProvider);
@@ -91,6 +82,12 @@ const state::Provider<std::optional<double>> latestLedgerBalanceProvider(
         if (balanced.isEmpty())
             return ref.watch(bankStatedBalanceProvider);
         return balanced.balance(balanced.size() - 1);
+    });
+
+const state::Provider<BankReconciliation> bankReconciliationProvider(
+    QStringLiteral("bankReconciliationProvider"), [](state::Ref& ref) {
+        return bankReconciliation(ref.watch(bankStatementsProvider), ref.watch(bankLedgerWithBalanceProvider),
+            ref.watch(latestLedgerBalanceProvider));
     });
 
 const state::Provider<QMap<QString, QString>> supersededStatementsProvider(

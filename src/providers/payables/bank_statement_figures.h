@@ -3,6 +3,7 @@
 #include "models/payables/bank_statement.h"
 #include "state/provider.h"
 #include "utils/payables/bank_balance_anchor.h"
+#include "utils/payables/bank_reconciliation.h"
 #include "utils/payables/ledger_timeline.h"
 
 #include <QList>
@@ -56,6 +57,9 @@ extern const state::Provider<std::optional<double>> bankStatedBalanceProvider;
 extern const state::Provider<BalancedLedger> bankLedgerWithBalanceProvider;
 // The balance after the ledger's last line; without lines the stated balance, if any.
 extern const state::Provider<std::optional<double>> latestLedgerBalanceProvider;
+// The last statement that states a closing balance against the ledger's balance on its
+// last day (bankReconciliation).
+extern const state::Provider<BankReconciliation> bankReconciliationProvider;
 // Each statement a fuller consistent one makes redundant, with the one that does.
 extern const state::Provider<QMap<QString, QString>> supersededStatementsProvider;
 // The checks, in order, that do not add up and are not superseded.

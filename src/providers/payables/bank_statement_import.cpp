@@ -32,6 +32,9 @@ const QString kStatementInput = QStringLiteral("statement");
 const QString kLinesInput = QStringLiteral("lines");
 const QString kMappingInput = QStringLiteral("mapping");
 const QString kKeyInput = QStringLiteral("key");
+// How many of the statement's lines the ledger did not hold yet, worked out before the
+// ledger's write and kept with its step.
+const QString kNewLinesProduced = QStringLiteral("newLines");
 
 // What identifies one statement whatever its record's id and import time and its lines'
 // ids, which a file read again makes afresh: the statement's facts and its lines' facts.
@@ -69,7 +72,10 @@ FrozenImport frozenImportOf(const QJsonObject& inputs)
 
 void markImportStep(OperationEntry& entry, const QString& name, ImportOutcome outcome, const QDateTime& now)
 {
-    entry.setStep(OperationStep{name, outcome, outcome == ImportOutcome::unknown ? std::optional(now) : std::nullopt, {}});
+    OperationStep step = entry.step(name);
+    step.outcome = outcome;
+    step.unknownSince = outcome == ImportOutcome::unknown ? std::optional(now) : std::nullopt;
+    entry.setStep(std::move(step));
 }
 
 bool importStepDone(const OperationEntry& entry, const QString& name) { return entry.outcome(name) == ImportOutcome::done; }
@@ -115,7 +121,7 @@ QList<OperationEntry> BankStatementImport::unfinished() const
     return container_.read(operationJournalProvider)->openEntriesOf(kJournalKind);
 }
 
-QCoro::Task<> BankStatementImport::run(
+QCoro::Task<int> BankStatementImport::run(
     BankStatement statement, QList<BankTransaction> transactions, std::optional<CsvColumnMapping> mapping)
 {
     state::ProviderContainer& container = container_;
@@ -127,22 +133,18 @@ QCoro::Task<> BankStatementImport::run(
     const QJsonObject facts = QJsonObject::fromVariantMap(statement.toMap());
     const QString key = statementImportKey(facts, lines);
     for (const OperationEntry& open : journal->openEntriesOf(kJournalKind)) {
-        if (open.inputs.value(kKeyInput).toString() == key) {
-            co_await carryOn(open);
-            co_return;
-        }
+        if (open.inputs.value(kKeyInput).toString() == key)
+            co_return co_await carryOn(open);
     }
-    if (const std::optional<OperationEntry> found = journal->find(kJournalKind, statement.id)) {
-        if (!found->isOpen())
-            throw Error(QStringLiteral("This statement was imported already."));
-        co_await carryOn(*found);
-        co_return;
-    }
+    // The statement of this id imported before and finished is imported again afresh
+    // (the same file read again): its records are written again under the same ids.
+    if (const std::optional<OperationEntry> found = journal->find(kJournalKind, statement.id); found && found->isOpen())
+        co_return co_await carryOn(*found);
     QJsonObject inputs{{kStatementInput, facts}, {kLinesInput, lines}, {kKeyInput, key}};
     if (mapping)
         inputs.insert(kMappingInput, QJsonObject::fromVariantMap(mapping->toMap()));
     OperationEntry entry{kJournalKind, statement.id, QStringLiteral("Bank statement import"), clock(), clock(), inputs};
-    co_await carryOn(std::move(entry));
+    co_return co_await carryOn(std::move(entry));
 }
 
 QCoro::Task<> BankStatementImport::finishUnfinished()
@@ -151,7 +153,7 @@ QCoro::Task<> BankStatementImport::finishUnfinished()
         co_await carryOn(open);
 }
 
-QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
+QCoro::Task<int> BankStatementImport::carryOn(OperationEntry entry)
 {
     state::ProviderContainer& container = container_;
     const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
@@ -215,9 +217,16 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
                     markImportStep(entry, kLedgerStep, ImportOutcome::done, clock());
             }
             if (!importStepDone(entry, kLedgerStep)) {
+                QSet<QString> fresh = co_await bank->newLedgerIds(entries, heldIds);
+                OperationStep step = entry.step(kLedgerStep);
+                // Counted once: a write sent again finds the lines its first sending stored.
+                if (!step.produced.contains(kNewLinesProduced)) {
+                    step.produced.insert(kNewLinesProduced, int(fresh.size()));
+                    entry.setStep(std::move(step));
+                }
                 markImportStep(entry, kLedgerStep, ImportOutcome::unknown, clock());
                 co_await journal->write(entry);
-                co_await bank->upsertLedgerEntries(std::move(entries), heldIds);
+                co_await bank->writeImportedLedgerEntries(std::move(entries), std::move(fresh));
                 markImportStep(entry, kLedgerStep, ImportOutcome::done, clock());
                 journal->note(entry);
             }
@@ -255,6 +264,7 @@ QCoro::Task<> BankStatementImport::carryOn(OperationEntry entry)
         std::rethrow_exception(failure);
     }
     co_await journal->finish(entry);
+    co_return entry.step(kLedgerStep).produced.value(kNewLinesProduced).toInt();
 }
 
 QCoro::Task<> BankStatementImport::backfill()

@@ -34,7 +34,9 @@ namespace ravelin {
 // sent again; every step's writes are the same twice, so a retry, or a second device
 // importing the same statement at once, doubles no line and loses no category. A failure
 // keeps the entry open with its problem (one before anything was written forgets it),
-// and the next import of the same statement, or a backfill, finishes it.
+// and the next import of the same statement, or a backfill, finishes it. A statement whose
+// import finished is imported again from the start, its records written again under the
+// same ids.
 class BankStatementImport {
 public:
     static inline const QString kJournalKind = QStringLiteral("bankStatementImport");
@@ -42,8 +44,9 @@ public:
     explicit BankStatementImport(state::ProviderContainer& container) : container_(container) {}
 
     // Runs the import, or finishes this device's unfinished one of the same statement
-    // (the same facts and lines, whatever their ids) from its frozen inputs.
-    QCoro::Task<> run(BankStatement statement, QList<BankTransaction> transactions, std::optional<CsvColumnMapping> mapping);
+    // (the same facts and lines, whatever their ids) from its frozen inputs. Gives how
+    // many of its lines the ledger did not hold before.
+    QCoro::Task<int> run(BankStatement statement, QList<BankTransaction> transactions, std::optional<CsvColumnMapping> mapping);
     // This device's unfinished imports, oldest first.
     QList<OperationEntry> unfinished() const;
     // Finishes each of them.
@@ -53,7 +56,7 @@ public:
     QCoro::Task<> backfill();
 
 private:
-    QCoro::Task<> carryOn(OperationEntry entry);
+    QCoro::Task<int> carryOn(OperationEntry entry);
 
     state::ProviderContainer& container_;
 };

@@ -1,6 +1,7 @@
 #include "providers/pos/pos_logic.h"
 
 #include "providers/area_registry.h"
+#include "providers/pos/pos_open_work.h"
 #include "providers/pos/pos_repositories.h"
 #include "providers/pos/pos_settings.h"
 
@@ -10,6 +11,7 @@ void registerPosLogic(AreaRegistry& registry)
 {
     addPosSettings(registry.settings());
     addPosRepositories(registry.repositories());
+    addPosOpenWork(registry.openWork());
 }
 
 } // namespace ravelin

@@ -4,8 +4,8 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// What the pos area adds without its screens: its settings, repositories and the lists
-// a full data sync reloads.
+// What the pos area adds without its screens: its settings, repositories, the lists
+// a full data sync reloads and the tabs' payments for the open-work list.
 void registerPosLogic(AreaRegistry& registry);
 
 } // namespace ravelin

@@ -46,6 +46,10 @@ namespace {
 
 using Step = SaleJournal::Step;
 
+const QString kPaymentFoundAgain = QStringLiteral(
+    "This till's record of the tab's payment was lost, and the copy the bar kept of it was found: finishing looks for "
+    "each step in the online store and the day's takings first, and does none of them twice.");
+
 const QString kCardAlreadyTaken = QStringLiteral(
     "The card has already been charged on the terminal: do not charge it again. Press \"Record card payment "
     "(external terminal)\" to finish this sale.");
@@ -102,6 +106,8 @@ QString staffName(state::ProviderContainer& container)
 struct PosSaleRoad::Sale {
     SaleJournal journal;
     OperationEntry entry;
+    // A tab's: the completion mark of the copy of its entry the bar keeps.
+    std::optional<QString> keptMark;
 
     const PosPaymentArgs& args() const { return journal.args; }
     bool hasCustomer() const { return args().customerId && !args().customerId->isEmpty(); }
@@ -160,6 +166,41 @@ void PosSaleRoad::load()
             unfinished_.push_back(std::move(sale));
         } catch (const Error& e) {
             platform::CrashLog::record(e.message(), QString(), QStringLiteral("sale journal"));
+        }
+    }
+    findKeptTabPayments();
+}
+
+void PosSaleRoad::findKeptTabPayments()
+{
+    OperationJournal& journal = operations();
+    const QHash<QString, QByteArray> kept = BarTabsNotifier::keptPayments(container_);
+    for (auto copy = kept.cbegin(); copy != kept.cend(); ++copy) {
+        const std::optional<OperationEntry> held = journal.find(SaleJournal::kTabSaleKind, copy.key());
+        if (held && !held->isOpen()) {
+            dropTabPayment(held->kind, held->id); // it ended before its copy went
+            continue;
+        }
+        if (held && openSale(SaleJournal::kTabSaleKind, copy.key()))
+            continue;
+        // Its entry is gone, or cannot be read: the payment is taken up again from the copy,
+        // with every step looked for before it is done.
+        try {
+            auto sale = std::make_shared<Sale>();
+            sale->journal = SaleJournal::fromEntry(OperationEntry::fromBytes(copy.value()));
+            if (sale->journal.kind() != SaleJournal::kTabSaleKind || sale->journal.saleKey != copy.key())
+                throw Error(QStringLiteral("The bar's copy of a tab's payment names another sale."));
+            sale->keptMark = sale->journal.order.completionMark;
+            sale->journal.lookEverythingUp();
+            OperationEntry shell;
+            shell.problem = kPaymentFoundAgain;
+            sale->entry = sale->journal.toEntry(shell);
+            journal.adopt(sale->entry);
+            unfinished_.push_back(std::move(sale));
+        } catch (const Error& e) {
+            platform::CrashLog::record(
+                QStringLiteral("A tab's payment kept by the bar could not be taken up again: ") + e.message(), QString(),
+                QStringLiteral("sale journal"));
         }
     }
 }
@@ -262,16 +303,9 @@ bool PosSaleRoad::pay(const PosPaymentArgs& args, PosPaymentMethod method, qint6
             const std::optional<QString> cartKey = container_.read(posCartProvider).saleKey;
             const bool lost = cartKey && !operations().find(SaleJournal::kTillSaleKind, *cartKey);
             sale->journal.saleKey = lost ? *cartKey : platform::uuidV4();
-            if (lost) {
-                // The cart was paid before, and that sale's journal is gone: every step is
-                // looked for before it is done.
-                sale->journal.order.draftCreationTried = true;
-                sale->journal.debit = Step::unknown;
-                sale->journal.settlement = Step::unknown;
-                sale->journal.redemption = Step::unknown;
-                sale->journal.award = Step::unknown;
-                sale->journal.issue = Step::unknown;
-            }
+            // The cart was paid before, and that sale's journal is gone.
+            if (lost)
+                sale->journal.lookEverythingUp();
         }
         unfinished_.push_back(sale);
     }
@@ -301,6 +335,25 @@ bool PosSaleRoad::finish(const QString& kind, const QString& id, PosSaleRoadHook
     return true;
 }
 
+QCoro::Task<> PosSaleRoad::finishNow(QString kind, QString id)
+{
+    if (busy_)
+        throw Error(QStringLiteral("A payment is being completed: wait for it to end, then finish this sale."));
+    std::shared_ptr<Sale> sale = openSale(kind, id);
+    if (!sale)
+        throw Error(QStringLiteral("This sale is no longer open on this till."));
+    const auto failed = std::make_shared<std::optional<QString>>();
+    PosSaleRoadHooks hooks;
+    hooks.screen = this;
+    hooks.failed = [failed](const QString& error) { *failed = error; };
+    begin();
+    std::vector<std::shared_ptr<Sale>> sales{std::move(sale)};
+    auto ran = runAll(std::move(sales), std::move(hooks));
+    co_await ran;
+    if (*failed)
+        throw Error(**failed);
+}
+
 QCoro::Task<> PosSaleRoad::giveUp(QString kind, QString id, QString why)
 {
     const QPointer<PosSaleRoad> self(this);
@@ -315,6 +368,7 @@ QCoro::Task<> PosSaleRoad::giveUp(QString kind, QString id, QString why)
     stillOpen(self);
     if (!self)
         co_return;
+    dropTabPayment(kind, id);
     // The cart paid as it is a cart of its own again.
     const PosCartState cart = container_.read(posCartProvider);
     if (cart.saleKey == id) {
@@ -374,10 +428,15 @@ void PosSaleRoad::releaseTabEnding(const QString& draftOrderId)
     tabClaims_.remove(draftOrderId);
 }
 
-void PosSaleRoad::start(std::vector<std::shared_ptr<Sale>> sales, PosSaleRoadHooks hooks)
+void PosSaleRoad::begin()
 {
     busy_ = true;
     container_.notifier(posPaymentBusyProvider).set(true);
+}
+
+void PosSaleRoad::start(std::vector<std::shared_ptr<Sale>> sales, PosSaleRoadHooks hooks)
+{
+    begin();
     platform::startDetached(runAll(std::move(sales), std::move(hooks)), QStringLiteral("sale road"));
 }
 
@@ -391,6 +450,23 @@ QCoro::Task<> PosSaleRoad::journal(std::shared_ptr<Sale> sale)
 {
     auto written = operations().write(sale->journal.toEntry(sale->entry));
     co_await written;
+}
+
+QCoro::Task<> PosSaleRoad::keepTabPayment(std::shared_ptr<Sale> sale)
+{
+    const std::optional<QString>& mark = sale->journal.order.completionMark;
+    if (!sale->journal.isTab() || !mark || mark == sale->keptMark)
+        co_return;
+    auto kept = container_.notifier(barTabsProvider)
+                    .keepPayment(sale->journal.saleKey, sale->journal.toEntry(sale->entry).toBytes());
+    co_await kept;
+    sale->keptMark = mark;
+}
+
+void PosSaleRoad::dropTabPayment(const QString& kind, const QString& id)
+{
+    if (kind == SaleJournal::kTabSaleKind)
+        container_.notifier(barTabsProvider).dropPayment(id);
 }
 
 QCoro::Task<bool> PosSaleRoad::lookedUp(std::optional<QDateTime> since, std::function<QCoro::Task<bool>()> read)
@@ -453,11 +529,13 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hook
             std::erase(unfinished_, sale);
             auto given = operations().giveUp(sale->journal.kind(), sale->journal.saleKey, staffName(container_), text);
             co_await given;
+            dropTabPayment(sale->journal.kind(), sale->journal.saleKey);
         } else if (stop == Stop::changed) {
             // Nothing was completed: the sale is paid again for what it holds now.
             std::erase(unfinished_, sale);
             auto forgotten = operations().forget(sale->journal.kind(), sale->journal.saleKey);
             co_await forgotten;
+            dropTabPayment(sale->journal.kind(), sale->journal.saleKey);
             if (!tab) {
                 auto unmarked = container_.notifier(posCartProvider).replaceSaved(
                     container_.read(posCartProvider).copyWith({.clearSaleKey = true}));
@@ -548,6 +626,7 @@ QCoro::Task<PaidSale> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleR
     auto finished = operations().finish(sale->journal.toEntry(sale->entry));
     co_await finished;
     stillHere();
+    dropTabPayment(sale->journal.kind(), sale->journal.saleKey);
     co_return paid;
 }
 
@@ -590,6 +669,8 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
         stillOpen(road);
         current->journal.order = progress;
         co_await road->journal(current);
+        stillOpen(road);
+        co_await road->keepTabPayment(current);
     });
     std::exception_ptr failure;
     try {

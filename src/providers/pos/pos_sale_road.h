@@ -95,7 +95,10 @@ struct JournaledSale {
 // answer), so a sale is never made two orders, its gift card never debited twice, its
 // card never issued twice, its settlement line, redemption and award never written
 // twice. A sale stays journaled until it is done or a person gives it up; ended sales
-// stay listed (with their receipt) for the journal's recent days.
+// stay listed (with their receipt) for the journal's recent days. A sale whose entry is
+// lost or damaged is found again with every step looked for first: a till sale when its
+// cart, which keeps the sale's key, is paid again; a tab's payment at the journal's
+// first read, from the copy of its entry the bar keeps from before its completion is sent.
 class PosSaleRoad : public QObject {
     Q_OBJECT
 public:
@@ -116,6 +119,10 @@ public:
     bool resume(PosSaleRoadHooks hooks);
     // Finishes the one journaled sale ("Finish" in the list).
     bool finish(const QString& kind, const QString& id, PosSaleRoadHooks hooks);
+    // The same for a caller with no payment screen (Open Work): resumes once the road
+    // has ended, and throws the failure in the words the screen would show; refused
+    // while a completion runs or when the sale is not open.
+    QCoro::Task<> finishNow(QString kind, QString id);
     // Gives the open sale up for `why`, in the selected staff user's name: it frees the
     // till and stays listed (and on the day's settlement screen) with its amounts. Its
     // order, if made, is never undone: nothing is refunded or cancelled.
@@ -155,6 +162,8 @@ private:
     // The open till sale the payment is for: the cart's own sale, or one with the same cart.
     std::shared_ptr<Sale> tillSaleFor(const PosPaymentArgs& args);
     void start(std::vector<std::shared_ptr<Sale>> sales, PosSaleRoadHooks hooks);
+    // The till busy until the road ends.
+    void begin();
     QCoro::Task<> runAll(std::vector<std::shared_ptr<Sale>> sales, PosSaleRoadHooks hooks);
     // Ends the road (the till free again) after the last sale, before its hooks are called.
     QCoro::Task<> run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks, bool last);
@@ -179,8 +188,16 @@ private:
     // Reads whether a step whose answer was lost was done, with the pauses.
     QCoro::Task<bool> lookedUp(std::optional<QDateTime> since, std::function<QCoro::Task<bool>()> read);
     OperationJournal& operations();
-    // The journaled sales: read once (an earlier version's journal moved in first).
+    // The journaled sales: read once (an earlier version's journal moved in first, and
+    // tabs' payments found again).
     void load();
+    // Each tab's payment the bar kept a copy of whose entry is gone or cannot be read is
+    // journaled again from the copy; a copy of a payment that has ended is dropped.
+    void findKeptTabPayments();
+    // A tab's: the bar keeps a copy of its entry, on disk before the completion it is
+    // about to send (a new mark) reaches the store. Dropped once the payment ends.
+    QCoro::Task<> keepTabPayment(std::shared_ptr<Sale> sale);
+    void dropTabPayment(const QString& kind, const QString& id);
     void showBasket();
     void end();
 

@@ -202,6 +202,12 @@ QCoro::Task<> FirestoreBankRepository::upsertLedgerEntries(QList<BankLedgerEntry
     if (entries.isEmpty())
         co_return;
     requireStoreForWrite();
+    QSet<QString> fresh = co_await newLedgerIds(entries, std::move(knownIds));
+    co_await writeImportedLedgerEntries(std::move(entries), std::move(fresh));
+}
+
+QCoro::Task<QSet<QString>> FirestoreBankRepository::newLedgerIds(QList<BankLedgerEntry> entries, QSet<QString> knownIds) const
+{
     QStringList unknown;
     QSet<QString> asked;
     for (const BankLedgerEntry& entry : entries) {
@@ -211,12 +217,20 @@ QCoro::Task<> FirestoreBankRepository::upsertLedgerEntries(QList<BankLedgerEntry
         }
     }
     const QSet<QString> stored = co_await storedLedgerIds(std::move(unknown));
+    co_return asked.subtract(stored);
+}
+
+QCoro::Task<> FirestoreBankRepository::writeImportedLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> newIds) const
+{
+    if (entries.isEmpty())
+        co_return;
+    requireStoreForWrite();
     const QString ledger = collection(kLedger);
     QList<platform::WriteBuilder> writes;
     writes.reserve(entries.size());
     for (const BankLedgerEntry& entry : entries) {
         QVariantMap fields = entry.toUpsertMap();
-        if (!knownIds.contains(entry.id) && !stored.contains(entry.id))
+        if (newIds.contains(entry.id))
             fields.insert(entry.toCategoryMap());
         writes.append([path = ledger + u'/' + entry.id, fields = std::move(fields)](platform::WriteBatch& batch) {
             batch.merge(path, fields);
@@ -393,6 +407,28 @@ QCoro::Task<> FirestoreBankRepository::updateLedgerMatchedPosSettlement(
     QString lineId, std::optional<QString> settlementId) const
 {
     return updateLedgerLine(std::move(lineId), {{BankLedgerEntry::kMatchedPosSettlementId, stored::nullable(settlementId)}});
+}
+
+QCoro::Task<std::optional<FirestoreBankRepository::StoredLedgerLine>> FirestoreBankRepository::getStoredLedgerLine(
+    QString lineId) const
+{
+    const std::shared_ptr<platform::DocumentStore> documents = storeHandle();
+    const platform::DocumentSnapshot snapshot = co_await documents->get(document(kLedger, lineId));
+    if (!snapshot.exists || snapshot.data.isEmpty())
+        co_return std::nullopt;
+    co_return StoredLedgerLine{BankLedgerEntry::fromMap(snapshot.data), snapshot.updateTime};
+}
+
+QCoro::Task<> FirestoreBankRepository::linkPosSettlement(
+    QString lineId, QString settlementId, QString updateTime, QList<platform::WriteBuilder> with) const
+{
+    const auto documents = storeForWrite();
+    platform::WriteBatch batch;
+    batch.update(document(kLedger, lineId), {{BankLedgerEntry::kMatchedPosSettlementId, settlementId}})
+        .requireUpdateTime(updateTime);
+    for (const platform::WriteBuilder& write : std::as_const(with))
+        write(batch);
+    co_await documents->commit(std::move(batch));
 }
 
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerField(QMap<QString, QVariant> valueOf, QString field) const

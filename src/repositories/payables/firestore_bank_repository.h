@@ -40,6 +40,13 @@ public:
     // Ids an existence check looks up in one query.
     static constexpr int kLookupChunk = 30;
 
+    // A ledger line as read, with the version of its document (empty while this device
+    // still has a write of it on its way).
+    struct StoredLedgerLine {
+        BankLedgerEntry line;
+        QString updateTime;
+    };
+
     FirestoreBankRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
@@ -79,6 +86,10 @@ public:
     // are looked up 30 at a time, one query after another. Lines are written in chunks of
     // 500; a failed chunk leaves the ones before it written.
     QCoro::Task<> upsertLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> knownIds = {}) const;
+    // The two halves of that write: which of the lines are new to the ledger (neither known
+    // nor stored), and the lines written with the categories of the new ones.
+    QCoro::Task<QSet<QString>> newLedgerIds(QList<BankLedgerEntry> entries, QSet<QString> knownIds) const;
+    QCoro::Task<> writeImportedLedgerEntries(QList<BankLedgerEntry> entries, QSet<QString> newIds) const;
     // Books the stored line to the category as given, removing what is not given. Fails
     // when the line is not stored.
     QCoro::Task<> updateLedgerCategory(QString lineId, BankCategory category, LedgerCategoryWrite write = {}) const;
@@ -127,6 +138,14 @@ public:
     QCoro::Task<> updateLedgerLinkedCreditCard(QString lineId, std::optional<QString> cardId) const;
     // The till settlement whose payout the line is; none is stored as null.
     QCoro::Task<> updateLedgerMatchedPosSettlement(QString lineId, std::optional<QString> settlementId) const;
+    // The line with its version; none when it is not stored.
+    QCoro::Task<std::optional<StoredLedgerLine>> getStoredLedgerLine(QString lineId) const;
+    // Marks the line as the payout of the till settlement while it still has the version
+    // read, in one batch with the writes given (the settlement's side of the link), so that
+    // all of them land or none does; WritePreconditionError when the line, or a document
+    // the other writes hold to its version, changed since it was read.
+    QCoro::Task<> linkPosSettlement(
+        QString lineId, QString settlementId, QString updateTime, QList<platform::WriteBuilder> with) const;
 
     // The active rules in the order they are tried (BankCategoryRule::triedBefore).
     QCoro::Task<QList<BankCategoryRule>> getCategoryRules() const;

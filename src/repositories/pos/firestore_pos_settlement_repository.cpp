@@ -26,6 +26,15 @@ QCoro::Task<std::optional<PosSettlement>> FirestorePosSettlementRepository::get(
     return repository::readOne<PosSettlement>(storeHandle(), dayPath(day));
 }
 
+QCoro::Task<std::optional<FirestorePosSettlementRepository::Stored>> FirestorePosSettlementRepository::getStored(QString day) const
+{
+    const std::shared_ptr<platform::DocumentStore> documents = storeHandle();
+    const platform::DocumentSnapshot snapshot = co_await documents->get(dayPath(day));
+    if (!snapshot.exists || snapshot.data.isEmpty())
+        co_return std::nullopt;
+    co_return Stored{PosSettlement::fromMap(snapshot.data), snapshot.updateTime};
+}
+
 QCoro::Task<> FirestorePosSettlementRepository::addTransaction(QString day, PosTransaction transaction, qint64 giftCardPence) const
 {
     const auto documents = storeForWrite();
@@ -58,10 +67,21 @@ QCoro::Task<> FirestorePosSettlementRepository::closeDay(
 QCoro::Task<> FirestorePosSettlementRepository::linkBankTransaction(QString day, QString bankTransactionId) const
 {
     const auto documents = storeForWrite();
-    const QVariantMap fields{
-        {PosSettlement::kStatus, stored::enumName(PosSettlementStatus::reconciled, kPosSettlementStatusNames)},
+    platform::WriteBatch batch;
+    linkBankTransactionWrite(day, bankTransactionId)(batch);
+    co_await documents->commit(std::move(batch));
+}
+
+platform::WriteBuilder FirestorePosSettlementRepository::linkBankTransactionWrite(
+    const QString& day, const QString& bankTransactionId, const QString& updateTime) const
+{
+    QVariantMap fields{{PosSettlement::kStatus, stored::enumName(PosSettlementStatus::reconciled, kPosSettlementStatusNames)},
         {PosSettlement::kBankTransactionId, bankTransactionId}};
-    co_await documents->update(dayPath(day), fields);
+    return [path = dayPath(day), fields = std::move(fields), updateTime](platform::WriteBatch& batch) {
+        batch.update(path, fields);
+        if (!updateTime.isEmpty())
+            batch.requireUpdateTime(updateTime);
+    };
 }
 
 QString FirestorePosSettlementRepository::dayPath(const QString& day) const

@@ -21,6 +21,13 @@ public:
     // The live list reaches this far back.
     static constexpr qint64 kRecentHours = 2160;
 
+    // A settlement as read, with the version of its document (empty while this device
+    // still has a write of it on its way).
+    struct Stored {
+        PosSettlement settlement;
+        QString updateTime;
+    };
+
     FirestorePosSettlementRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
@@ -35,6 +42,8 @@ public:
         platform::DocumentStore::ErrorCallback onError) const;
     // None when the day has no document or it holds no data.
     QCoro::Task<std::optional<PosSettlement>> get(QString day) const;
+    // The same with its version; none when the day has no document or it holds no data.
+    QCoro::Task<std::optional<Stored>> getStored(QString day) const;
     // Adds the sale to the day, creating its document with the first sale: the day and
     // "open", the sale in the list, the count and tips raised, the gift-card part when
     // above 0, and the sale into cash (for cash) or card (otherwise) when above 0.
@@ -44,6 +53,11 @@ public:
     QCoro::Task<> closeDay(QString day, QDateTime expectedPayout, qint64 netCardPayoutPence, qint64 feesPence) const;
     // Sets the day reconciled with the bank ledger line; the document must exist.
     QCoro::Task<> linkBankTransaction(QString day, QString bankTransactionId) const;
+    // The write of linkBankTransaction, for a caller that commits it with writes of its
+    // own; with the version a read gave, it applies only while the document still has it
+    // (else the batch fails with WritePreconditionError).
+    platform::WriteBuilder linkBankTransactionWrite(
+        const QString& day, const QString& bankTransactionId, const QString& updateTime = {}) const;
 
     QList<RepositoryQuery> queries() const override;
 

@@ -53,6 +53,9 @@ OpenWorkScreen::OpenWorkScreen(state::ProviderContainer& container, QWidget* par
 
 void OpenWorkScreen::rebuild()
 {
+    // Read before the rows go: a kind that journals found work again while the list is
+    // read changes the journal, and the rebuild that change calls runs inside this one.
+    const QList<OpenWork> open = openWorkOf(container_);
     QWidget* list = rows_->parentWidget();
     while (QLayoutItem* item = rows_->takeAt(0)) {
         if (QWidget* row = item->widget()) {
@@ -61,7 +64,6 @@ void OpenWorkScreen::rebuild()
         }
         delete item;
     }
-    const QList<OpenWork> open = openWorkOf(container_);
     for (const OpenWork& work : open) {
         const OperationEntry& entry = work.entry;
         auto* card = new QFrame(list);

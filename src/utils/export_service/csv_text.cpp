@@ -3,7 +3,10 @@
 #include "platform/error.h"
 #include "utils/export_service/file_read_limits.h"
 
+#include <QFuture>
 #include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <charconv>
@@ -257,6 +260,50 @@ qsizetype csvLineStartAfter(const QString& text, qsizetype at)
             return i + 1 < text.size() && text.at(i + 1) == u'\n' ? i + 2 : i + 1;
     }
     return text.size();
+}
+
+QList<QStringList> csvToRowsInPieces(const QString& text, QThreadPool* pool, qsizetype charsPerPiece, UnclosedQuote unclosed)
+{
+    const qsizetype pieces = std::clamp<qsizetype>(text.size() / std::max<qsizetype>(charsPerPiece, 1), 1,
+        pool == nullptr ? 1 : std::max(pool->maxThreadCount(), 1));
+    QList<qsizetype> starts{0};
+    for (qsizetype k = 1; k < pieces; ++k) {
+        const qsizetype start = csvLineStartAfter(text, text.size() * k / pieces);
+        if (start > starts.last() && start < text.size())
+            starts.append(start);
+    }
+    if (starts.size() == 1)
+        return csvToRows(text, unclosed);
+    // The last piece reads to the text's end as a text of its own, so that a quote it
+    // opens and never closes is found; the whole text is then read for its message.
+    const auto readPiece = [text, starts, unclosed](qsizetype k) {
+        if (k + 1 < starts.size())
+            return csvPieceRows(text, starts.at(k), starts.at(k + 1));
+        CsvPiece last{{}, text.size(), true};
+        try {
+            last.rows = csvToRows(text.sliced(starts.at(k)), unclosed);
+        } catch (const Error&) {
+            last.clean = false;
+        }
+        return last;
+    };
+    QList<QFuture<CsvPiece>> others;
+    for (qsizetype k = 1; k < starts.size(); ++k)
+        others.append(QtConcurrent::run(pool, readPiece, k));
+    QList<CsvPiece> read{readPiece(0)};
+    for (QFuture<CsvPiece>& other : others) {
+        other.waitForFinished();
+        read.append(other.takeResult());
+    }
+    bool joinable = true;
+    for (qsizetype k = 1; k < read.size() && joinable; ++k)
+        joinable = read.at(k - 1).end == starts.at(k) && read.at(k - 1).clean;
+    if (!joinable || !read.last().clean)
+        return csvToRows(text, unclosed);
+    QList<QStringList> rows = std::move(read.first().rows);
+    for (qsizetype k = 1; k < read.size(); ++k)
+        rows.append(std::move(read[k].rows));
+    return rows;
 }
 
 QList<QStringList> readCsvFile(const QByteArray& bytes, UnclosedQuote unclosed)

@@ -7,6 +7,8 @@
 
 #include <variant>
 
+class QThreadPool;
+
 namespace ravelin {
 
 // One cell of a CSV row: text the program wrote itself, text that came from outside
@@ -83,6 +85,14 @@ CsvPiece csvPieceRows(const QString& text, qsizetype begin, qsizetype stopAt);
 // Where the line after position `at` starts: past the first line end (CR LF as one) at
 // or after it; the text's size when there is none.
 qsizetype csvLineStartAfter(const QString& text, qsizetype at);
+
+// The rows csvToRows reads from the text, read in pieces of about `charsPerPiece` at once on
+// the pool's threads (the calling thread reads the first and any piece not yet begun when
+// it is waited for); a text whose pieces do not read as the whole does there (a quoted
+// cell across a piece's end, a quote never closed) is read whole. Blocks: run it off the
+// user-interface thread.
+QList<QStringList> csvToRowsInPieces(const QString& text, QThreadPool* pool, qsizetype charsPerPiece,
+    UnclosedQuote unclosed = UnclosedQuote::fails);
 
 // The rows of a CSV file's bytes: at most kMaxReadFileBytes (else "The file is too
 // large to read."), decoded by decodeOutsideText.

@@ -7,6 +7,11 @@
 
 namespace ravelin {
 
+bool withinStatementTolerance(double gap)
+{
+    return std::round(std::abs(gap) * 1e6) < kStatementTolerance * 1e6;
+}
+
 bool statementReconciles(const StatementTotals& totals, double tolerance)
 {
     if (!totals.openingBalance || !totals.closingBalance)

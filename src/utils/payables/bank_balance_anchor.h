@@ -52,6 +52,14 @@ struct DatedAmount {
     double amount = 0;
 };
 
+// How far a statement's figures, or the ledger's balance and the bank's, may differ and
+// still agree.
+inline constexpr double kStatementTolerance = 0.01;
+
+// Whether a gap in pounds is below the tolerance, compared to a millionth of a pound: a gap
+// of a penny worked out on binary fractions (50.01 − 50 is 0.00999…) is a penny, not less.
+bool withinStatementTolerance(double gap);
+
 // Whether opening + sum − closing is within the tolerance (strictly); never without
 // both balances.
 bool statementReconciles(const StatementTotals& totals, double tolerance = 0.01);

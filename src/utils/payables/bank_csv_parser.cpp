@@ -2,6 +2,7 @@
 
 #include "platform/ids.h"
 #include "utils/exact_decimal.h"
+#include "utils/imported_money.h"
 #include "utils/payables/statement_text.h"
 
 #include <QRandomGenerator>
@@ -79,18 +80,26 @@ std::optional<qint64> penceOfDecimal(QStringView text)
     return value->scaledTo(2);
 }
 
-// A money cell as whole pence: trimmed, commas and pound signs removed, then one
-// apostrophe at the start (a spreadsheet's mark of text).
+// A money cell as whole pence: trimmed, one apostrophe at the start (a spreadsheet's
+// mark of text) dropped, then pound signs removed; a comma is read by the rule every
+// imported amount follows, so "12,50" is no amount rather than £1,250.
 std::optional<qint64> penceOfCell(QStringView cell)
 {
-    const QStringView trimmed = trimmedStatementText(cell);
-    if (!trimmed.contains(u',') && !trimmed.contains(u'£'))
-        return penceOfDecimal(trimmed.startsWith(u'\'') ? trimmed.sliced(1) : trimmed);
+    QStringView trimmed = trimmedStatementText(cell);
+    if (trimmed.startsWith(u'\''))
+        trimmed = trimmed.sliced(1);
+    if (trimmed.contains(u',')) {
+        if (trimmed.startsWith(u'+') && trimmed.size() > 1 && trimmed[1] != u'-' && trimmed[1] != u'+')
+            trimmed = trimmed.sliced(1);
+        const imported_money::Reading reading = imported_money::read(trimmed);
+        if (!reading.amount)
+            return std::nullopt;
+        return reading.amount->scaledTo(2);
+    }
+    if (!trimmed.contains(u'£'))
+        return penceOfDecimal(trimmed);
     QString cleaned = trimmed.toString();
-    cleaned.remove(u',');
     cleaned.remove(u'£');
-    if (cleaned.startsWith(u'\''))
-        cleaned.remove(0, 1);
     return penceOfDecimal(cleaned);
 }
 

@@ -46,8 +46,9 @@ struct ParsedStatementResult {
 CsvColumnMapping autoDetectColumns(const QStringList& headers);
 
 // The data rows read with the mapping, each column found by the first header written
-// exactly as the mapping names it. Money is read as whole pence: blanks trimmed, every
-// comma and "£" removed, then one leading apostrophe (and a leading "+"). A row is left
+// exactly as the mapping names it. Money is read as whole pence: blanks trimmed, one
+// leading apostrophe (and a leading "+") dropped, "£" removed, and a comma only where it
+// separates thousands ("1,250.00"; "12,50" is no amount, imported_money). A row is left
 // out without a readable date, without a number in the amount column (single-column
 // mode), or without a debit or credit above zero (separate mode, where the debit wins
 // and both are taken as positive). Blank rows are left out without a note. The opening

@@ -73,6 +73,12 @@ double BalancedLedger::balance(qsizetype i) const
     return double(pence::add(basePence, timeline->sumOfFirst(i + 1))) / 100.0;
 }
 
+double BalancedLedger::balanceThrough(const QDate& day) const
+{
+    const qint64 sum = timeline ? timeline->sumOfFirst(timeline->countThrough(day)) : 0;
+    return double(pence::add(basePence, sum)) / 100.0;
+}
+
 BankLedgerEntry BalancedLedger::entry(const QList<BankLedgerEntry>& lines, qsizetype i) const
 {
     BankLedgerEntry with = line(lines, i);

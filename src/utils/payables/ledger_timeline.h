@@ -46,6 +46,8 @@ struct BalancedLedger {
     qsizetype size() const { return timeline ? timeline->size() : 0; }
     bool isEmpty() const { return size() == 0; }
     double balance(qsizetype i) const;
+    // The balance after every line dated on the day or before it: the base when none is.
+    double balanceThrough(const QDate& day) const;
     // The i-th line in date order of the held lines the timeline was made of, as held
     // (its runningBalance not set).
     const BankLedgerEntry& line(const QList<BankLedgerEntry>& lines, qsizetype i) const

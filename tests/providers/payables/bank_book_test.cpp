@@ -11,6 +11,7 @@
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "models/pos/pos_settlement.h"
 #include "models/suppliers/supplier.h"
 #include "repositories/pricing/recording_store.h"
 #include "support/cloud/cloud_test_support.h"
@@ -80,6 +81,17 @@ protected:
         return line;
     }
     void putLine(const BankLedgerEntry& line) { put("bank_ledger/" + line.id, line.toMap()); }
+    // A closed day of till takings whose payout awaits its bank credit.
+    void putSettlement(const QString& day, qint64 netPence = 25000)
+    {
+        PosSettlement settlement;
+        settlement.date = day;
+        settlement.status = PosSettlementStatus::closed;
+        settlement.netCardPayoutPence = netPence;
+        settlement.transactionCount = 3;
+        put("posSettlements/" + day, settlement.toMap());
+    }
+    PosSettlement settlementOf(const QString& day) { return PosSettlement::fromMap(doc("posSettlements/" + day)); }
     static Invoice bookInvoice(const QString& id, const QString& supplierId, double amount, const QDateTime& date = kBookDay,
         std::optional<QString> number = std::nullopt)
     {
@@ -273,6 +285,7 @@ TEST_P(BankBookTest, ALineIsChangedWithWhatIsGivenAndTheHeldLinesFollowWithoutAR
     await(ledger().bulkUpdateCategory({"b3"}, {BankCategory::other, "c1"}), kBookWaitMs);
     await(ledger().bulkUpdateVat({{"b3", 12.5}}), kBookWaitMs);
     await(ledger().linkCreditCard("b3", QString("card1")), kBookWaitMs);
+    putSettlement("2025-03-09");
     await(ledger().linkPosSettlement("b2", "2025-03-09"), kBookWaitMs);
     await(ledger().clearMatchedInvoice("b4"), kBookWaitMs);
     const QVariantMap b3 = doc("bank_ledger/b3");
@@ -300,6 +313,71 @@ TEST_P(BankBookTest, ALineIsChangedWithWhatIsGivenAndTheHeldLinesFollowWithoutAR
     EXPECT_THROW(await(ledger().updateCategory("late", BankCategory::postage, {.autoAssign = true}), kBookWaitMs), Error);
     EXPECT_EQ(doc("bank_ledger/late").value("categoryId").toString(), "postage");
     EXPECT_EQ(slot.container().read(bankCategoryRulesProvider).size(), 1);
+}
+
+TEST_P(BankBookTest, APayoutLinkMarksTheLineAndTheSettlementInOneBatchAndRefusesOneLinkedElsewhere)
+{
+    putLine(bookLine("c1", "STRIPE PAYMENTS UK", 250));
+    putLine(bookLine("c2", "BACS CREDIT", 250));
+    putSettlement("2025-03-08");
+    putSettlement("2025-03-09");
+    device();
+
+    const size_t before = recording->batchSizes.size();
+    await(ledger().linkPosSettlement("c1", "2025-03-08"), kBookWaitMs);
+    ASSERT_EQ(recording->batchSizes.size(), before + 1);
+    EXPECT_EQ(recording->batchSizes.back(), 2) << "the line and the settlement together";
+    EXPECT_EQ(doc("bank_ledger/c1").value("matchedPosSettlementId").toString(), "2025-03-08");
+    EXPECT_EQ(settlementOf("2025-03-08").status, PosSettlementStatus::reconciled);
+    EXPECT_EQ(settlementOf("2025-03-08").bankTransactionId, "c1");
+    EXPECT_EQ(held("c1")->matchedPosSettlementId, "2025-03-08");
+
+    // Linked already (the answer was lost, the link pressed again): done, nothing written.
+    await(ledger().linkPosSettlement("c1", "2025-03-08"), kBookWaitMs);
+    EXPECT_EQ(recording->batchSizes.size(), before + 1);
+
+    const auto failure = [&](const QString& line, const QString& day) {
+        try {
+            await(ledger().linkPosSettlement(line, day), kBookWaitMs);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(failure("c1", "2025-03-09"), "The bank transaction is already the payout of the settlement of 2025-03-08.");
+    EXPECT_EQ(failure("c2", "2025-03-08"), "The settlement of 2025-03-08 is already linked to another bank transaction.");
+    EXPECT_EQ(failure("gone", "2025-03-09"), "The bank transaction is no longer in the ledger.");
+    EXPECT_EQ(failure("c2", "2025-03-07"), "There is no till settlement of 2025-03-07.");
+    EXPECT_EQ(recording->batchSizes.size(), before + 1);
+    EXPECT_EQ(settlementOf("2025-03-09").status, PosSettlementStatus::closed);
+    EXPECT_FALSE(doc("bank_ledger/c2").contains("matchedPosSettlementId"));
+
+    // Another device links the settlement to another credit between this one's reads and
+    // its write: the write is refused whole, and read again it says why.
+    putSettlement("2025-03-10");
+    recording->beforeNextCommit = [this]() -> QCoro::Task<> {
+        QVariantMap linked;
+        linked.insert("status", "reconciled");
+        linked.insert("bankTransactionId", "c9");
+        co_await store->update(path("posSettlements/2025-03-10"), linked);
+    };
+    EXPECT_EQ(failure("c2", "2025-03-10"), "The settlement of 2025-03-10 is already linked to another bank transaction.");
+    EXPECT_FALSE(doc("bank_ledger/c2").contains("matchedPosSettlementId"));
+    EXPECT_EQ(settlementOf("2025-03-10").bankTransactionId, "c9");
+    EXPECT_FALSE(held("c2")->matchedPosSettlementId.has_value());
+
+    // A change of the line that links nothing (booked by hand meanwhile) is read again and
+    // the link written over it, keeping it.
+    putSettlement("2025-03-11");
+    recording->beforeNextCommit = [this]() -> QCoro::Task<> {
+        QVariantMap booked;
+        booked.insert("categoryId", "other");
+        co_await store->update(path("bank_ledger/c2"), booked);
+    };
+    await(ledger().linkPosSettlement("c2", "2025-03-11"), kBookWaitMs);
+    EXPECT_EQ(doc("bank_ledger/c2").value("matchedPosSettlementId").toString(), "2025-03-11");
+    EXPECT_EQ(doc("bank_ledger/c2").value("categoryId").toString(), "other");
+    EXPECT_EQ(settlementOf("2025-03-11").bankTransactionId, "c2");
 }
 
 TEST_P(BankBookTest, CustomCategoriesAndSettingsChangeAtOnceAndWriteOnlyWhatChanged)

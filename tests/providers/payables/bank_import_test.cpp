@@ -166,11 +166,14 @@ protected:
         EXPECT_TRUE(outcome.settled);
         return outcome.killed ? QStringLiteral("killed") : outcome.failure;
     }
+    static QCoro::Task<> imported(
+        state::ProviderContainer& device, ParsedImport parsed, std::optional<CsvColumnMapping> mapping = std::nullopt)
+    {
+        co_await device.notifier(bankStatementsProvider).importStatement(parsed.statement, parsed.lines, mapping);
+    }
     static std::function<QCoro::Task<>(state::ProviderContainer&)> importing(ParsedImport parsed)
     {
-        return [parsed](state::ProviderContainer& device) {
-            return device.notifier(bankStatementsProvider).importStatement(parsed.statement, parsed.lines);
-        };
+        return [parsed](state::ProviderContainer& device) { return imported(device, parsed); };
     }
     static QCoro::Task<> listedFirst(state::ProviderContainer& device)
     {
@@ -341,9 +344,8 @@ TEST_F(BankImportTest, AccountDetailsSavedWhileAnotherDeviceSavesItsImportsMappi
         details.accountNumber = "12345678";
         return settings.save(details);
     });
-    EXPECT_EQ(run(1, [parsed, mapping](state::ProviderContainer& device) {
-        return device.notifier(bankStatementsProvider).importStatement(parsed.statement, parsed.lines, mapping);
-    }), QString());
+    EXPECT_EQ(run(1, [parsed, mapping](state::ProviderContainer& device) { return imported(device, parsed, mapping); }),
+        QString());
     EXPECT_TRUE(holdOf(1).held());
     const BankAccountConfig stored = BankAccountConfig::fromMap(doc("config/bank_account"));
     EXPECT_EQ(stored.sortCode, "30-99-50");

@@ -188,9 +188,12 @@ TEST_P(DailySpotCheckTest, TwoDevicesAtOnceOrTwiceOnOneMakeOneCheckPerLocationAn
         EXPECT_EQ(checks[0].totalItemCount, 3);
         EXPECT_EQ(await(records.getItems(checks[0].id)).size(), 3);
     }
-    // Each device holds the last check of its run, the other's when it made it first.
+    // Each device holds the last check its run made or found being made, the other's when
+    // that one made it first; a run that found a check already listed passes it by, so
+    // which of today's two a device holds depends on how the runs fell.
+    const QStringList todays = {spotChecksAt(shop)[0].id, spotChecksAt(bar)[0].id};
     EXPECT_EQ(a->held().session.id, spotChecksAt(bar)[0].id);
-    EXPECT_EQ(b->held().session.id, spotChecksAt(bar)[0].id);
+    EXPECT_TRUE(todays.contains(b->held().session.id)) << qPrintable(b->held().session.id);
     EXPECT_EQ(b->held().totalCount(), 3);
 }
 

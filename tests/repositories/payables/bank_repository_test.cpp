@@ -10,6 +10,7 @@
 #include "support/wait.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,9 @@ TEST_P(BankRepositoryTest, RulesAndCustomCategoriesAreKeptByIdAndByName)
     second.id = "r2";
     BankCategoryRule first = BankCategoryRule::create("^amzn", {BankCategory::other, "c1"}, "u1", RuleMatchType::regex);
     first.id = "r1";
+    // Rules are tried by when they were made, then by id: the first made first.
+    first.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0), QTimeZone::utc());
+    second.createdAt = first.createdAt.addSecs(60);
     BankCategoryRule inactive = second;
     inactive.id = "r0";
     inactive.active = false;

@@ -1,7 +1,8 @@
 // The open-work list over the fake online store: an invoice commit killed at each of its
 // online-store calls, and a rollback killed at each of its own, are listed on the
 // device's next start, and "Finish" on the list ends each, with its stock received or
-// taken off once.
+// taken off once. A bar tab's payment whose entry was damaged once its order existed is
+// listed, saying it was found again, and Finish fulfils and records it once.
 #include "fakes/fake_shopify_store.h"
 #include "platform/ids.h"
 #include "providers/area_registry.h"
@@ -12,6 +13,7 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "registry/application_areas.h"
 #include "screens/shell/open_work_screen.h"
+#include "support/core/bar_till.h"
 #include "support/core/shop_devices.h"
 #include "support/wait.h"
 
@@ -30,6 +32,32 @@ using test::processUntil;
 namespace {
 
 constexpr qint64 kOpenWorkBottles = 12;
+
+// The list's rows as shown.
+QList<QFrame*> openWorkRowsOf(OpenWorkScreen* screen)
+{
+    QList<QFrame*> shown;
+    for (QFrame* card : screen->findChildren<QFrame*>(QStringLiteral("openWorkRow"))) {
+        if (card->isVisibleTo(screen))
+            shown.append(card);
+    }
+    return shown;
+}
+QString openWorkRowText(QFrame* card, const char* name)
+{
+    return card->findChild<QLabel*>(QString::fromLatin1(name))->text();
+}
+// Presses Finish on the one row shown, and waits until the list says it is empty.
+void finishTheOnlyRow(OpenWorkScreen* screen)
+{
+    openWorkRowsOf(screen).value(0)->findChild<QPushButton*>(QStringLiteral("openWorkFinish"))->click();
+    ASSERT_TRUE(processUntil(
+        [&] {
+            const QLabel* empty = screen->findChild<QLabel*>(QStringLiteral("openWorkEmpty"));
+            return empty && empty->isVisibleTo(screen) && openWorkRowsOf(screen).isEmpty();
+        },
+        20'000));
+}
 
 class OpenWorkList : public ::testing::Test {
 protected:
@@ -104,21 +132,6 @@ protected:
         } catch (const std::exception&) {
         }
     }
-    QList<QFrame*> rows() const
-    {
-        QList<QFrame*> shown;
-        for (QFrame* card : screen->findChildren<QFrame*>(QStringLiteral("openWorkRow"))) {
-            if (card->isVisibleTo(screen))
-                shown.append(card);
-        }
-        return shown;
-    }
-    static QString titleOf(QFrame* card) { return card->findChild<QLabel*>(QStringLiteral("openWorkRowTitle"))->text(); }
-    bool emptyShown() const
-    {
-        const QLabel* empty = screen->findChild<QLabel*>(QStringLiteral("openWorkEmpty"));
-        return empty && empty->isVisibleTo(screen) && rows().isEmpty();
-    }
     // Opens the list on the device as started again, which shows the one operation
     // left; Finish ends it.
     void finishFromTheList(const QString& title)
@@ -127,10 +140,11 @@ protected:
         screen = new OpenWorkScreen(devices->device(0));
         screen->resize(800, 600);
         screen->show();
-        ASSERT_EQ(rows().size(), 1);
-        EXPECT_TRUE(titleOf(rows()[0]).startsWith(title)) << titleOf(rows()[0]).toStdString();
-        rows()[0]->findChild<QPushButton*>(QStringLiteral("openWorkFinish"))->click();
-        ASSERT_TRUE(processUntil([&] { return emptyShown(); }, 20'000));
+        const QList<QFrame*> shown = openWorkRowsOf(screen);
+        ASSERT_EQ(shown.size(), 1);
+        const QString shownTitle = openWorkRowText(shown[0], "openWorkRowTitle");
+        EXPECT_TRUE(shownTitle.startsWith(title)) << shownTitle.toStdString();
+        finishTheOnlyRow(screen);
     }
 
     std::unique_ptr<test::ShopDevices> devices;
@@ -168,4 +182,34 @@ TEST_F(OpenWorkList, ACommitAndARollbackKilledAtEachStepAreFinishedFromTheList)
         finishFromTheList(QStringLiteral("Invoice rollback: "));
         EXPECT_EQ(stock(), before - kOpenWorkBottles);
     }
+}
+
+TEST(OpenWorkTabPayment, APaymentWhoseEntryWasDamagedAfterItsOrderIsFinishedFromTheList)
+{
+    test::BarTill bar({state::overrideWithValue(listenerStoreIdProvider, test::ShopDevices::kStoreId),
+        state::overrideWithValue(areaRegistryProvider, applicationLogic())});
+    const DraftOrder tab = bar.openTab();
+    bar.devices().killAt(QStringLiteral("FulfillOrder"), false);
+    QObject paymentScreen;
+    PosSaleRoadHooks hooks;
+    hooks.screen = &paymentScreen;
+    bar.pay(tab, PosPaymentMethod::externalCard, hooks);
+    bar.loseEntry(tab, true);
+
+    OpenWorkScreen screen(bar.till());
+    screen.resize(800, 600);
+    screen.show();
+    const QList<QFrame*> shown = openWorkRowsOf(&screen);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(openWorkRowText(shown[0], "openWorkRowTitle"), "Bar tab payment: Tab Table 4");
+    EXPECT_TRUE(openWorkRowText(shown[0], "openWorkRowProblem").contains("was lost"));
+    finishTheOnlyRow(&screen);
+
+    ASSERT_EQ(bar.data().orders.size(), 1);
+    const auto& order = bar.data().orders.constBegin().value();
+    EXPECT_EQ(order.fulfillments.size(), 1);
+    const QList<PosTransaction> lines = bar.takings();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].shopifyOrderName, order.name);
+    EXPECT_EQ(lines[0].salePence, 900);
 }

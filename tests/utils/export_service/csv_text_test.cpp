@@ -3,6 +3,8 @@
 #include "platform/error.h"
 #include "utils/export_service/file_read_limits.h"
 
+#include <QThreadPool>
+
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,30 @@ TEST(CsvToRows, PiecesCutWhereTheFirstEndsCleanReadAsTheWhole)
     EXPECT_EQ(csvLineStartAfter(QStringLiteral("ab\r\ncd"), 1), 4) << "CR LF is one line end";
     EXPECT_EQ(csvLineStartAfter(QStringLiteral("ab\rcd"), 0), 3);
     EXPECT_EQ(csvLineStartAfter(QStringLiteral("abcd"), 1), 4);
+}
+
+TEST(CsvToRows, ReadInPiecesOnThePoolReadsAsTheWhole)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    const char* const cases[] = {
+        "a,b\r\nc\nd\re\n1,2\n3,4\n5,6\n7,8\n",
+        "\"1\r\n2\r3\",x\ny\nz\n\"long\ncell\nacross\",pieces\nlast",
+        "q\n\"x\ny\"\"\n\"z\",w\n\n\nend,\"\"\n",
+    };
+    for (const char* text : cases) {
+        const QString csv = QString::fromUtf8(text);
+        for (const qsizetype each : {1, 3, 8, 1000}) {
+            SCOPED_TRACE(testing::Message() << text << " in pieces of " << each);
+            EXPECT_EQ(csvToRowsInPieces(csv, &pool, each), csvToRows(csv));
+            EXPECT_EQ(csvToRowsInPieces(csv, nullptr, each), csvToRows(csv));
+        }
+    }
+    // A quote never closed, early or in the last piece.
+    for (const QString open : {QStringLiteral("a,b\n1,\"2\n3,4\n5,6\n"), QStringLiteral("a,b\n1,2\n3,4\n5,\"6\n")}) {
+        EXPECT_THROW(csvToRowsInPieces(open, &pool, 2), Error);
+        EXPECT_EQ(csvToRowsInPieces(open, &pool, 2, UnclosedQuote::readAsText), csvToRows(open, UnclosedQuote::readAsText));
+    }
 }
 
 TEST(ReadCsvFile, DecodesUtf8ElseLatin1AndRefusesTooLargeFiles)

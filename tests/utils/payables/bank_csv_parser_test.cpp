@@ -1,3 +1,4 @@
+#include "support/bank_statement_files.h"
 #include "utils/export_service/csv_text.h"
 #include "utils/payables/bank_csv_parser.h"
 
@@ -112,7 +113,9 @@ TEST(StatementRows, AmountsDatesAndDescriptionsAreReadOrTheRowIsSkippedWithItsRe
         {"a plus sign", false, {"05/03/2024", "Refund", "+12.50"}, 12.5},
         {"a minus before the pound sign", false, {"05/03/2024", "Rent", "-£20.00"}, -20},
         {"blanks around", false, {" 05/03/2024 ", "Rent", " 7.10 "}, 7.1},
-        {"a comma is a thousands separator", false, {"05/03/2024", "Rent", "12,50"}, 1250},
+        {"a comma separates thousands", false, {"05/03/2024", "Rent", "'-1,250.00"}, -1250},
+        {"a decimal comma is not an amount", false, {"05/03/2024", "Rent", "12,50"}, std::nullopt,
+            "the amount \"12,50\" is not a number"},
         {"a zero amount makes a line", false, {"05/03/2024", "Nothing", "0.00"}, 0},
         {"a point with no digits after it", false, {"05/03/2024", "Rent", "5."}, 5},
         {"no digits before the point", false, {"05/03/2024", "Rent", "-.5"}, -0.5},
@@ -287,10 +290,7 @@ TEST(StatementFiles, TheExportsOfFiveBanksReadIntoTheirLines)
     }
     {
         SCOPED_TRACE("NatWest");
-        const ParsedStatementResult result = readStatementWithGuess(
-            "Date,Type,Description,Value,Balance,Account Name,Account Number\n"
-            "01 Mar 2024,BAC,\"'KESTREL SPIRITS , FP 01/03/24 1234\",1500.00,2500.00,'KESTREL SPIRITS LTD,'123456-12345678\n"
-            "04 Mar 2024,D/D,\"'BT GROUP PLC\",-45.99,2454.01,'KESTREL SPIRITS LTD,'123456-12345678\n");
+        const ParsedStatementResult result = readStatementWithGuess(QString::fromUtf8(test::kNatWestStatementFile));
         EXPECT_EQ(parsedLinesOf(result), (QList<ParsedLine>{{statementDay(2024, 3, 1), 1500, "'KESTREL SPIRITS , FP 01/03/24 1234"},
                                        {statementDay(2024, 3, 4), -45.99, "'BT GROUP PLC"}}));
         EXPECT_EQ(result.openingBalance, 1000.0);
@@ -309,22 +309,14 @@ TEST(StatementFiles, TheExportsOfFiveBanksReadIntoTheirLines)
     }
     {
         SCOPED_TRACE("Monzo, money out written negative");
-        const ParsedStatementResult result = readStatementWithGuess(
-            "Transaction ID,Date,Time,Type,Name,Emoji,Category,Amount,Currency,Local amount,Local currency,"
-            "Notes and #tags,Address,Receipt,Description,Category split,Money Out,Money In\n"
-            "tx_0001,05/03/2024,08:14:02,Card payment,Pret A Manger,,Eating out,-3.50,GBP,-3.50,GBP,,,,PRET A MANGER "
-            "LONDON,,-3.50,\n"
-            "tx_0002,06/03/2024,12:00:00,Faster payment,Kestrel,,Income,40.00,GBP,40.00,GBP,,,,KESTREL,,,40.00\n");
+        const ParsedStatementResult result = readStatementWithGuess(QString::fromUtf8(test::kMonzoStatementFile));
         EXPECT_EQ(parsedLinesOf(result), (QList<ParsedLine>{{statementDay(2024, 3, 5), -3.5, "PRET A MANGER LONDON"},
                                        {statementDay(2024, 3, 6), 40, "KESTREL"}}));
         EXPECT_EQ(result.transactions[0].reference, "Card payment");
     }
     {
         SCOPED_TRACE("Starling, with a given mapping");
-        const StatementSheet sheet = statementSheetOf(
-            "Date,Counter Party,Reference,Type,Amount (GBP),Balance (GBP),Spending Category,Notes\n"
-            "05/03/2024,Tesco,TESCO STORES 2231,CARD,-12.34,487.66,GROCERIES,\n"
-            "06/03/2024,Kestrel Spirits,INV 1001,FASTER PAYMENT,100.00,587.66,INCOME,\n");
+        const StatementSheet sheet = statementSheetOf(QString::fromUtf8(test::kStarlingStatementFile));
         CsvColumnMapping guessed = autoDetectColumns(sheet.headers);
         EXPECT_EQ(guessed.descriptionColumn, "Counter Party");
         EXPECT_FALSE(guessed.amountColumn);
@@ -341,24 +333,7 @@ TEST(StatementFiles, TheExportsOfFiveBanksReadIntoTheirLines)
     }
 }
 
-const QString kOfxSgml = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
-                         "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
-                         "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
-                         "<DTSERVER>20240312120000<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>\r\n"
-                         "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STMTRS><CURDEF>GBP\r\n"
-                         "<BANKACCTFROM><BANKID>309950<ACCTID>12345678<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
-                         "<BANKTRANLIST><DTSTART>20240301<DTEND>20240312\r\n"
-                         "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240305120000[0:GMT]\r\n<TRNAMT>-12.50\r\n"
-                         "<FITID>202403050001\r\n<NAME>TESCO\r\n<MEMO>TESCO STORES 2231\r\n</STMTTRN>\r\n"
-                         "<STMTTRN><TRNTYPE>CREDIT<DTAVAIL>20240306<TRNAMT>+1200.00<FITID>202403060001"
-                         "<NAME>M&amp;S BANK &lt;REFUND&gt;</STMTTRN>\r\n"
-                         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240307<FITID>202403070001<NAME>NO AMOUNT</STMTTRN>\r\n"
-                         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240308<TRNAMT>-9.99<MEMO>SPOTIFY</STMTTRN>\r\n"
-                         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240231<TRNAMT>-1.00<NAME>NO SUCH DAY</STMTTRN>\r\n"
-                         "</BANKTRANLIST>\r\n"
-                         "<AVAILBAL><BALAMT>1500.00<DTASOF>20240312</AVAILBAL>\r\n"
-                         "<LEDGERBAL><BALAMT>934.20<DTASOF>20240312</LEDGERBAL>\r\n"
-                         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+const QString kOfxSgml = QString::fromUtf8(test::kOfxStatementFile);
 
 TEST(OfxStatements, AVersionOneFileReadsItsBlocksAndTheLedgerBalance)
 {

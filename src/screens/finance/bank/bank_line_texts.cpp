@@ -3,17 +3,9 @@
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace ravelin::payables {
-
-QString ledgerDay(const QDateTime& date)
-{
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(date.date(), QStringLiteral("d MMM yyyy"));
-}
 
 QString unsignedLineAmount(double amount) { return money::pounds(pence::fromPounds(std::abs(amount))); }
 

@@ -1,14 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QDateTime>
 #include <QString>
 
 namespace ravelin::payables {
 
-// How the bank screens write a line's day: "d MMM yyyy" with the English month names
-// ("Sep" for September).
-QString ledgerDay(const QDateTime& date);
 // The amount without its sign: "£120.00", no thousands separator.
 QString unsignedLineAmount(double amount);
 // The amount as line lists show it: "+£12.50" for money in (zero and above), "£12.50"

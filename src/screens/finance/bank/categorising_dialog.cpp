@@ -4,6 +4,7 @@
 #include "providers/payables/invoices_provider.h"
 #include "providers/payables/vat_category_rates_provider.h"
 #include "screens/finance/bank/bank_line_texts.h"
+#include "screens/finance/bank/bank_look.h"
 #include "screens/finance/bank/credit_card_picker.h"
 #include "screens/finance/bank/grouped_category_picker.h"
 #include "screens/finance/bank/linked_invoice_card.h"
@@ -34,13 +35,6 @@
 namespace ravelin::payables {
 
 namespace {
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
 
 bool isCardRepayment(const CategorySelection& selection)
 {
@@ -114,7 +108,7 @@ CategorisingDialog::CategorisingDialog(state::ProviderContainer& container, Bank
     vatArea_ = new QWidget(body);
     auto* vatColumn = new QVBoxLayout(vatArea_);
     vatColumn->setContentsMargins(0, 0, 0, 0);
-    vatColumn->addWidget(divider(vatArea_));
+    vatColumn->addWidget(bankDivider(vatArea_));
     bool reclaimable = false;
     QString vatText;
     const std::optional<double> rate = rateOf(selection_);
@@ -135,7 +129,7 @@ CategorisingDialog::CategorisingDialog(state::ProviderContainer& container, Bank
     cardArea_ = new QWidget(body);
     auto* cardColumn = new QVBoxLayout(cardArea_);
     cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->addWidget(divider(cardArea_));
+    cardColumn->addWidget(bankDivider(cardArea_));
     card_ = new CreditCardPicker(container_, cardId_, [this](const std::optional<QString>& id) { cardId_ = id; }, cardArea_);
     cardColumn->addWidget(card_);
     column->addWidget(cardArea_);
@@ -175,7 +169,7 @@ QWidget* CategorisingDialog::summary()
     description->setStyleSheet(QStringLiteral("font-weight: 600;"));
     column->addWidget(description);
     auto* facts = new QHBoxLayout;
-    facts->addWidget(new QLabel(ledgerDay(line_.date), box));
+    facts->addWidget(new QLabel(bankDate(line_.date, kBankLongDate), box));
     amount_ = new QLabel(signedLineAmount(line_.amount), box);
     amount_->setStyleSheet(QStringLiteral("color: %1;").arg(lineAmountColour(line_.amount).name()));
     facts->addWidget(amount_);

@@ -4,6 +4,7 @@
 #include "providers/payables/invoices_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/finance/bank/bank_line_texts.h"
+#include "screens/finance/bank/bank_look.h"
 #include "state/provider_container.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
@@ -48,7 +49,7 @@ public:
         heading->setTextFormat(Qt::PlainText);
         texts->addWidget(heading);
         subtitle_ = new QLabel(money::pounds(pence::fromPounds(invoice.invoiceAmount)) + QStringLiteral("  \u00b7  ")
-                + ledgerDay(invoice.invoiceDate),
+                + bankDate(invoice.invoiceDate, kBankLongDate),
             this);
         subtitle_->setObjectName(candidate.closeMatch ? QStringLiteral("closeMatch") : QStringLiteral("candidateSubtitle"));
         subtitle_->setTextFormat(Qt::PlainText);
@@ -143,7 +144,7 @@ QWidget* InvoiceLinkPickerDialog::header()
     amount->setObjectName(QStringLiteral("lineAmount"));
     amount->setStyleSheet(QStringLiteral("color: #c62828;"));
     row->addWidget(amount);
-    auto* day = new QLabel(ledgerDay(line_.date), strip);
+    auto* day = new QLabel(bankDate(line_.date, kBankLongDate), strip);
     day->setObjectName(QStringLiteral("lineDate"));
     row->addWidget(day);
     return strip;

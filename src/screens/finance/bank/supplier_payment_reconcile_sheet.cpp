@@ -3,6 +3,7 @@
 #include "platform/detached_task.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/finance/bank/bank_line_texts.h"
+#include "screens/finance/bank/bank_look.h"
 #include "screens/finance/bank/ledger_link_recording.h"
 #include "state/provider_container.h"
 #include "utils/payables/invoice_link_candidates.h"
@@ -86,7 +87,7 @@ QWidget* SupplierPaymentReconcileSheet::lineRow(const BankLedgerEntry& line, QWi
     auto* description = new QLabel(line.description, row);
     description->setTextFormat(Qt::PlainText);
     texts->addWidget(description);
-    texts->addWidget(new QLabel(ledgerDay(line.date) + QStringLiteral("  \u00b7  ") + unsignedLineAmount(line.amount), row));
+    texts->addWidget(new QLabel(bankDate(line.date, kBankLongDate) + QStringLiteral("  \u00b7  ") + unsignedLineAmount(line.amount), row));
     layout->addLayout(texts, 1);
     auto* link = new QPushButton(QStringLiteral("Link Invoice"), row);
     link->setAutoDefault(false);
