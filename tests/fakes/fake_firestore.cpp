@@ -212,7 +212,10 @@ QCoro::Task<FakeFirestore::Answer> FakeFirestore::execute(Route route)
 
 QCoro::Task<FakeFirestore::Answer> FakeFirestore::getDocument(QString path)
 {
+    QPointer<FakeFirestore> self(this);
     const DocumentSnapshot snapshot = co_await data_->get(path);
+    if (!self)
+        co_return Answer{};
     if (!snapshot.exists)
         co_return Answer{404,
             errorBody(404, QStringLiteral("NOT_FOUND"),

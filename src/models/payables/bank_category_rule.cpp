@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace ravelin {
 
 BankCategoryRule BankCategoryRule::create(
@@ -79,6 +81,27 @@ BankCategoryRule BankCategoryRule::fromMap(const QVariantMap& map)
     return rule;
 }
 
+std::optional<QString> BankRuleMatcher::patternProblem(RuleMatchType type, const QString& pattern)
+{
+    if (type != RuleMatchType::regex)
+        return std::nullopt;
+    if (pattern.size() > kMostPatternLength)
+        return QStringLiteral("A regular expression can be at most %1 characters long.").arg(kMostPatternLength);
+    const QRegularExpression expression = compiled(pattern);
+    if (expression.isValid())
+        return std::nullopt;
+    return QStringLiteral("Not a valid regular expression: %1 (at character %2).")
+        .arg(expression.errorString())
+        .arg(std::max<qsizetype>(0, expression.patternErrorOffset() - (expression.pattern().size() - pattern.size())) + 1);
+}
+
+QRegularExpression BankRuleMatcher::compiled(const QString& pattern)
+{
+    // The limit goes first, where the engine takes such settings; a pattern can only
+    // lower it.
+    return QRegularExpression(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchLimit) + pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
 BankRuleMatcher::BankRuleMatcher(const QList<BankCategoryRule>& rules)
 {
     rules_.reserve(size_t(rules.size()));
@@ -86,22 +109,11 @@ BankRuleMatcher::BankRuleMatcher(const QList<BankCategoryRule>& rules)
         Prepared prepared{rule.matchType, {}, std::nullopt, rule.pattern};
         if (rule.matchType != RuleMatchType::regex) {
             prepared.lowered = rule.pattern.toLower();
-        } else if (rule.pattern.size() > kMostPatternLength) {
-            platform::CrashLog::breadcrumb(QStringLiteral("Bank rule %1: its pattern is longer than %2 characters, so it "
-                                                          "matches nothing.")
-                                               .arg(rule.id)
-                                               .arg(kMostPatternLength));
+        } else if (const std::optional<QString> problem = patternProblem(rule.matchType, rule.pattern)) {
+            platform::CrashLog::breadcrumb(
+                QStringLiteral("Bank rule %1: %2 So it matches nothing.").arg(rule.id, *problem));
         } else {
-            // The limit goes first, where the engine takes such settings; a pattern can
-            // only lower it.
-            QRegularExpression expression(
-                QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchLimit) + rule.pattern, QRegularExpression::CaseInsensitiveOption);
-            if (expression.isValid())
-                prepared.expression = std::move(expression);
-            else
-                platform::CrashLog::breadcrumb(QStringLiteral("Bank rule %1: its pattern %2 is not a valid expression (%3), "
-                                                              "so it matches nothing.")
-                                                   .arg(rule.id, rule.pattern, expression.errorString()));
+            prepared.expression = compiled(rule.pattern);
         }
         rules_.push_back(std::move(prepared));
     }

@@ -94,6 +94,10 @@ public:
 
     explicit BankRuleMatcher(const QList<BankCategoryRule>& rules);
 
+    // Why a pattern of that type would match nothing, for the person typing it: a
+    // regex too long, or one that does not compile; none when it is sound.
+    static std::optional<QString> patternProblem(RuleMatchType type, const QString& pattern);
+
     // Whether the rule at that place of the list applies to the text.
     bool matches(qsizetype rule, const QString& text) const;
     // The same, the text lower-cased once by a caller that tries several rules on it.
@@ -110,6 +114,7 @@ private:
     };
 
     bool applies(const Prepared& rule, const QString& text, const QString& lowered) const;
+    static QRegularExpression compiled(const QString& pattern);
 
     std::vector<Prepared> rules_;
     mutable QSet<QString> reported_; // patterns named in the crash log by this pass

@@ -11,6 +11,12 @@ QVariantMap CreditCardLedgerEntry::toMap() const
     stored::putText(map, kReference, reference);
     stored::putText(map, kMerchantName, merchantName);
     stored::putText(map, kMatchedInvoiceId, matchedInvoiceId);
+    stored::putText(map, kCustomCategoryId, customCategoryId);
+    if (autoAssigned)
+        map.insert(kAutoAssigned, true);
+    stored::putPounds(map, kVatAmount, vatAmount);
+    if (vatExempt)
+        map.insert(kVatExempt, true);
     return map;
 }
 
@@ -26,6 +32,10 @@ CreditCardLedgerEntry CreditCardLedgerEntry::fromMap(const QVariantMap& map)
     entry.amount = stored::pounds(map, kAmount);
     entry.reference = stored::optionalText(map, kReference);
     entry.matchedInvoiceId = stored::optionalText(map, kMatchedInvoiceId);
+    entry.customCategoryId = stored::optionalText(map, kCustomCategoryId);
+    entry.autoAssigned = stored::flag(map, kAutoAssigned, false);
+    entry.vatAmount = stored::optionalPounds(map, kVatAmount);
+    entry.vatExempt = stored::flag(map, kVatExempt, false);
     return entry;
 }
 

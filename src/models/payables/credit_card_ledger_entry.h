@@ -24,6 +24,10 @@ struct CreditCardLedgerEntry {
     static inline const QString kMerchantName = QStringLiteral("merchantName");
     static inline const QString kCategoryId = QStringLiteral("categoryId");
     static inline const QString kMatchedInvoiceId = QStringLiteral("matchedInvoiceId");
+    static inline const QString kCustomCategoryId = QStringLiteral("customCategoryId");
+    static inline const QString kAutoAssigned = QStringLiteral("autoAssigned");
+    static inline const QString kVatAmount = QStringLiteral("vatAmount");
+    static inline const QString kVatExempt = QStringLiteral("vatExempt");
 
     QString id;
     QString cardId;
@@ -31,6 +35,11 @@ struct CreditCardLedgerEntry {
     QString description;
     std::optional<QString> merchantName;
     BankCategory categoryId = BankCategory::uncategorised;
+    std::optional<QString> customCategoryId;
+    // The category came from a rule rather than a person.
+    bool autoAssigned = false;
+    std::optional<double> vatAmount;
+    bool vatExempt = false;
     double amount = 0;
     std::optional<QString> reference;
     // The invoice or expense receipt this line pays.

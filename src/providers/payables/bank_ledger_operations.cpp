@@ -13,16 +13,23 @@
 
 namespace ravelin {
 
+LedgerCategoryWrite categoryWriteOf(const LedgerCategoryChange& change)
+{
+    return {change.autoAssign, change.customCategoryId, change.vatAmount, change.vatExempt};
+}
+
+BankCategoryRule ruleMadeBy(const LedgerCategoryChange& change, BankCategory category, const QString& description)
+{
+    const CategorySelection selection = change.customCategoryId ? CategorySelection{BankCategory::other, change.customCategoryId}
+                                                                 : CategorySelection{category, std::nullopt};
+    return BankCategoryRule::create(change.pattern.value_or(description), selection, change.supplierId);
+}
+
 QCoro::Task<> BankLedgerNotifier::updateCategory(QString lineId, BankCategory category, LedgerCategoryChange change)
 {
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
-    LedgerCategoryWrite write;
-    write.autoAssigned = change.autoAssign;
-    write.customCategoryId = change.customCategoryId;
-    write.vatAmount = change.vatAmount;
-    write.vatExempt = change.vatExempt;
-    co_await repository->updateLedgerCategory(lineId, category, std::move(write));
+    co_await repository->updateLedgerCategory(lineId, category, categoryWriteOf(change));
     BankLedgerNotifier& ledger = container.notifier(bankLedgerProvider);
     const QStringList lineIds{lineId};
     ledger.patchLines(lineIds, [category, change](BankLedgerEntry& line) {
@@ -38,11 +45,7 @@ QCoro::Task<> BankLedgerNotifier::updateCategory(QString lineId, BankCategory ca
     const auto line = std::find_if(held.cbegin(), held.cend(), [&](const BankLedgerEntry& l) { return l.id == lineId; });
     if (line == held.cend())
         throw Error(QStringLiteral("The line was categorised, but no rule was made from it: it is not in the ledger."));
-    const CategorySelection selection = change.customCategoryId
-        ? CategorySelection{BankCategory::other, change.customCategoryId}
-        : CategorySelection{category, std::nullopt};
-    BankCategoryRule rule = BankCategoryRule::create(change.pattern.value_or(line->description), selection, change.supplierId);
-    co_await container.notifier(bankCategoryRulesProvider).save(std::move(rule));
+    co_await container.notifier(bankCategoryRulesProvider).save(ruleMadeBy(change, category, line->description));
 }
 
 QCoro::Task<> BankLedgerNotifier::bulkUpdateCategory(QStringList lineIds, CategorySelection selection)
@@ -55,16 +58,21 @@ QCoro::Task<> BankLedgerNotifier::bulkUpdateCategory(QStringList lineIds, Catego
     container.notifier(bankLedgerProvider).applyRuleCategory(lineIds, selection);
 }
 
-QCoro::Task<> BankLedgerNotifier::bulkUpdateVat(QMap<QString, double> vatOf)
+QCoro::Task<> BankLedgerNotifier::bulkUpdateVat(QMap<QString, double> vatOf, QStringList exemptIds)
 {
-    if (vatOf.isEmpty())
+    if (vatOf.isEmpty() && exemptIds.isEmpty())
         co_return;
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
-    co_await repository->batchUpdateLedgerVat(vatOf);
-    container.notifier(bankLedgerProvider).patchLines(vatOf.keys(), [vatOf](BankLedgerEntry& line) {
+    co_await repository->batchUpdateLedgerVat(vatOf, exemptIds);
+    BankLedgerNotifier& holder = container.notifier(bankLedgerProvider);
+    holder.patchLines(vatOf.keys(), [vatOf](BankLedgerEntry& line) {
         line.vatAmount = vatOf.value(line.id);
         line.vatExempt = false;
+    });
+    holder.patchLines(exemptIds, [](BankLedgerEntry& line) {
+        line.vatAmount.reset();
+        line.vatExempt = true;
     });
 }
 

@@ -268,6 +268,22 @@ QCoro::Task<> BankCategoryRulesNotifier::remove(QString id)
     co_await repository->deleteCategoryRule(std::move(id));
 }
 
+std::optional<BankCategoryRule> BankCategoryRulesNotifier::firstMatching(const QString& text) const
+{
+    const QList<BankCategoryRule>& held = state();
+    // A list replaced since is another list: the rules are prepared again.
+    if (!prepared_ || prepared_->held.constData() != held.constData() || prepared_->held.size() != held.size()) {
+        QList<BankCategoryRule> active = held;
+        active.removeIf([](const BankCategoryRule& rule) { return !rule.active; });
+        BankRuleMatcher matcher(active);
+        prepared_ = std::make_shared<const Prepared>(Prepared{held, std::move(active), std::move(matcher)});
+    }
+    const std::optional<qsizetype> first = prepared_->matcher.firstMatch(text);
+    if (!first)
+        return std::nullopt;
+    return prepared_->active[*first];
+}
+
 QCoro::Task<QList<BankCategoryRule>> BankCategoryRulesNotifier::load(const FirestoreBankRepository& repository) const
 {
     return repository.getCategoryRules();

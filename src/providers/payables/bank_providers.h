@@ -7,6 +7,7 @@
 #include "models/payables/bank_statement.h"
 #include "models/payables/ledger_links.h"
 #include "providers/store_loaded_notifier.h"
+#include "repositories/payables/ledger_link_writes.h"
 #include "repositories/record_reads.h"
 
 #include <QDateTime>
@@ -80,6 +81,12 @@ struct LedgerCategoryChange {
     bool vatExempt = false;
 };
 
+// What the change writes to the line booked to the category.
+LedgerCategoryWrite categoryWriteOf(const LedgerCategoryChange& change);
+// The rule an auto-assigned change makes: its pattern, else the line's description, for
+// the category (other with the custom category when it has one) and its supplier.
+BankCategoryRule ruleMadeBy(const LedgerCategoryChange& change, BankCategory category, const QString& description);
+
 // Every bank ledger line, oldest first. Loaded once per build while the store id is set.
 // A stored line that cannot be read is left out, so one bad document hides no other,
 // and named once in the crash log. Its writes lay what they wrote over the held lines
@@ -114,8 +121,9 @@ public:
     // Books every line given to the selection, as a rule would (auto-assigned). Nothing
     // for no lines.
     QCoro::Task<> bulkUpdateCategory(QStringList lineIds, CategorySelection selection);
-    // Sets each line's VAT and removes its exempt mark. Nothing for none.
-    QCoro::Task<> bulkUpdateVat(QMap<QString, double> vatOf);
+    // Sets each line's VAT and removes its exempt mark, and marks each exempt line so,
+    // removing its VAT. Nothing for none.
+    QCoro::Task<> bulkUpdateVat(QMap<QString, double> vatOf, QStringList exemptIds = {});
     // Books every line open to the rules (uncategorised, no custom category) to the first
     // rule that matches it, grouped by selection (the store's lines as they stand when
     // written: a line categorised meanwhile on another device stays as it is), then runs
@@ -233,9 +241,20 @@ public:
     // Takes the rule of that id out of the list and deletes it; lines it booked keep
     // their category. Failures reach the caller.
     QCoro::Task<> remove(QString id);
+    // The first active rule of the list that matches the text; none. The active rules
+    // are prepared once for each list held.
+    std::optional<BankCategoryRule> firstMatching(const QString& text) const;
 
 protected:
     QCoro::Task<QList<BankCategoryRule>> load(const FirestoreBankRepository& repository) const override;
+
+private:
+    struct Prepared {
+        QList<BankCategoryRule> held; // the list they were prepared from
+        QList<BankCategoryRule> active;
+        BankRuleMatcher matcher;
+    };
+    mutable std::shared_ptr<const Prepared> prepared_;
 };
 
 // The user's own categories, by name. Loaded once per build while the store id is set.

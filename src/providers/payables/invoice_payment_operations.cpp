@@ -12,6 +12,7 @@
 #include "providers/payables/payables_repositories.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/firestore_credit_card_repository.h"
+#include "repositories/payables/ledger_link_writes.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -27,6 +28,13 @@ const QString kBankAutoReference = QStringLiteral("Auto-matched from bank statem
 const QString kCardAutoReference = QStringLiteral("Auto-matched from credit-card statement");
 const QString kPaidElsewhereMessage =
     QStringLiteral("These invoices kept being paid on other devices meanwhile: look at their payments and try again.");
+const QString kBankMatchedMessage = QStringLiteral("This bank transaction is already matched to another invoice.");
+const QString kCardMatchedMessage = QStringLiteral("This CC transaction is already matched to another invoice.");
+const QString kLinkedElsewhereMessage = QStringLiteral("This payment was linked on another device.");
+// How often a payment with ledger lines reads them again after they changed meanwhile.
+constexpr int kLineReadRounds = 3;
+const QString kLineBusyMessage =
+    QStringLiteral("This transaction kept changing on another device meanwhile, so the payment was not recorded: try again.");
 // How often a bulk payment reads the stored payments again after another device paid.
 constexpr int kBulkPaymentAttempts = 4;
 
@@ -120,19 +128,24 @@ QCoro::Task<> InvoicesNotifier::refreshStatusFromRepo(QString invoiceId)
 QCoro::Task<> InvoicesNotifier::refuseMatchedElsewhere(Ledger ledger, QString lineId, QString invoiceId)
 {
     state::ProviderContainer& container = this->container();
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     std::optional<QString> matched;
     if (ledger == Ledger::bank)
         matched = co_await container.read(bankRepositoryProvider)->storedMatchedInvoice(lineId);
     else
         matched = co_await container.read(creditCardRepositoryProvider)->storedMatchedInvoice(lineId);
-    if (!matched || *matched == invoiceId)
-        co_return;
+    if (matched && *matched != invoiceId) {
+        QString refusal = ledger == Ledger::bank ? kBankMatchedMessage : kCardMatchedMessage;
+        co_await refuseMatchedTo(*matched, std::move(refusal));
+    }
+}
+
+QCoro::Task<> InvoicesNotifier::refuseMatchedTo(QString matchedInvoiceId, QString message)
+{
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    const bool stored = co_await repository->exists(matchedInvoiceId);
     // A line left matched to an invoice deleted since is free again.
-    if (!co_await repository->exists(*matched))
-        co_return;
-    throw Error(ledger == Ledger::bank ? QStringLiteral("This bank transaction is already matched to another invoice.")
-                                       : QStringLiteral("This CC transaction is already matched to another invoice."));
+    if (stored)
+        throw Error(message);
 }
 
 QCoro::Task<> InvoicesNotifier::setBankLinked(QString invoiceId, bool linked)
@@ -142,49 +155,89 @@ QCoro::Task<> InvoicesNotifier::setBankLinked(QString invoiceId, bool linked)
     co_await repository->updateBankLinked(std::move(invoiceId), linked);
 }
 
+QCoro::Task<platform::WriteBuilder> InvoicesNotifier::lineLinkAsRead(
+    Ledger ledger, QString lineId, QString invoiceId, bool changedMeanwhile)
+{
+    state::ProviderContainer& container = this->container();
+    const bool bank = ledger == Ledger::bank;
+    const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
+    const std::shared_ptr<FirestoreCreditCardRepository> cardRepository = container.read(creditCardRepositoryProvider);
+    for (int round = 0; round < kLineReadRounds; ++round) {
+        ledger::StoredLineLink stored;
+        if (bank)
+            stored = co_await bankRepository->storedLineLink(lineId);
+        else
+            stored = co_await cardRepository->storedLineLink(lineId);
+        if (!stored.exists)
+            throw Error(bank ? QStringLiteral("This bank transaction is not in the ledger.")
+                             : QStringLiteral("This CC transaction is not in the ledger."));
+        // A line this device is still writing has no version to hold the link to yet.
+        if (stored.updateTime.isEmpty())
+            continue;
+        // Matched since this payment first read it: another device linked it meanwhile.
+        if (stored.matchedInvoiceId && *stored.matchedInvoiceId != invoiceId) {
+            QString refusal = bank ? kBankMatchedMessage : kCardMatchedMessage;
+            if (changedMeanwhile)
+                refusal = kLinkedElsewhereMessage;
+            co_await refuseMatchedTo(*stored.matchedInvoiceId, std::move(refusal));
+        }
+        const QList<LedgerInvoiceLink> links{{lineId, invoiceId}};
+        const QList<platform::WriteBuilder> writes =
+            bank ? bankRepository->linkWrites(links) : cardRepository->matchedInvoiceWrites(links);
+        co_return ledger::heldToVersion(writes.first(), stored.updateTime);
+    }
+    throw Error(kLineBusyMessage);
+}
+
 QCoro::Task<> InvoicesNotifier::addPayment(QString invoiceId, InvoicePayment payment, double invoiceAmount)
 {
     QPointer self(this);
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    if (payment.bankTransactionId)
-        co_await refuseMatchedElsewhere(Ledger::bank, *payment.bankTransactionId, invoiceId);
-    if (payment.ccTransactionId)
-        co_await refuseMatchedElsewhere(Ledger::card, *payment.ccTransactionId, invoiceId);
+    // The payment is made in one batch with the links of the lines it pays, each held to
+    // the line as read: of two devices linking one line to two invoices at once, the
+    // second finds the line changed, reads it again and is refused, with nothing written.
     bool storedAlready = false;
-    try {
-        co_await repository->createPayment(invoiceId, payment);
-    } catch (const platform::WritePreconditionError& e) {
-        if (e.reason() != platform::WritePreconditionError::Reason::AlreadyExists)
-            throw;
-        storedAlready = true;
+    for (int round = 0;; ++round) {
+        QList<platform::WriteBuilder> lineWrites;
+        if (payment.bankTransactionId) {
+            platform::WriteBuilder write = co_await lineLinkAsRead(Ledger::bank, *payment.bankTransactionId, invoiceId, round > 0);
+            lineWrites.append(std::move(write));
+        }
+        if (payment.ccTransactionId) {
+            platform::WriteBuilder write = co_await lineLinkAsRead(Ledger::card, *payment.ccTransactionId, invoiceId, round > 0);
+            lineWrites.append(std::move(write));
+        }
+        try {
+            co_await repository->createPaymentWith(invoiceId, payment, std::move(lineWrites));
+            break;
+        } catch (const platform::WritePreconditionError& e) {
+            if (e.reason() == platform::WritePreconditionError::Reason::AlreadyExists) {
+                storedAlready = true;
+                break;
+            }
+            if (e.reason() != platform::WritePreconditionError::Reason::Changed)
+                throw;
+            if (round + 1 == kLineReadRounds)
+                throw Error(kLineBusyMessage);
+        }
     }
     if (storedAlready) {
-        // This payment's own earlier try goes on; one another device made from the same
-        // payments is left as it is, and this one is not made.
+        // This payment's own earlier try, made with its lines, goes on; one another
+        // device made from the same payments is left as it is, and this one is not made.
         const QList<InvoicePayment> now = co_await repository->getPayments(invoiceId);
         const auto same = std::find_if(now.cbegin(), now.cend(), [&](const InvoicePayment& p) { return p.id == payment.id; });
         if (same == now.cend() || same->toMap() != payment.toMap())
             throw Error(paidElsewhereMeanwhile(same == now.cend() ? std::nullopt : std::optional(*same)));
     }
-    if (payment.bankTransactionId) {
-        const std::shared_ptr<FirestoreBankRepository> bank = container.read(bankRepositoryProvider);
-        const QList<LedgerInvoiceLink> links{{*payment.bankTransactionId, invoiceId}};
-        co_await bank->batchLinkLedgerLines(links);
-        if (!self)
-            co_return;
+    if (!self)
+        co_return;
+    if (payment.bankTransactionId || payment.ccTransactionId)
         co_await self->setBankLinked(invoiceId, true);
+    if (payment.bankTransactionId)
         co_await reloadLedger(container, true);
-    }
-    if (payment.ccTransactionId) {
-        const std::shared_ptr<FirestoreCreditCardRepository> cards = container.read(creditCardRepositoryProvider);
-        const QList<LedgerInvoiceLink> links{{*payment.ccTransactionId, invoiceId}};
-        co_await cards->batchUpdateLedgerMatchedInvoice(links);
-        if (!self)
-            co_return;
-        co_await self->setBankLinked(invoiceId, true);
+    if (payment.ccTransactionId)
         co_await reloadLedger(container, false);
-    }
     // The paid total comes from the stored payments, so that one recorded elsewhere
     // since the caller looked is counted.
     const QList<InvoicePayment> stored = co_await repository->getPayments(invoiceId);

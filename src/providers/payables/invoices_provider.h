@@ -187,6 +187,12 @@ private:
     QCoro::Task<> writeStatuses(QStringList invoiceIds, QHash<QString, QList<InvoicePayment>> payments);
     enum class Ledger { bank, card };
     QCoro::Task<> refuseMatchedElsewhere(Ledger ledger, QString lineId, QString invoiceId);
+    // Refuses, with the message, a line matched to that invoice while it is stored.
+    QCoro::Task<> refuseMatchedTo(QString matchedInvoiceId, QString message);
+    // The write linking the line to the invoice, held to the line as read now; a line
+    // matched to another stored invoice is refused, told as linked on another device
+    // when it changed since this payment first read it.
+    QCoro::Task<platform::WriteBuilder> lineLinkAsRead(Ledger ledger, QString lineId, QString invoiceId, bool changedMeanwhile);
     QCoro::Task<> setBankLinked(QString invoiceId, bool linked);
     // Clears the invoice's bank link when no stored payment of it keeps one, then works
     // its status out from those payments.

@@ -248,13 +248,7 @@ QCoro::Task<> FirestoreBankRepository::updateLedgerLine(QString lineId, QVariant
 QCoro::Task<> FirestoreBankRepository::updateLedgerCategory(
     QString lineId, BankCategory category, LedgerCategoryWrite write) const
 {
-    const QVariant removed = platform::FieldValue::deleteField();
-    QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)},
-        {BankLedgerEntry::kAutoAssigned, write.autoAssigned},
-        {BankLedgerEntry::kCustomCategoryId, write.customCategoryId ? QVariant(*write.customCategoryId) : removed},
-        {BankLedgerEntry::kVatAmount, write.vatAmount ? QVariant(*write.vatAmount) : removed},
-        {BankLedgerEntry::kVatExempt, write.vatExempt ? QVariant(true) : removed}};
-    return updateLedgerLine(std::move(lineId), std::move(fields));
+    return updateLedgerLine(std::move(lineId), ledger::categoryFields<BankLedgerEntry>(category, write));
 }
 
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerCategory(
@@ -327,21 +321,28 @@ QCoro::Task<QStringList> FirestoreBankRepository::categoriseOpenLines(
     co_return inOrder;
 }
 
-QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerVat(QMap<QString, double> vatOf) const
+QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerVat(QMap<QString, double> vatOf, QStringList exemptIds) const
 {
-    if (vatOf.isEmpty())
+    if (vatOf.isEmpty() && exemptIds.isEmpty())
         co_return;
     const QString ledger = collection(kLedger);
     QList<platform::WriteBuilder> writes;
-    writes.reserve(vatOf.size());
-    for (auto it = vatOf.cbegin(); it != vatOf.cend(); ++it) {
-        QVariantMap fields{{BankLedgerEntry::kVatAmount, it.value()},
-            {BankLedgerEntry::kVatExempt, platform::FieldValue::deleteField()}};
-        writes.append([path = ledger + u'/' + it.key(), fields = std::move(fields)](platform::WriteBatch& batch) {
+    writes.reserve(vatOf.size() + exemptIds.size());
+    const auto updating = [&](const QString& id, QVariantMap fields) {
+        writes.append([path = ledger + u'/' + id, fields = std::move(fields)](platform::WriteBatch& batch) {
             batch.update(path, fields);
         });
-    }
+    };
+    for (auto it = vatOf.cbegin(); it != vatOf.cend(); ++it)
+        updating(it.key(), {{BankLedgerEntry::kVatAmount, it.value()}, {BankLedgerEntry::kVatExempt, platform::FieldValue::deleteField()}});
+    for (const QString& id : std::as_const(exemptIds))
+        updating(id, {{BankLedgerEntry::kVatExempt, true}, {BankLedgerEntry::kVatAmount, platform::FieldValue::deleteField()}});
     co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<ledger::StoredLineLink> FirestoreBankRepository::storedLineLink(QString lineId) const
+{
+    return ledger::storedLineLink(storeHandle(), document(kLedger, lineId), BankLedgerEntry::kMatchedInvoiceId);
 }
 
 QCoro::Task<std::optional<QString>> FirestoreBankRepository::storedMatchedInvoice(QString lineId) const

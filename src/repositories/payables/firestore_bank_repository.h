@@ -8,6 +8,7 @@
 #include "models/payables/ledger_links.h"
 #include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
+#include "repositories/payables/ledger_link_writes.h"
 #include "repositories/record_reads.h"
 
 #include <QHash>
@@ -19,16 +20,6 @@
 #include <optional>
 
 namespace ravelin {
-
-// How a ledger line's category is written by hand or by a rule: whether a rule gave
-// it, its custom category, its VAT and whether it carries none. What is not given is
-// removed from the line.
-struct LedgerCategoryWrite {
-    bool autoAssigned = false;
-    std::optional<QString> customCategoryId;
-    std::optional<double> vatAmount;
-    bool vatExempt = false;
-};
 
 // Bank statements with their lines, the de-duplicated ledger, the categorisation rules,
 // the custom categories, and two documents of the shared "config" collection: the bank
@@ -113,11 +104,14 @@ public:
     // up to three times). Gives the ids written, in the order given.
     QCoro::Task<QStringList> categoriseOpenLines(
         QStringList lineIds, BankCategory category, std::optional<QString> customCategoryId = std::nullopt) const;
-    // Each line's VAT set and its exempt mark removed. Nothing for no lines.
-    QCoro::Task<> batchUpdateLedgerVat(QMap<QString, double> vatOf) const;
+    // Each line's VAT set and its exempt mark removed, and each exempt line marked so
+    // with its VAT removed, in chunks of 500. Nothing for no lines.
+    QCoro::Task<> batchUpdateLedgerVat(QMap<QString, double> vatOf, QStringList exemptIds = {}) const;
     // The invoice the stored line is matched to now; none when it names none or is
     // not stored.
     QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
+    // The stored line's link with its version, for a write held to the line as read.
+    QCoro::Task<ledger::StoredLineLink> storedLineLink(QString lineId) const;
     // The same for many lines, read 30 at a time: each stored line that names an
     // invoice, with that invoice.
     QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(QStringList lineIds) const;

@@ -22,6 +22,28 @@ QCoro::Task<> FirestoreCreditCardRepository::updateLedgerCategory(QString lineId
     co_await documents->update(document(kLedger, lineId), std::move(fields));
 }
 
+QCoro::Task<> FirestoreCreditCardRepository::categoriseLedgerLine(
+    QString lineId, BankCategory category, LedgerCategoryWrite write) const
+{
+    const auto documents = storeForWrite();
+    co_await documents->update(document(kLedger, lineId), ledger::categoryFields<CreditCardLedgerEntry>(category, write));
+}
+
+platform::Query FirestoreCreditCardRepository::cardsQuery() const
+{
+    return platform::Query(collection(kCards)).orderBy(CreditCard::kName);
+}
+
+QCoro::Task<QList<CreditCard>> FirestoreCreditCardRepository::getCards() const
+{
+    return repository::readAll<CreditCard>(storeHandle(), cardsQuery());
+}
+
+QCoro::Task<ledger::StoredLineLink> FirestoreCreditCardRepository::storedLineLink(QString lineId) const
+{
+    return ledger::storedLineLink(storeHandle(), document(kLedger, lineId), CreditCardLedgerEntry::kMatchedInvoiceId);
+}
+
 QCoro::Task<std::optional<QString>> FirestoreCreditCardRepository::storedMatchedInvoice(QString lineId) const
 {
     return ledger::storedMatchedInvoice(storeHandle(), document(kLedger, lineId), CreditCardLedgerEntry::kMatchedInvoiceId);
@@ -57,7 +79,7 @@ QCoro::Task<> FirestoreCreditCardRepository::batchClearLedgerMatchedInvoices(QSt
 
 QList<RepositoryQuery> FirestoreCreditCardRepository::queries() const
 {
-    return {{QStringLiteral("card ledger by date"), ledgerQuery()}};
+    return {{QStringLiteral("card ledger by date"), ledgerQuery()}, {QStringLiteral("credit cards by name"), cardsQuery()}};
 }
 
 } // namespace ravelin

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "models/payables/credit_card.h"
 #include "models/payables/credit_card_ledger_entry.h"
 #include "models/payables/ledger_links.h"
 #include "repositories/firestore_repository.h"
+#include "repositories/payables/ledger_link_writes.h"
 
 #include <QHash>
 #include <QList>
@@ -27,11 +29,18 @@ public:
 
     // Every card's lines, oldest date first.
     QCoro::Task<QList<CreditCardLedgerEntry>> getLedger() const;
-    // Books the stored line to the category. Fails when the line is not stored.
+    // Books the stored line to the category, and writes categoryId alone. Fails when the
+    // line is not stored.
     QCoro::Task<> updateLedgerCategory(QString lineId, BankCategory category) const;
+    // Books the stored line to the category as given, removing what is not given.
+    QCoro::Task<> categoriseLedgerLine(QString lineId, BankCategory category, LedgerCategoryWrite write) const;
+    // The cards, by name.
+    QCoro::Task<QList<CreditCard>> getCards() const;
     // The invoice the stored line is matched to now; none when it names none or is
     // not stored.
     QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
+    // The stored line's link with its version, for a write held to the line as read.
+    QCoro::Task<ledger::StoredLineLink> storedLineLink(QString lineId) const;
     // The same for many lines, read 30 at a time: each stored line that names an
     // invoice, with that invoice.
     QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(QStringList lineIds) const;
@@ -48,6 +57,7 @@ public:
 
 private:
     platform::Query ledgerQuery() const;
+    platform::Query cardsQuery() const;
 };
 
 } // namespace ravelin

@@ -211,6 +211,17 @@ QCoro::Task<> FirestoreInvoiceRepository::createPayment(QString invoiceId, Invoi
     co_await documents->create(paymentPath(invoiceId, payment.id), payment.toMap());
 }
 
+QCoro::Task<> FirestoreInvoiceRepository::createPaymentWith(
+    QString invoiceId, InvoicePayment payment, QList<platform::WriteBuilder> alongside) const
+{
+    alongside.prepend([path = paymentPath(invoiceId, payment.id), data = payment.toMap()](platform::WriteBatch& batch) {
+        batch.create(path, data);
+    });
+    if (alongside.size() > platform::WriteBatch::kMaxWrites)
+        throw Error(QStringLiteral("A payment cannot be written with %1 other writes in one batch.").arg(alongside.size() - 1));
+    co_await commitBatches(std::move(alongside));
+}
+
 QCoro::Task<QList<InvoicePayment>> FirestoreInvoiceRepository::getPayments(QString invoiceId) const
 {
     return repository::readAll<InvoicePayment>(storeHandle(), platform::Query(paymentsPath(invoiceId)));

@@ -95,6 +95,9 @@ public:
     // Makes the payment's document only where none of its id is stored
     // (platform::WritePreconditionError, AlreadyExists, otherwise).
     QCoro::Task<> createPayment(QString invoiceId, InvoicePayment payment) const;
+    // The same in one batch with the writes given (the ledger lines the payment pays),
+    // so that the payment is made with them or not at all.
+    QCoro::Task<> createPaymentWith(QString invoiceId, InvoicePayment payment, QList<platform::WriteBuilder> alongside) const;
     // Every payment of the invoice, in no order of its own.
     QCoro::Task<QList<InvoicePayment>> getPayments(QString invoiceId) const;
     // The payments of each invoice, several invoices' reads under way at once.

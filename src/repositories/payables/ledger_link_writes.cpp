@@ -48,14 +48,31 @@ QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QSt
     return writes;
 }
 
+QCoro::Task<StoredLineLink> storedLineLink(std::shared_ptr<platform::DocumentStore> store, QString linePath, QString field)
+{
+    const platform::DocumentSnapshot line = co_await store->get(std::move(linePath));
+    StoredLineLink stored;
+    stored.exists = line.exists;
+    stored.updateTime = line.updateTime;
+    const QVariant matched = line.data.value(field);
+    if (line.exists && matched.typeId() == QMetaType::QString && !matched.toString().isEmpty())
+        stored.matchedInvoiceId = matched.toString();
+    co_return stored;
+}
+
+platform::WriteBuilder heldToVersion(platform::WriteBuilder write, QString updateTime)
+{
+    return [write = std::move(write), updateTime = std::move(updateTime)](platform::WriteBatch& batch) {
+        write(batch);
+        batch.requireUpdateTime(updateTime);
+    };
+}
+
 QCoro::Task<std::optional<QString>> storedMatchedInvoice(
     std::shared_ptr<platform::DocumentStore> store, QString linePath, QString field)
 {
-    const platform::DocumentSnapshot line = co_await store->get(std::move(linePath));
-    const QVariant matched = line.data.value(field);
-    if (!line.exists || matched.typeId() != QMetaType::QString || matched.toString().isEmpty())
-        co_return std::nullopt;
-    co_return matched.toString();
+    const StoredLineLink stored = co_await storedLineLink(std::move(store), std::move(linePath), std::move(field));
+    co_return stored.matchedInvoiceId;
 }
 
 QCoro::Task<QHash<QString, QString>> storedMatchedInvoices(
