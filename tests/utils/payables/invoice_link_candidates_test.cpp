@@ -33,7 +33,7 @@ BankLedgerEntry lineOf(double amount, BankCategory category = BankCategory::supp
     return line;
 }
 
-QStringList idsOf(const QList<LinkCandidate>& candidates)
+QStringList candidateIdsMarked(const QList<LinkCandidate>& candidates)
 {
     QStringList ids;
     for (const LinkCandidate& candidate : candidates)
@@ -48,11 +48,11 @@ TEST(InvoiceLinkCandidates, OpenInvoicesOfTheSuggestedSupplierNearestFirstWithCl
         invoiceOf("part", 140, "s1", InvoiceStatus::partiallyPaid), invoiceOf("other", 120, "s2"),
         invoiceOf("receipt", 120, "s1", InvoiceStatus::outstanding, InvoiceType::expenseReceipt)};
     const BankLedgerEntry line = lineOf(-120, BankCategory::supplierPayment, "s1");
-    EXPECT_EQ(idsOf(invoiceLinkCandidates(line, invoices, false)), QStringList({"120*", "119.99*", "overdue", "part", "150"}));
-    EXPECT_EQ(idsOf(invoiceLinkCandidates(line, invoices, true)),
+    EXPECT_EQ(candidateIdsMarked(invoiceLinkCandidates(line, invoices, false)), QStringList({"120*", "119.99*", "overdue", "part", "150"}));
+    EXPECT_EQ(candidateIdsMarked(invoiceLinkCandidates(line, invoices, true)),
         QStringList({"120*", "other*", "119.99*", "overdue", "part", "150"}));
     // A line without a suggestion lists every open invoice of its kind.
-    EXPECT_EQ(idsOf(invoiceLinkCandidates(lineOf(-120), invoices, false)).size(), 6);
+    EXPECT_EQ(candidateIdsMarked(invoiceLinkCandidates(lineOf(-120), invoices, false)).size(), 6);
     // A supplier id no record has keeps only invoices of that id.
     EXPECT_TRUE(invoiceLinkCandidates(lineOf(-120, BankCategory::supplierPayment, "gone"), invoices, false).isEmpty());
 }
@@ -82,8 +82,8 @@ TEST(InvoiceLinkCandidates, AnExpenseLineListsTheReceiptsOfItsSuggestedPayee)
     const BankLedgerEntry postage = lineOf(-9.5, BankCategory::postage, std::nullopt, "p1");
     EXPECT_TRUE(isExpenseLine(postage));
     EXPECT_EQ(suggestedPartyOf(postage), "p1");
-    EXPECT_EQ(idsOf(invoiceLinkCandidates(postage, invoices, false)), QStringList({"mail*"}));
-    EXPECT_EQ(idsOf(invoiceLinkCandidates(postage, invoices, true)), QStringList({"mail*", "other*"}));
+    EXPECT_EQ(candidateIdsMarked(invoiceLinkCandidates(postage, invoices, false)), QStringList({"mail*"}));
+    EXPECT_EQ(candidateIdsMarked(invoiceLinkCandidates(postage, invoices, true)), QStringList({"mail*", "other*"}));
 }
 
 TEST(SupplierPaymentGroups, NamedGroupsInPlainOrderThenUnknownIdsByIdAndTheLinesWithoutASupplierLast)
