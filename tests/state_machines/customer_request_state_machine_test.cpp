@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -120,6 +121,18 @@ struct Requests {
             await(devices->documents().get(platform::Query(devices->collection(QStringLiteral("supplier_orders"))))).documents)
             orders.append(SupplierOrder::fromMap(doc.data));
         return orders;
+    }
+    // The device's list of orders shows them as stored, as staff see it once it has caught up.
+    void awaitOrdersShown(int i)
+    {
+        RC_ASSERT(processUntil([&] {
+            QList<SupplierOrder> shown = devices->device(i).read(supplierOrdersProvider);
+            QList<SupplierOrder> stored = storedOrders();
+            const auto byId = [](const SupplierOrder& a, const SupplierOrder& b) { return a.id < b.id; };
+            std::sort(shown.begin(), shown.end(), byId);
+            std::sort(stored.begin(), stored.end(), byId);
+            return shown == stored;
+        }));
     }
     CustomerRequest storedRequest(int r)
     {
@@ -330,15 +343,16 @@ TEST(CustomerRequestStateMachine, TwoDevicesNeverOrderOneRequestTwiceOrLoseIt)
             rc::state::check(RequestModel{}, world,
                 rc::state::gen::execOneOfWithArgs<AddToOrder, AddToOrder, AddWhileOtherAdds, AddWhileOtherAdds, NoteRequest,
                     ClaimsGoStale, RestartWorker>());
-            // Without faults, once every claim left has gone stale, a press of each request
-            // not on an order yet orders it (on a new order: a device's list may still lack a
-            // draft whose write lost its answer, and a draft not as shown is refused).
+            // Without faults, once every claim left has gone stale and the device's list of
+            // orders shows them as stored (a write whose answer was lost among them), a press
+            // of each request not on an order yet orders it.
             world.devices->clearFaults();
             world.devices->advance(std::chrono::minutes(11));
             for (int r = 0; r < kRequests; ++r) {
                 if (world.storedRequest(r).status == RequestStatus::ordered)
                     continue;
-                world.press(0, r, false);
+                world.awaitOrdersShown(0);
+                world.press(0, r, true);
             }
             world.check(true);
         },
