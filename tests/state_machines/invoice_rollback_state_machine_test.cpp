@@ -2,10 +2,13 @@
 // from a PDF (a selling price, stock of a shop product, one new draft product with
 // stock, a payables invoice), meeting lost answers, refusals and kills at the online
 // store's calls (with a start again on the same disk); device B meanwhile changes the
-// price the import set, or records a payment on the new invoice. After every command
+// price the import set, or records a payment on the new invoice; and one device is held
+// inside its rollback at an online-store call (the store has done it, its answer held
+// back) while the other rolls the same import back. After every command
 // the stock is taken off once at most and B's price and B's invoice are never undone;
-// at the end, finishing the rollback takes the stock off once, deletes the draft, puts
-// back the price B left alone and deletes the invoice unless B paid it.
+// at the end, finishing the rollback on each device with one open takes the stock off
+// once, deletes the draft, puts back the price B left alone and deletes the invoice
+// unless B paid it, and leaves no rollback open.
 #include "fakes/fake_shopify_store.h"
 #include "models/payables/invoice_payment.h"
 #include "platform/document_store/document_store.h"
@@ -56,6 +59,7 @@ struct RollbackWorld {
     std::optional<QString> priceOfB;
     bool paidByB = false;
     bool finished = false;
+    bool preparedB = false;
 
     RollbackWorld()
     {
@@ -123,30 +127,42 @@ struct RollbackWorld {
     }
     QString invoicePath() const { return devices->collection("invoices/") + *record.done.financeInvoiceId; }
     bool invoiceThere() { return await(devices->documents().get(invoicePath())).exists; }
-    // Rolls back on device A (or finishes its unfinished rollback) until it ends or the
-    // kill waited for strikes; then starts the killed device again. Gives the failure.
-    QString rollBack()
+    // Device B's lists, read once before its first rollback.
+    void prepareB()
+    {
+        if (!preparedB)
+            prepare(1);
+        preparedB = true;
+    }
+    bool openOn(int i) { return InvoiceImportRollback(devices->device(i)).unfinished(record.operationId).has_value(); }
+    static QCoro::Task<> rollBackOn(state::ProviderContainer& device, InvoiceCommitPlan record, std::shared_ptr<QString> failure)
+    {
+        try {
+            InvoiceImportRollback rollback(device);
+            co_await rollback.run(std::move(record), {});
+        } catch (const std::exception& e) {
+            *failure = errorMessage(e);
+            if (failure->isEmpty())
+                *failure = QStringLiteral("failed");
+        }
+    }
+    // Rolls back on the device (A unless told) or finishes its unfinished rollback, until
+    // it ends or the kill waited for strikes; then starts the killed device again. Gives
+    // the failure.
+    QString rollBack(int i = 0)
     {
         auto failure = std::make_shared<QString>();
-        const std::shared_ptr<const bool> done = devices->start(
-            [](state::ProviderContainer& device, InvoiceCommitPlan record, std::shared_ptr<QString> failure) -> QCoro::Task<> {
-                try {
-                    InvoiceImportRollback rollback(device);
-                    co_await rollback.run(std::move(record), {});
-                } catch (const std::exception& e) {
-                    *failure = errorMessage(e);
-                }
-            }(devices->device(0), record, failure));
+        const std::shared_ptr<const bool> done = devices->start(rollBackOn(devices->device(i), record, failure));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
         if (!failure->isEmpty())
-            RC_LOG() << "device A: " << failure->toStdString() << "\n";
+            RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";
         else if (*done)
             finished = true;
         const bool killed = devices->killed();
         devices->clearFaults();
         if (killed) {
-            devices->restart(0);
-            prepare(0);
+            devices->restart(i);
+            prepare(i);
         }
         return *failure;
     }
@@ -232,6 +248,38 @@ struct PaymentRecordedByB : RollbackCommand {
     void show(std::ostream& os) const override { os << "PaymentRecordedByB"; }
 };
 
+// Both devices inside one rollback: one is held at an online-store call of its rollback
+// (the store has done it, its answer held back) while the other rolls the same import
+// back; then the held one goes on.
+struct RollBackWhileOtherRollsBack : RollbackCommand {
+    int held = rollbackPick(0, 2);
+    const char* call = kRollbackCalls[rollbackPick(0, 5)];
+    void run(const RollbackModel&, RollbackWorld& world) const override
+    {
+        if (world.finished)
+            return;
+        world.prepareB();
+        test::ShopDevices& devices = *world.devices;
+        devices.holdAt(QString::fromLatin1(call));
+        auto failure = std::make_shared<QString>();
+        const std::shared_ptr<const bool> done =
+            devices.start(RollbackWorld::rollBackOn(devices.device(held), world.record, failure));
+        RC_ASSERT(processUntil([&] { return *done || devices.holding(); }, 30000));
+        if (*done)
+            devices.release();
+        world.rollBack(1 - held);
+        // Let go before anything is checked, so that a failed check leaves no work held.
+        devices.release();
+        RC_ASSERT(processUntil([&] { return *done; }, 30000));
+        if (failure->isEmpty())
+            world.finished = true;
+        else
+            RC_LOG() << "held device " << held << ": " << failure->toStdString() << "\n";
+        world.check();
+    }
+    void show(std::ostream& os) const override { os << "RollBackWhileOtherRollsBack(held device " << held << " at " << call << ")"; }
+};
+
 struct RestartRollingBack : RollbackCommand {
     void run(const RollbackModel&, RollbackWorld& world) const override
     {
@@ -248,10 +296,17 @@ TEST(InvoiceRollbackStateMachine, StockComesOffOnceAndAnotherDevicesPriceAndPaym
         [] {
             RollbackWorld world;
             rc::state::check(RollbackModel{}, world,
-                rc::state::gen::execOneOfWithArgs<RunRollback, RunRollback, PriceChangedByB, PaymentRecordedByB, RestartRollingBack>());
+                rc::state::gen::execOneOfWithArgs<RunRollback, RunRollback, PriceChangedByB, PaymentRecordedByB,
+                    RollBackWhileOtherRollsBack, RestartRollingBack>());
             if (!world.finished)
                 world.rollBack();
             RC_ASSERT(world.finished);
+            // A rollback the other device finished first is finished here too, or ends.
+            for (int i = 0; i < 2; ++i) {
+                if (world.openOn(i))
+                    RC_ASSERT(world.rollBack(i).isEmpty());
+                RC_ASSERT(!world.openOn(i));
+            }
             world.check();
         },
         test::StateMachineRuns{30, 8});

@@ -58,6 +58,12 @@ QVariantMap SupplierOrder::toMap() const
     stored::putText(map, kShopifyPurchaseOrderId, shopifyPurchaseOrderId);
     stored::putText(map, kShopifyPurchaseOrderName, shopifyPurchaseOrderName);
     stored::putDateTime(map, kReceivedAt, receivedAt);
+    if (!requestIds.isEmpty()) {
+        QVariantList ids;
+        for (const QString& requestId : requestIds)
+            ids.append(requestId);
+        map.insert(kRequestIds, ids);
+    }
     return map;
 }
 
@@ -75,6 +81,7 @@ SupplierOrder SupplierOrder::fromMap(const QVariantMap& map)
     order.shopifyPurchaseOrderId = stored::optionalText(map, kShopifyPurchaseOrderId);
     order.shopifyPurchaseOrderName = stored::optionalText(map, kShopifyPurchaseOrderName);
     order.receivedAt = stored::optionalDateTime(map, kReceivedAt);
+    order.requestIds = stored::textList(map, kRequestIds);
     return order;
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <array>
@@ -63,6 +64,7 @@ struct SupplierOrder {
     static inline const QString kShopifyPurchaseOrderId = QStringLiteral("shopifyPurchaseOrderId");
     static inline const QString kShopifyPurchaseOrderName = QStringLiteral("shopifyPurchaseOrderName");
     static inline const QString kReceivedAt = QStringLiteral("receivedAt");
+    static inline const QString kRequestIds = QStringLiteral("requestIds");
 
     QString id;
     QString supplierId;
@@ -74,6 +76,10 @@ struct SupplierOrder {
     std::optional<QString> shopifyPurchaseOrderId;
     std::optional<QString> shopifyPurchaseOrderName;
     std::optional<QDateTime> receivedAt;
+    // The customer requests put on the order, by id: a device taking over an unfinished
+    // ordering of one finds its line here rather than adding it again. Stored only when
+    // there are some; an order without the field has none.
+    QStringList requestIds;
 
     bool operator==(const SupplierOrder&) const = default;
 

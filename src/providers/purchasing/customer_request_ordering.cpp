@@ -9,6 +9,7 @@
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/work_claims.h"
 #include "repositories/purchasing/firestore_customer_request_repository.h"
+#include "repositories/purchasing/firestore_supplier_order_repository.h"
 #include "utils/purchasing/customer_request_po.h"
 
 namespace ravelin {
@@ -27,10 +28,25 @@ std::optional<SupplierOrder> requestDraftCandidate(const QList<SupplierOrder>& o
 
 namespace {
 
+// The stored order the request was put on by an ordering that stopped before the
+// request was moved to it, if any.
+QCoro::Task<std::optional<SupplierOrder>> orderHolding(state::ProviderContainer& container, QString requestId)
+{
+    const std::shared_ptr<FirestoreSupplierOrderRepository> repository = container.read(supplierOrderRepositoryProvider);
+    const QList<SupplierOrder> orders = co_await repository->getAll();
+    for (const SupplierOrder& order : orders) {
+        if (order.requestIds.contains(requestId))
+            co_return order;
+    }
+    co_return std::nullopt;
+}
+
 // Puts the request on the order once the stored request shows it is not on one;
-// `written` is set once a write may have reached the store.
-QCoro::Task<SupplierOrder> orderRequest(
-    state::ProviderContainer& container, CustomerRequest request, std::optional<SupplierOrder> draft, bool& written)
+// `written` is set once a write may have reached the store. `readFirst`: the claim was
+// taken over from an ordering that may have written its order, found again rather than
+// written twice.
+QCoro::Task<SupplierOrder> orderRequest(state::ProviderContainer& container, CustomerRequest request,
+    std::optional<SupplierOrder> draft, bool readFirst, bool& written)
 {
     const std::shared_ptr<FirestoreCustomerRequestRepository> repository = container.read(customerRequestRepositoryProvider);
     const std::optional<CustomerRequest> stored = co_await repository->getStored(request.id);
@@ -41,19 +57,28 @@ QCoro::Task<SupplierOrder> orderRequest(
     const QDateTime now = container.read(clockProvider)();
     const SupplierOrderLine line = orderLineForRequest(request);
     const QList<CustomerRequest> waiting{request};
+    std::optional<SupplierOrder> done;
+    if (readFirst)
+        done = co_await orderHolding(container, request.id);
     SupplierOrder order;
     SupplierOrdersNotifier& orders = container.notifier(supplierOrdersProvider);
     try {
-        if (draft) {
+        if (done) {
+            // Already in the store: the next press must read it too.
+            written = true;
+            order = *done;
+        } else if (draft) {
             order = *draft;
             order.lines.append(line);
             order.notes = notesWithRequests(draft->notes, waiting);
+            order.requestIds.append(request.id);
             const SupplierOrder shown = *draft;
             written = true;
             co_await orders.saveLinesAndNotes(shown, order);
         } else {
             const std::optional<QString> notes = purchaseOrderNoteForRequests(waiting);
             order = SupplierOrder::create({line}, *request.supplierId, now, notes);
+            order.requestIds = {request.id};
             written = true;
             co_await orders.save(order);
         }
@@ -104,7 +129,8 @@ QCoro::Task<SupplierOrder> putRequestOnOrder(
     std::exception_ptr failure;
     SupplierOrder order;
     try {
-        order = co_await orderRequest(container, request, std::move(draft), written);
+        order = co_await orderRequest(
+            container, request, std::move(draft), taken.how == ClaimTaken::How::takenOver, written);
         co_await claims.complete(taken.key, operationId);
     } catch (...) {
         failure = std::current_exception();

@@ -63,6 +63,18 @@ std::shared_ptr<FirestoreSupplierOrderRepository> orderRepositoryOrFail(
     return repository;
 }
 
+// The order as the store holds it now; none when it cannot be read (what was shown
+// before then stays the best guess).
+QCoro::Task<std::optional<FirestoreSupplierOrderRepository::Stored>> storedNow(
+    std::shared_ptr<FirestoreSupplierOrderRepository> repository, QString orderId)
+{
+    try {
+        co_return co_await repository->getStored(std::move(orderId));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 void SupplierOrdersNotifier::show(const QString& orderId, const std::optional<SupplierOrder>& order)
@@ -81,14 +93,22 @@ QCoro::Task<> SupplierOrdersNotifier::save(SupplierOrder order)
     const std::optional<SupplierOrder> before = heldSupplierOrder(state(), order.id);
     show(order.id, order);
     const QPointer<SupplierOrdersNotifier> self(this);
+    std::exception_ptr failure;
     try {
         co_await repository->save(order);
     } catch (...) {
-        if (self)
-            self->show(order.id, before);
-        throw;
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    // A write whose answer was lost may have been done: what the store holds now is
+    // shown, the live list bringing no change it already had.
+    const std::optional<FirestoreSupplierOrderRepository::Stored> now = co_await storedNow(repository, order.id);
+    if (self)
+        self->show(order.id, now ? now->order : before);
+    std::rethrow_exception(failure);
 }
+
 
 QCoro::Task<> SupplierOrdersNotifier::changeAsRead(const QString& orderId, const std::optional<SupplierOrder>& after,
     const std::function<void(const SupplierOrder& stored)>& check, const OrderWrite& write)
@@ -101,24 +121,30 @@ QCoro::Task<> SupplierOrdersNotifier::changeAsRead(const QString& orderId, const
     const QPointer<SupplierOrdersNotifier> self(this);
     std::optional<FirestoreSupplierOrderRepository::Stored> stored;
     std::exception_ptr failure;
+    // Whether the write was sent: failed, it may have been done with its answer lost.
+    bool sent = false;
     try {
         stored = co_await repository->getStored(orderId);
         if (!stored->order)
             throw Error(kDeletedElsewhere);
         check(*stored->order);
+        sent = true;
         co_await write(*repository, stored->updateTime);
     } catch (const platform::WritePreconditionError& e) {
         failure = std::make_exception_ptr(
             Error(e.reason() == platform::WritePreconditionError::Reason::NotFound ? kDeletedElsewhere : kChangedElsewhere));
         stored.reset();
+        sent = false;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
+    if (sent)
+        stored = co_await storedNow(repository, orderId);
     if (self) {
-        // What the store holds when it was read, else what was shown before; the live
-        // list brings any later change.
+        // What the store holds (read after the failed write, or before it), else what was
+        // shown before; the live list brings any later change.
         if (stored)
             self->show(orderId, stored->order);
         else

@@ -14,7 +14,8 @@ class FirestoreSupplierOrderRepository;
 // and named in the crash log.
 //
 // Every change shows in the list at once and completes once the store has it; a failed
-// write puts the list back as it was and reaches the caller. A change to an order that
+// write puts the list back as the store holds the order (read again after a write whose
+// answer may have been lost), else as it was, and reaches the caller. A change to an order that
 // is already stored applies only to the order as this device shows it: when another
 // device changed or deleted it meanwhile, the change is refused with a message and the
 // list shows the store's order afresh.

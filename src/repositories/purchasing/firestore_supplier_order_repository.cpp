@@ -47,7 +47,7 @@ QCoro::Task<> FirestoreSupplierOrderRepository::writeLines(SupplierOrder order, 
 QCoro::Task<> FirestoreSupplierOrderRepository::writeLinesAndNotes(SupplierOrder order, QString updateTime) const
 {
     platform::WriteBatch batch;
-    batch.update(document(kCollection, order.id), orderFieldsOf(order, {SupplierOrder::kLines, SupplierOrder::kNotes}))
+    batch.update(document(kCollection, order.id), orderFieldsOf(order, {SupplierOrder::kLines, SupplierOrder::kNotes, SupplierOrder::kRequestIds}))
         .requireUpdateTime(updateTime);
     return commitOrderWrite(storeForWrite(), std::move(batch));
 }

@@ -30,7 +30,7 @@ public:
     // changed meanwhile is overwritten.
     // Writes only the order's lines.
     QCoro::Task<> writeLines(SupplierOrder order, QString updateTime) const;
-    // Writes only the order's lines and notes.
+    // Writes only the order's lines, notes and the requests put on it.
     QCoro::Task<> writeLinesAndNotes(SupplierOrder order, QString updateTime) const;
     // Writes only the order's status with its sent and received times.
     QCoro::Task<> writeStatus(SupplierOrder order, QString updateTime) const;

@@ -77,7 +77,8 @@ TEST(SupplierOrderRecord, ReadsStoredOrdersByItsRules)
 TEST(SupplierOrderRecord, AStatusChangeKeepsTheRestAndRoundTrips)
 {
     SupplierOrder order = SupplierOrder::fromMap(storedOrder({{"notes", "Ref 7"}, {"shopifyPurchaseOrderId", "po1"},
-        {"shopifyPurchaseOrderName", "#PO1"}, {"sentAt", "2025-03-06T10:00:00.000"}}));
+        {"shopifyPurchaseOrderName", "#PO1"}, {"sentAt", "2025-03-06T10:00:00.000"}, {"requestIds", QVariantList{"r1"}}}));
+    EXPECT_EQ(order.requestIds, QStringList{"r1"});
     SupplierOrder received = order;
     received.status = SupplierOrderStatus::received;
     received.receivedAt = kMade.addDays(3);

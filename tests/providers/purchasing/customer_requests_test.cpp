@@ -267,6 +267,43 @@ TEST_F(CustomerRequestOrderingTest, ARequestOrderedFromAStaleScreenIsNotOrderedA
     EXPECT_EQ(await(store->get(platform::Query(collection("supplier_orders")))).documents.size(), 1);
 }
 
+// The order was written but the request's move to it refused: the order names the
+// request, so the next press finds it there and adds no second line.
+TEST_F(CustomerRequestOrderingTest, ARequestWhoseMoveWasRefusedIsFoundOnItsOrderWhenPressedAgain)
+{
+    container->read(supplierOrdersProvider);
+    const CustomerRequest request = added();
+    faults->arm("customer_requests", test::CommitFault::refusal);
+    EXPECT_THROW(await(putRequestOnOrder(*container, request, std::nullopt)), Error);
+    const QList<platform::DocumentSnapshot> written = await(store->get(platform::Query(collection("supplier_orders")))).documents;
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(SupplierOrder::fromMap(written[0].data).requestIds, QStringList{request.id});
+
+    const SupplierOrder found = await(putRequestOnOrder(*container, request, std::nullopt));
+    EXPECT_EQ(found.id, written[0].id);
+    EXPECT_EQ(storedOrder(found.id).lines.size(), 1);
+    EXPECT_EQ(await(store->get(platform::Query(collection("supplier_orders")))).documents.size(), 1);
+    EXPECT_EQ(storedRequest(request.id).status, RequestStatus::ordered);
+    EXPECT_EQ(storedRequest(request.id).supplierOrderId, found.id);
+}
+
+// The new order's write was done but its answer lost: the list shows the order the store
+// holds, so the screen offers it as the draft, where a put-back would hide it until the
+// order next changed.
+TEST_F(CustomerRequestOrderingTest, AnOrderWhoseAnswerWasLostIsShownAsStored)
+{
+    container->read(supplierOrdersProvider);
+    const CustomerRequest request = added();
+    faults->arm("supplier_orders", test::CommitFault::lostAnswer);
+    EXPECT_THROW(await(putRequestOnOrder(*container, request, std::nullopt)), Error);
+    // Read as the failure is told, before the live list could bring the order back.
+    const std::optional<SupplierOrder> draft = requestDraftCandidate(container->read(supplierOrdersProvider), "ward");
+    const QList<platform::DocumentSnapshot> written = await(store->get(platform::Query(collection("supplier_orders")))).documents;
+    ASSERT_EQ(written.size(), 1);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(*draft, SupplierOrder::fromMap(written[0].data));
+}
+
 TEST_F(CustomerRequestOrderingTest, TheNewestDraftIsOfferedAndARefusedOrderLeavesTheRequest)
 {
     const QDateTime day(QDate(2025, 5, 1), QTime(9, 0));
