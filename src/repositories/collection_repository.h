@@ -93,8 +93,10 @@ protected:
         return query;
     }
 
-private:
+    // The fields mergeChanges writes: none when nothing differs.
     static QVariantMap mergedFields(const T& before, const T& after, const QStringList& always);
+
+private:
 
     QString recordPath(const T& record) const
     {

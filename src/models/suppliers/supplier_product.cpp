@@ -145,6 +145,13 @@ QVariantMap SupplierProduct::toMap() const
 
 SupplierProduct SupplierProduct::fromMap(const QVariantMap& map) { return fields::read(MapSource{map}); }
 
+QStringList SupplierProduct::requiredFields()
+{
+    return {fields::name(fields::Field::id), fields::name(fields::Field::supplierId),
+        fields::name(fields::Field::priceListId), fields::name(fields::Field::supplierName),
+        fields::name(fields::Field::price), fields::name(fields::Field::importedAt)};
+}
+
 std::optional<double> potentialMargin(std::optional<double> shopPrice, std::optional<double> bottleCost)
 {
     if (!shopPrice || !bottleCost)

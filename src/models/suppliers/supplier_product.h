@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -97,6 +98,8 @@ struct SupplierProduct {
     // Fails with a readable message when a required field is missing or any field holds
     // a value of the wrong kind.
     static SupplierProduct fromMap(const QVariantMap& map);
+    // The stored fields fromMap cannot read a row without.
+    static QStringList requiredFields();
 };
 
 // The margin on one bottle sold at a VAT-inclusive shop price (pounds) and bought at a

@@ -64,6 +64,33 @@ QCoro::Task<> FirestoreSupplierCatalogueRepository::batchUpsert(QList<SupplierPr
     co_await std::move(committing);
 }
 
+QCoro::Task<> FirestoreSupplierCatalogueRepository::batchImport(QList<Change> changes) const
+{
+    if (changes.isEmpty())
+        co_return;
+    requireStoreForWrite();
+    auto encode = [changes = std::move(changes)] {
+        const QStringList required = SupplierProduct::requiredFields();
+        QList<QPair<QString, QVariantMap>> documents;
+        documents.reserve(changes.size());
+        for (const Change& change : changes) {
+            QVariantMap fields = change.before ? mergedFields(*change.before, change.after, required) : change.after.toMap();
+            if (!fields.isEmpty())
+                documents.append({change.after.id, std::move(fields)});
+        }
+        return documents;
+    };
+    const QList<QPair<QString, QVariantMap>> documents = co_await platform::runInBackground(std::move(encode));
+    QList<platform::WriteBuilder> builders;
+    builders.reserve(documents.size());
+    for (const auto& [id, data] : documents)
+        builders.append([path = document(kCollection, id), data](platform::WriteBatch& batch) { batch.merge(path, data); });
+    if (builders.isEmpty())
+        co_return;
+    QCoro::Task<> committing = commitBatches(std::move(builders));
+    co_await std::move(committing);
+}
+
 QCoro::Task<> FirestoreSupplierCatalogueRepository::batchDelete(QStringList ids) const
 {
     QList<platform::WriteBuilder> builders;
