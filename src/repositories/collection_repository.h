@@ -93,10 +93,8 @@ protected:
         return query;
     }
 
-    // The fields mergeChanges writes: none when nothing differs.
-    static QVariantMap mergedFields(const T& before, const T& after, const QStringList& always);
-
 private:
+    static QVariantMap mergedFields(const T& before, const T& after, const QStringList& always);
 
     QString recordPath(const T& record) const
     {

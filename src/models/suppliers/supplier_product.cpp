@@ -145,11 +145,16 @@ QVariantMap SupplierProduct::toMap() const
 
 SupplierProduct SupplierProduct::fromMap(const QVariantMap& map) { return fields::read(MapSource{map}); }
 
-QStringList SupplierProduct::requiredFields()
+QStringList SupplierProduct::importedFields()
 {
-    return {fields::name(fields::Field::id), fields::name(fields::Field::supplierId),
-        fields::name(fields::Field::priceListId), fields::name(fields::Field::supplierName),
-        fields::name(fields::Field::price), fields::name(fields::Field::importedAt)};
+    QStringList names;
+    for (std::size_t f = 0; f < fields::kFieldCount; ++f) {
+        const auto field = static_cast<fields::Field>(f);
+        if (field != fields::Field::shopifyProductId && field != fields::Field::shopifyVariantId
+            && field != fields::Field::notStocked)
+            names.append(fields::name(field));
+    }
+    return names;
 }
 
 std::optional<double> potentialMargin(std::optional<double> shopPrice, std::optional<double> bottleCost)

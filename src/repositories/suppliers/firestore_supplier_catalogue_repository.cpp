@@ -2,6 +2,8 @@
 
 #include "platform/background.h"
 #include "platform/crash_log.h"
+#include "platform/document_store/field_value.h"
+#include "repositories/changed_fields.h"
 
 namespace ravelin {
 
@@ -70,13 +72,15 @@ QCoro::Task<> FirestoreSupplierCatalogueRepository::batchImport(QList<Change> ch
         co_return;
     requireStoreForWrite();
     auto encode = [changes = std::move(changes)] {
-        const QStringList required = SupplierProduct::requiredFields();
+        const QStringList imported = SupplierProduct::importedFields();
         QList<QPair<QString, QVariantMap>> documents;
         documents.reserve(changes.size());
         for (const Change& change : changes) {
-            QVariantMap fields = change.before ? mergedFields(*change.before, change.after, required) : change.after.toMap();
-            if (!fields.isEmpty())
-                documents.append({change.after.id, std::move(fields)});
+            const QVariantMap stored = change.after.toMap();
+            QVariantMap fields = change.before ? repository::changedFields(change.before->toMap(), stored) : stored;
+            for (const QString& field : imported)
+                fields.insert(field, stored.contains(field) ? stored.value(field) : platform::FieldValue::deleteField());
+            documents.append({change.after.id, std::move(fields)});
         }
         return documents;
     };
@@ -85,8 +89,6 @@ QCoro::Task<> FirestoreSupplierCatalogueRepository::batchImport(QList<Change> ch
     builders.reserve(documents.size());
     for (const auto& [id, data] : documents)
         builders.append([path = document(kCollection, id), data](platform::WriteBatch& batch) { batch.merge(path, data); });
-    if (builders.isEmpty())
-        co_return;
     QCoro::Task<> committing = commitBatches(std::move(builders));
     co_await std::move(committing);
 }

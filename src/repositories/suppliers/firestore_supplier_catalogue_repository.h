@@ -24,12 +24,13 @@ public:
     // Writes each row whole at its id through the batched commit; the rows are turned
     // into documents on a worker, so a long price list does not hold the caller's thread.
     QCoro::Task<> batchUpsert(QList<SupplierProduct> rows) const;
-    // Writes rows of a price-list import, each only in what it changes, through the
-    // batched commit: a row with its earlier state in the fields that differ from it
-    // (and those a row cannot be read without, so that a row deleted meanwhile comes
-    // back readable), a new one merged whole into whatever its document holds. A
-    // mapping or not-stocked mark another device set meanwhile stays. The writes are
-    // worked out on a worker, like batchUpsert's.
+    // Writes rows of a price-list import through the batched commit, each with every
+    // field the import sets (SupplierProduct::importedFields, one it leaves empty
+    // removed) and, of the others, only those it changed against the row as this
+    // device held it (a mapping or not-stocked mark carried over from the row of the
+    // same product), a new row whole, merged into whatever its document holds: a mapping
+    // or not-stocked mark another device set meanwhile stays. The writes are worked out
+    // on a worker, like batchUpsert's.
     QCoro::Task<> batchImport(QList<Change> changes) const;
     // Deletes the rows' documents through the batched commit.
     QCoro::Task<> batchDelete(QStringList ids) const;
