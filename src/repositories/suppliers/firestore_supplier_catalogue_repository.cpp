@@ -51,19 +51,14 @@ QCoro::Task<> FirestoreSupplierCatalogueRepository::batchUpsert(QList<SupplierPr
         co_return;
     requireStoreForWrite();
     auto encode = [rows] {
-        QList<QPair<QString, QVariantMap>> documents;
+        Documents documents;
         documents.reserve(rows.size());
         for (const SupplierProduct& row : rows)
             documents.append({row.id, row.toMap()});
         return documents;
     };
-    const QList<QPair<QString, QVariantMap>> documents = co_await platform::runInBackground(std::move(encode));
-    QList<platform::WriteBuilder> builders;
-    builders.reserve(documents.size());
-    for (const auto& [id, data] : documents)
-        builders.append([path = document(kCollection, id), data](platform::WriteBatch& batch) { batch.set(path, data); });
-    QCoro::Task<> committing = commitBatches(std::move(builders));
-    co_await std::move(committing);
+    QCoro::Task<> writing = writeEncoded(std::move(encode), Whole::set);
+    co_await std::move(writing);
 }
 
 QCoro::Task<> FirestoreSupplierCatalogueRepository::batchImport(QList<Change> changes) const
@@ -73,7 +68,7 @@ QCoro::Task<> FirestoreSupplierCatalogueRepository::batchImport(QList<Change> ch
     requireStoreForWrite();
     auto encode = [changes = std::move(changes)] {
         const QStringList imported = SupplierProduct::importedFields();
-        QList<QPair<QString, QVariantMap>> documents;
+        Documents documents;
         documents.reserve(changes.size());
         for (const Change& change : changes) {
             const QVariantMap stored = change.after.toMap();
@@ -84,11 +79,23 @@ QCoro::Task<> FirestoreSupplierCatalogueRepository::batchImport(QList<Change> ch
         }
         return documents;
     };
-    const QList<QPair<QString, QVariantMap>> documents = co_await platform::runInBackground(std::move(encode));
+    QCoro::Task<> writing = writeEncoded(std::move(encode), Whole::merged);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> FirestoreSupplierCatalogueRepository::writeEncoded(std::function<Documents()> encode, Whole whole) const
+{
+    const Documents documents = co_await platform::runInBackground(std::move(encode));
     QList<platform::WriteBuilder> builders;
     builders.reserve(documents.size());
-    for (const auto& [id, data] : documents)
-        builders.append([path = document(kCollection, id), data](platform::WriteBatch& batch) { batch.merge(path, data); });
+    for (const auto& [id, data] : documents) {
+        builders.append([path = document(kCollection, id), data, whole](platform::WriteBatch& batch) {
+            if (whole == Whole::set)
+                batch.set(path, data);
+            else
+                batch.merge(path, data);
+        });
+    }
     QCoro::Task<> committing = commitBatches(std::move(builders));
     co_await std::move(committing);
 }

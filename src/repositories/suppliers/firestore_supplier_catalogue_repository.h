@@ -3,6 +3,8 @@
 #include "models/suppliers/supplier_product.h"
 #include "repositories/collection_repository.h"
 
+#include <functional>
+
 namespace ravelin {
 
 // The rows of every supplier's catalogue (price list), one document per row under its
@@ -44,6 +46,12 @@ public:
     QList<RepositoryQuery> queries() const override;
 
 private:
+    // Documents by id, as a batched write sends them.
+    using Documents = QList<QPair<QString, QVariantMap>>;
+    enum class Whole { set, merged };
+    // Writes the documents worked out on a worker, each set whole or merged into what
+    // its document holds.
+    QCoro::Task<> writeEncoded(std::function<Documents()> encode, Whole whole) const;
     platform::Query supplierQuery(const QString& supplierId) const;
     platform::Query mappedQuery(const QString& productId) const;
 };
