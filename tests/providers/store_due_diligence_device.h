@@ -108,6 +108,7 @@ struct DueDiligenceDevice : StoreFixture {
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
             state::overrideWithValue(areaRegistryProvider, areas),
             state::overrideWithValue(boxStoreProvider, &boxes),
+            deviceId(),
             state::overrideWithValue(awrsServiceProvider, std::make_shared<AwrsService>(awrs)),
             state::overrideWithValue(hmrcCheckServiceProvider, hmrc),
             state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),

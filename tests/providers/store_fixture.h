@@ -8,6 +8,7 @@
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
 #include "providers/config_provider.h"
+#include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "repositories/firestore_membership_repository.h"
@@ -44,6 +45,10 @@ struct StoreFixture : ::testing::Test {
         await(secrets->write("shopify_access_token", "tok"));
     }
 
+    // The id the box "device_info" would keep, which no box here holds: it names the
+    // device on the claims of its work.
+    static state::ProviderOverride deviceId() { return state::overrideWithValue(deviceIdProvider, QStringLiteral("device-1")); }
+
     // Starts the container and waits for the connection settings.
     void start()
     {
@@ -54,6 +59,7 @@ struct StoreFixture : ::testing::Test {
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
             state::overrideWithValue(areaRegistryProvider, areas),
             state::overrideWithValue(boxStoreProvider, &boxes),
+            deviceId(),
         });
         ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
     }

@@ -145,6 +145,18 @@ QVariantMap SupplierProduct::toMap() const
 
 SupplierProduct SupplierProduct::fromMap(const QVariantMap& map) { return fields::read(MapSource{map}); }
 
+QStringList SupplierProduct::importedFields()
+{
+    QStringList names;
+    for (std::size_t f = 0; f < fields::kFieldCount; ++f) {
+        const auto field = static_cast<fields::Field>(f);
+        if (field != fields::Field::shopifyProductId && field != fields::Field::shopifyVariantId
+            && field != fields::Field::notStocked)
+            names.append(fields::name(field));
+    }
+    return names;
+}
+
 std::optional<double> potentialMargin(std::optional<double> shopPrice, std::optional<double> bottleCost)
 {
     if (!shopPrice || !bottleCost)

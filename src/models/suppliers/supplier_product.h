@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -97,6 +98,10 @@ struct SupplierProduct {
     // Fails with a readable message when a required field is missing or any field holds
     // a value of the wrong kind.
     static SupplierProduct fromMap(const QVariantMap& map);
+    // The stored fields a price-list import sets on a row: all a sheet row holds, its
+    // list, when it was imported and the archived mark; not the mapping or the
+    // not-stocked mark, which the catalogue keeps of its own.
+    static QStringList importedFields();
 };
 
 // The margin on one bottle sold at a VAT-inclusive shop price (pounds) and bought at a

@@ -10,6 +10,7 @@
 #include "providers/payables/invoice_pdf_storage.h"
 #include "providers/payables/payables_repositories.h"
 #include "providers/value_releaser_provider.h"
+#include "providers/work_claims.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/firestore_credit_card_repository.h"
 #include "repositories/payables/invoice_storage_service.h"
@@ -104,6 +105,16 @@ QString storedDuplicateMessage(const Invoice& invoice)
 {
     return QStringLiteral("Invoice ") + invoice.invoiceNumber.value_or(QString()) + QStringLiteral(" from ")
         + invoice.supplierName + QStringLiteral(" already exists.");
+}
+
+const QString kClaimLogSource = QStringLiteral("work claims");
+
+// Adding the supplier invoice of that duplicate key (utils/payables/duplicate_key.h).
+WorkIdentity invoiceCreationWork(const QString& duplicateKey, const Invoice& invoice)
+{
+    return {QStringLiteral("invoiceCreate"), {duplicateKey},
+        QStringLiteral("Adding invoice ") + invoice.invoiceNumber.value_or(QString()) + QStringLiteral(" from ")
+            + invoice.supplierName};
 }
 
 } // namespace
@@ -219,9 +230,44 @@ QCoro::Task<> InvoicesNotifier::create(Invoice invoice)
 {
     QPointer self(this);
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    QCoro::Task<> checking = refuseDuplicate(invoice);
-    co_await std::move(checking);
-    co_await repository->create(invoice);
+    const std::optional<QString> key = duplicateKeyOf(invoice);
+    if (!key) {
+        co_await repository->create(invoice);
+    } else {
+        // The supplier and number are claimed before anything is read: of two devices
+        // adding the same invoice at once one makes it, the other is refused as a
+        // duplicate of the one being made. Under the claim the list and the store tell
+        // of an invoice made before, which no claim names. The claim is let go, not
+        // completed, once the create has ended, marked as having reached the store: the
+        // invoice may be deleted or renumbered later, so the next device adding that
+        // number takes the claim over and looks for the invoice first.
+        WorkClaims claims(container());
+        ClaimTaken taken;
+        try {
+            taken = co_await claims.take(invoiceCreationWork(*key, invoice), invoice.id);
+        } catch (const WorkClaimRefused& e) {
+            throw DuplicateInvoiceException(storedDuplicateMessage(invoice), e.holder().operationId);
+        }
+        bool written = false;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> checking = refuseDuplicate(invoice);
+            co_await std::move(checking);
+            written = true;
+            co_await repository->create(invoice);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            co_await claims.release(taken.key, invoice.id, written);
+        } catch (const std::exception& e) {
+            // Left held, the claim goes stale and is taken over.
+            platform::CrashLog::record(
+                QStringLiteral("The claim of a new invoice could not be let go: ") + errorMessage(e), QString(), kClaimLogSource);
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     if (!self)
         co_return;
     Items items = state();

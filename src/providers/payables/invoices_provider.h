@@ -87,7 +87,10 @@ public:
     // and exactly the same number, which the list may not hold yet.
     QCoro::Task<> refuseDuplicate(Invoice invoice);
     // After refuseDuplicate, writes the invoice whole and puts it at the end of the list
-    // in place of one of its id.
+    // in place of one of its id. An invoice with a duplicate key is made under the work
+    // claim of that key (WorkClaims), taken before the check: another device making the
+    // same invoice at that moment refuses it with DuplicateInvoiceException naming the
+    // invoice it makes.
     QCoro::Task<> create(Invoice invoice);
     // Replaces the listed invoice of its id where it stands (the list is unchanged when
     // it holds none), then updates its document.

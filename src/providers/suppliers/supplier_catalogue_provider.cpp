@@ -687,7 +687,14 @@ QCoro::Task<SupplierCatalogueNotifier::PriceListImport> SupplierCatalogueNotifie
         if (!unchanged)
             continue;
         commit({{}, merge.merged}, [&](Rows& list) { applyPriceListMerge(list, merge); });
-        QCoro::Task<> written = batchUpsert(std::move(merge.merged));
+        // Each row is written only in what the import changes of it as this device held
+        // it, so what another device set meanwhile, which this list may not show yet, stays.
+        QList<FirestoreSupplierCatalogueRepository::Change> changes;
+        changes.reserve(merge.merged.size());
+        for (qsizetype i = 0; i < merge.merged.size(); ++i)
+            changes.append({std::move(merge.before[i]), std::move(merge.merged[i])});
+        QCoro::Task<> written = logged(holding(repository_, repository_->batchImport(std::move(changes))),
+            QStringLiteral("supplier_catalogue batchImport"));
         if (!cache_)
             co_return PriceListImport{std::move(merge.gone), std::move(written)};
         // The supplier's own cache entry, all its rows in one text, is rewritten once the

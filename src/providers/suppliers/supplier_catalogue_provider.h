@@ -99,7 +99,9 @@ public:
     // mapping and not-stocked mark and is no longer archived; one whose id is held
     // already keeps that row's mapping and mark. The merge is worked out on the thread
     // pool and laid onto the list in one step, worked out again when the list changed
-    // meanwhile; fails when the catalogue is rebuilt (a new store) before then.
+    // meanwhile; fails when the catalogue is rebuilt (a new store) before then. The store
+    // is written only in the fields the merge changes (batchImport), so a mapping another
+    // device made meanwhile stays.
     QCoro::Task<PriceListImport> importForPriceList(QString priceListId, Rows rows);
     // Reads every row from the store; a call while one runs returns at once.
     QCoro::Task<> refresh();

@@ -2,6 +2,8 @@
 
 #include "platform/background.h"
 #include "platform/crash_log.h"
+#include "platform/document_store/field_value.h"
+#include "repositories/changed_fields.h"
 
 namespace ravelin {
 
@@ -49,17 +51,51 @@ QCoro::Task<> FirestoreSupplierCatalogueRepository::batchUpsert(QList<SupplierPr
         co_return;
     requireStoreForWrite();
     auto encode = [rows] {
-        QList<QPair<QString, QVariantMap>> documents;
+        Documents documents;
         documents.reserve(rows.size());
         for (const SupplierProduct& row : rows)
             documents.append({row.id, row.toMap()});
         return documents;
     };
-    const QList<QPair<QString, QVariantMap>> documents = co_await platform::runInBackground(std::move(encode));
+    QCoro::Task<> writing = writeEncoded(std::move(encode), Whole::set);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> FirestoreSupplierCatalogueRepository::batchImport(QList<Change> changes) const
+{
+    if (changes.isEmpty())
+        co_return;
+    requireStoreForWrite();
+    auto encode = [changes = std::move(changes)] {
+        const QStringList imported = SupplierProduct::importedFields();
+        Documents documents;
+        documents.reserve(changes.size());
+        for (const Change& change : changes) {
+            const QVariantMap stored = change.after.toMap();
+            QVariantMap fields = change.before ? repository::changedFields(change.before->toMap(), stored) : stored;
+            for (const QString& field : imported)
+                fields.insert(field, stored.contains(field) ? stored.value(field) : platform::FieldValue::deleteField());
+            documents.append({change.after.id, std::move(fields)});
+        }
+        return documents;
+    };
+    QCoro::Task<> writing = writeEncoded(std::move(encode), Whole::merged);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> FirestoreSupplierCatalogueRepository::writeEncoded(std::function<Documents()> encode, Whole whole) const
+{
+    const Documents documents = co_await platform::runInBackground(std::move(encode));
     QList<platform::WriteBuilder> builders;
     builders.reserve(documents.size());
-    for (const auto& [id, data] : documents)
-        builders.append([path = document(kCollection, id), data](platform::WriteBatch& batch) { batch.set(path, data); });
+    for (const auto& [id, data] : documents) {
+        builders.append([path = document(kCollection, id), data, whole](platform::WriteBatch& batch) {
+            if (whole == Whole::set)
+                batch.set(path, data);
+            else
+                batch.merge(path, data);
+        });
+    }
     QCoro::Task<> committing = commitBatches(std::move(builders));
     co_await std::move(committing);
 }

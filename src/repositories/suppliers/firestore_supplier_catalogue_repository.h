@@ -3,6 +3,8 @@
 #include "models/suppliers/supplier_product.h"
 #include "repositories/collection_repository.h"
 
+#include <functional>
+
 namespace ravelin {
 
 // The rows of every supplier's catalogue (price list), one document per row under its
@@ -24,6 +26,14 @@ public:
     // Writes each row whole at its id through the batched commit; the rows are turned
     // into documents on a worker, so a long price list does not hold the caller's thread.
     QCoro::Task<> batchUpsert(QList<SupplierProduct> rows) const;
+    // Writes rows of a price-list import through the batched commit, each with every
+    // field the import sets (SupplierProduct::importedFields, one it leaves empty
+    // removed) and, of the others, only those it changed against the row as this
+    // device held it (a mapping or not-stocked mark carried over from the row of the
+    // same product), a new row whole, merged into whatever its document holds: a mapping
+    // or not-stocked mark another device set meanwhile stays. The writes are worked out
+    // on a worker, like batchUpsert's.
+    QCoro::Task<> batchImport(QList<Change> changes) const;
     // Deletes the rows' documents through the batched commit.
     QCoro::Task<> batchDelete(QStringList ids) const;
     QCoro::Task<QList<SupplierProduct>> getAll() const;
@@ -36,6 +46,12 @@ public:
     QList<RepositoryQuery> queries() const override;
 
 private:
+    // Documents by id, as a batched write sends them.
+    using Documents = QList<QPair<QString, QVariantMap>>;
+    enum class Whole { set, merged };
+    // Writes the documents worked out on a worker, each set whole or merged into what
+    // its document holds.
+    QCoro::Task<> writeEncoded(std::function<Documents()> encode, Whole whole) const;
     platform::Query supplierQuery(const QString& supplierId) const;
     platform::Query mappedQuery(const QString& productId) const;
 };

@@ -44,6 +44,7 @@ PriceListMerge mergePriceList(
     QHash<QString, qsizetype> mergedAt;
     mergedAt.reserve(rows.size());
     result.merged.reserve(rows.size());
+    result.before.reserve(rows.size());
     for (SupplierProduct row : rows) {
         qsizetype previous = -1;
         if (nonEmptyText(row.supplierCode))
@@ -71,6 +72,7 @@ PriceListMerge mergePriceList(
             result.merged[*at] = std::move(row);
         } else {
             mergedAt.insert(row.id, result.merged.size());
+            result.before.append(held >= 0 ? std::optional(catalogue[held]) : std::nullopt);
             result.merged.append(std::move(row));
         }
     }

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 
+#include <optional>
+
 namespace ravelin {
 
 // What merging the rows of one supplier's price list into the catalogue comes to, worked
@@ -14,6 +16,9 @@ struct PriceListMerge {
     // One row per id, in incoming order; a later row of the same id gives its values at
     // the first one's place.
     QList<SupplierProduct> merged;
+    // Beside each merged row, the row of its id as the catalogue held it; none for a
+    // row new to the catalogue. What the two differ in is what the merge writes.
+    QList<std::optional<SupplierProduct>> before;
     // (position in the catalogue, position in `merged`) of each row replaced in place.
     QList<QPair<qsizetype, qsizetype>> replaced;
     // The merged rows whose ids the catalogue did not hold, in merged order: they go at its end.

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         SignedInStore::SetUp();
+        // The device's id names it on the claims of the invoices it adds.
+        await(boxes.open("device_info"));
         files = std::make_shared<WatchedFiles>(dir.filePath("files"));
         start({state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files)});
         signIn();

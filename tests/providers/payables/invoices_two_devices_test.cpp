@@ -7,6 +7,7 @@
 #include "repositories/payables/firestore_invoice_repository.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/core/second_device.h"
+#include "support/gate_store.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -40,14 +41,23 @@ protected:
         a.stop();
     }
 
-    InvoicesNotifier& device(test::SecondDevice& slot)
+    // The device's store; `gated`, behind the gate, which can hold one of its writes.
+    InvoicesNotifier& device(test::SecondDevice& slot, bool gated = false)
     {
-        const auto store = test::deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(200));
+        std::shared_ptr<platform::DocumentStore> store = newStore();
+        if (gated) {
+            gate = std::make_shared<test::GateStore>(store);
+            store = gate;
+        }
         state::ProviderContainer& container = slot.start({store, kStoreId, [] { return QDateTime::currentDateTime(); }, nullptr, {},
             {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
                 state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
                     std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth.sqlite"), "device-2"))}});
         return container.notifier(invoicesProvider);
+    }
+    std::shared_ptr<platform::DocumentStore> newStore()
+    {
+        return test::deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(200));
     }
     static bool holds(test::SecondDevice& slot, const QString& id)
     {
@@ -62,6 +72,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<fakes::FakeFirestore> cloud;
+    std::shared_ptr<test::GateStore> gate;
     test::SecondDevice a;
     test::SecondDevice b;
 };
@@ -94,6 +105,40 @@ TEST_P(InvoicesTwoDevices, ANewInvoiceReachesTheOtherDeviceWhichCannotCreateItAg
     EXPECT_FALSE(holds(a, first.id));
     EXPECT_TRUE(processUntil([&] { return !holds(b, first.id); }, 10000));
     EXPECT_TRUE(holds(a, second.id) && holds(b, second.id));
+}
+
+// Both devices inside the create of one supplier invoice at once: A is held at its
+// invoice's write, having checked the list and the store and found nothing, while B
+// adds the same number (in other letters); B is refused as a duplicate of A's invoice,
+// and one invoice is stored. Once that invoice is deleted, the number can be added again.
+TEST_P(InvoicesTwoDevices, OneInvoiceAddedOnBothDevicesAtOnceIsMadeOnceAndTheOtherIsToldItExists)
+{
+    InvoicesNotifier& onA = device(a, true);
+    InvoicesNotifier& onB = device(b);
+    const Invoice first = numbered("INV-9");
+    gate->holdNext("/invoices/");
+    QCoro::Task<> creating = onA.create(first);
+    ASSERT_TRUE(processUntil([&] { return gate->holding(); }, 10000));
+    try {
+        await(onB.create(numbered("inv-9")));
+        FAIL() << "the second device created the invoice as well";
+    } catch (const DuplicateInvoiceException& e) {
+        EXPECT_EQ(e.id(), first.id);
+        EXPECT_EQ(e.message(), "Invoice inv-9 from Acme already exists.");
+    }
+    gate->release();
+    await(std::move(creating));
+    const FirestoreInvoiceRepository shared(newStore(), kStoreId);
+    const QList<Invoice> stored = await(shared.getAll());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0).id, first.id);
+
+    // The number's claim outlives its invoice without keeping the number out.
+    await(onA.remove(first.id));
+    ASSERT_TRUE(processUntil([&] { return !holds(b, first.id); }, 10000));
+    const Invoice again = numbered("INV-9");
+    await(onB.create(again));
+    EXPECT_TRUE(holds(b, again.id));
 }
 
 TEST_P(InvoicesTwoDevices, APaymentRecordedOnBothDevicesAtOnceFromTheSamePaymentsIsMadeOnceAndTheOtherIsToldSo)

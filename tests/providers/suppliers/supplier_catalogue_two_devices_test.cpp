@@ -4,6 +4,8 @@
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
 #include "support/cloud/cloud_test_support.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -82,6 +84,47 @@ TEST_P(CatalogueTwoDevices, AMappingMadeOnOneDeviceReachesTheOtherOnRefreshAndWa
     ASSERT_TRUE(rowOf(b, rum.id));
     EXPECT_EQ(rowOf(b, rum.id)->shopifyVariantId, variant);
     EXPECT_EQ(b.rows().size(), 2);
+}
+
+// A re-imports the list it loaded before B mapped a row, marked one not stocked and
+// imported (and mapped) one A has not seen: the re-import writes only what it changes,
+// so B's work stays while A's new price and dropped RRP land.
+TEST_P(CatalogueTwoDevices, AReImportOnAStaleDeviceKeepsTheMappingsAnotherDeviceMadeMeanwhile)
+{
+    const QString product = online.shop.addProduct("Kestrel Gin");
+    const QString variant = online.shop.product(product).variantIds[0];
+    SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");
+    gin.rrp = 30;
+    const SupplierProduct rum = catalogueRow("S1", QString("R1"), "Rum");
+    const SupplierProduct vodka = catalogueRow("S1", QString("V1"), "Vodka");
+    a.start({newStore(), kStoreId, online.client, {}});
+    ASSERT_TRUE(a.loadedFromStore());
+    await(std::move(await(a.catalogue().importForPriceList("pl1", {gin, rum})).written));
+
+    b.start({newStore(), kStoreId, online.client, {}});
+    ASSERT_TRUE(b.loadedFromStore());
+    ASSERT_TRUE(rowOf(b, gin.id));
+    await(std::move(await(b.catalogue().importForPriceList("pl1", {gin, rum, vodka})).written));
+    await(b.catalogue().saveMapping(gin.id, product, variant));
+    await(b.catalogue().saveMapping(vodka.id, product, variant));
+    await(b.catalogue().markNotStockedBulk({rum.id}));
+    ASSERT_FALSE(rowOf(a, gin.id)->isMapped());
+    ASSERT_FALSE(rowOf(a, vodka.id));
+
+    SupplierProduct dearer = catalogueRow("S1", QString("G1"), "Gin", "pl1", 12);
+    await(std::move(await(a.catalogue().importForPriceList("pl1", {dearer, rum, vodka})).written));
+
+    const FirestoreSupplierCatalogueRepository shared(newStore(), kStoreId);
+    QHash<QString, SupplierProduct> stored;
+    for (const SupplierProduct& row : await(shared.getForSupplier("S1")))
+        stored.insert(row.id, row);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[gin.id].shopifyVariantId, variant);
+    EXPECT_EQ(stored[gin.id].shopifyProductId, product);
+    EXPECT_EQ(stored[gin.id].price, 12);
+    EXPECT_FALSE(stored[gin.id].rrp);
+    EXPECT_TRUE(stored[rum.id].notStocked);
+    EXPECT_EQ(stored[vodka.id].shopifyVariantId, variant);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogueTwoDevices, ::testing::Values(CatalogueBackend::Local, CatalogueBackend::Cloud),

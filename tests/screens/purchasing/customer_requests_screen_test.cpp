@@ -8,6 +8,7 @@
 #include "screens/pos/customer_picker_dialog.h"
 #include "screens/purchasing/supplier_buying_fixture.h"
 #include "support/commit_fault_store.h"
+#include "support/gate_store.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace ravelin;
@@ -29,7 +31,8 @@ class CustomerRequestsScreenTest : public SupplierBuyingFixture {
 protected:
     std::vector<state::ProviderOverride> moreOverrides() override
     {
-        faults = std::make_shared<CommitFaultStore>(store, std::make_shared<bool>(false));
+        gate = std::make_shared<GateStore>(store);
+        faults = std::make_shared<CommitFaultStore>(gate, std::make_shared<bool>(false));
         return {state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, faults)};
     }
     void SetUp() override
@@ -98,6 +101,7 @@ protected:
         return found;
     }
 
+    std::shared_ptr<GateStore> gate;
     std::shared_ptr<CommitFaultStore> faults;
 };
 
@@ -167,6 +171,36 @@ TEST_F(CustomerRequestsScreenTest, AddToOrderOffersTheNewestDraftAndAddsTheLineT
     ASSERT_EQ(stored.lines.size(), 1);
     EXPECT_EQ(stored.lines.at(0).casesOrdered, 1); // one case of 6 holds the bottle
     EXPECT_EQ(stored.notes, "Customer requests — do not shelve:\n• 1 × Hedgerow Gin for Ann Lee (07777 123451)");
+}
+
+// The first press's order write is held at the store: the card is busy, a second press
+// on it starts nothing (the claim would refuse it with an error), and once the write
+// goes on the request is on one order, once, and the card takes presses again.
+TEST_F(CustomerRequestsScreenTest, ACardAtWorkIsBusyAndASecondPressOnItStartsNothing)
+{
+    put("n1", RequestStatus::noted, "Ann Lee");
+    CustomerRequestsScreen* screen = openScreen();
+    QSignalSpy pressed(&screen->delegate(), &purchasing::RequestCardDelegate::actionPressed);
+    gate->holdNext("supplier_orders/");
+    ASSERT_TRUE(pressCardButton(*screen, 0, "Add to order"));
+    ASSERT_TRUE(processUntil([&] { return gate->holding(); }));
+    EXPECT_TRUE(screen->cards().isBusy(0));
+    ASSERT_TRUE(pressCardButton(*screen, 0, "Add to order"));
+    EXPECT_EQ(pressed.count(), 1);
+    // A press already on its way when the card turned busy ends at once.
+    await(screen->act("n1", RequestCardAction::addToOrder));
+    gate->release();
+    ASSERT_TRUE(processUntil([&] { return !screen->cards().isBusy(0); }));
+    ASSERT_TRUE(processUntil([&] { return container->read(customerRequestsProvider).value(0).status == RequestStatus::ordered; }));
+    const QList<SupplierOrder> orders = ordersOf("s1");
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders.at(0).lines.size(), 1);
+    EXPECT_EQ(container->read(customerRequestsProvider).value(0).supplierOrderId, orders.at(0).id);
+    for (QLabel* label : window.findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains("Putting this request on an order")) << label->text().toStdString();
+    ASSERT_TRUE(pressCardButton(*screen, 0, "Mark arrived"));
+    EXPECT_EQ(pressed.count(), 2);
+    EXPECT_TRUE(processUntil([&] { return container->read(customerRequestsProvider).value(0).status == RequestStatus::arrived; }));
 }
 
 TEST_F(CustomerRequestsScreenTest, TheImportDialogOffersNothingForTheHeaderAlone)

@@ -148,6 +148,7 @@ struct SupplierDetailScreenTest : test::StoreFixture {
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
             state::overrideWithValue(areaRegistryProvider, areas),
             state::overrideWithValue(boxStoreProvider, &boxes),
+            deviceId(),
             state::overrideWithValue<std::shared_ptr<DueDiligenceRuns>>(dueDiligenceRunsProvider, runs),
             state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
             state::overrideWithValue(invoiceReaderTransportProvider, reader),

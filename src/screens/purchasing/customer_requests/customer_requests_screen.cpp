@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -267,9 +268,16 @@ QCoro::Task<> CustomerRequestsScreen::act(QString requestId, RequestCardAction a
         if (each.id == requestId)
             request = each;
     }
-    if (!request)
+    // A card already at work takes no second action: a press that reached here before
+    // the card was drawn busy ends at once.
+    if (!request || model_->isBusyWith(requestId))
         co_return;
     const QPointer<CustomerRequestsScreen> self(this);
+    model_->setBusy(requestId, true);
+    const auto idle = qScopeGuard([model = QPointer<RequestCardModel>(model_), requestId] {
+        if (model)
+            model->setBusy(requestId, false);
+    });
     CustomerRequestsNotifier& requests = container_.notifier(customerRequestsProvider);
     try {
         switch (action) {

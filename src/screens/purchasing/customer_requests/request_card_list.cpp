@@ -52,6 +52,21 @@ QList<CustomerRequest> RequestCardModel::shown() const
     return shown;
 }
 
+void RequestCardModel::setBusy(const QString& requestId, bool busy)
+{
+    const bool changed = busy ? !busy_.contains(requestId) : busy_.contains(requestId);
+    if (!changed)
+        return;
+    if (busy)
+        busy_.insert(requestId);
+    else
+        busy_.remove(requestId);
+    for (qsizetype row = 0; row < rows_.size(); ++row) {
+        if (requestAt(int(row)).id == requestId)
+            emit dataChanged(index(int(row)), index(int(row)));
+    }
+}
+
 void RequestCardModel::toggleExpanded(int row)
 {
     const QString id = requestAt(row).id;
@@ -248,9 +263,17 @@ void RequestCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const QString shownText = QFontMetrics(painter->font()).elidedText(line.text, Qt::ElideRight, line.rect.width());
         painter->drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
     }
-    // The expand arrow at the heading's end.
-    painter->drawPixmap(card.heading.right() - 18, card.heading.top() + (card.heading.height() - 18) / 2,
-        icon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), palette.color(QPalette::Text), 18));
+    // The expand arrow at the heading's end, a progress mark there while the card is busy.
+    const bool busy = model_.isBusy(index.row());
+    const QRect arrow(card.heading.right() - 18, card.heading.top() + (card.heading.height() - 18) / 2, 18, 18);
+    if (busy) {
+        painter->setPen(QPen(palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawArc(arrow.adjusted(2, 2, -2, -2), 90 * 16, 270 * 16);
+    } else {
+        painter->drawPixmap(arrow.topLeft(),
+            icon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), palette.color(QPalette::Text), 18));
+    }
 
     const QColor statusColour = requestStatusColour(r.status);
     painter->setPen(Qt::NoPen);
@@ -274,12 +297,14 @@ void RequestCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawText(card.preferenceChip, Qt::AlignCenter, contactPreferenceLabel(r.contactPreference));
     }
 
+    const QPalette::ColorGroup group = busy ? QPalette::Disabled : QPalette::Active;
     for (const auto& [rect, button] : card.buttons) {
-        const QColor primary = palette.color(QPalette::Highlight);
-        painter->setPen(QPen(button.prominent ? primary : palette.color(QPalette::Mid), 1));
-        painter->setBrush(button.prominent ? primary : palette.color(QPalette::Button));
+        const bool prominent = button.prominent && !busy;
+        const QColor primary = palette.color(group, QPalette::Highlight);
+        painter->setPen(QPen(prominent ? primary : palette.color(group, QPalette::Mid), 1));
+        painter->setBrush(prominent ? primary : palette.color(group, QPalette::Button));
         painter->drawRoundedRect(rect, 6, 6);
-        painter->setPen(button.prominent ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::ButtonText));
+        painter->setPen(prominent ? palette.color(group, QPalette::HighlightedText) : palette.color(group, QPalette::ButtonText));
         painter->drawText(rect, Qt::AlignCenter, button.label);
     }
     painter->restore();
@@ -308,7 +333,8 @@ bool RequestCardDelegate::editorEvent(
     const RequestCardLayout card = layout(r, model_.isExpanded(index.row()), option.rect, option.font);
     for (const auto& [rect, button] : card.buttons) {
         if (rect.contains(at)) {
-            emit actionPressed(r.id, button.action);
+            if (!model_.isBusy(index.row()))
+                emit actionPressed(r.id, button.action);
             return true;
         }
     }

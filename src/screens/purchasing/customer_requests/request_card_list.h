@@ -27,6 +27,11 @@ public:
     const CustomerRequest& requestAt(int row) const { return all_.at(rows_.at(row)); }
     bool isExpanded(int row) const { return expanded_.contains(requestAt(row).id); }
     void toggleExpanded(int row);
+    // A card is busy while an action of its runs: its buttons are greyed and take no
+    // press, so the same work is never started twice from one card.
+    void setBusy(const QString& requestId, bool busy);
+    bool isBusy(int row) const { return busy_.contains(requestAt(row).id); }
+    bool isBusyWith(const QString& requestId) const { return busy_.contains(requestId); }
     // The requests shown, in order.
     QList<CustomerRequest> shown() const;
 
@@ -34,6 +39,7 @@ private:
     QList<CustomerRequest> all_;
     QList<int> rows_;
     QSet<QString> expanded_;
+    QSet<QString> busy_;
 };
 
 // Where the parts of a card lie within its rectangle.
@@ -54,7 +60,8 @@ struct RequestCardLayout {
 
 // Draws a request card: tinted while the customer is owed a call, its heading with the
 // status chip, the customer's line, the detail line, the notes, the contact line, the
-// buttons and, expanded, the customer's words, the other buttons and the history.
+// buttons and, expanded, the customer's words, the other buttons and the history. A busy
+// card shows a progress mark at its heading's end and greyed buttons that take no press.
 class RequestCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
